@@ -1,0 +1,300 @@
+/*
+ * kestrix: video-analytics overlays for a video player's OpenGL window.
+ *
+ * A host opens one port per video window, feeds it the analysis metadata that arrives with the
+ * stream (intelligent objects and motion grids) and, from its render loop, asks the port to draw
+ * what belongs to the frame on screen into the OpenGL context that is current on the calling thread.
+ *
+ * Status values
+ *   -1  the port is not open (a host reading the result as uint32 sees 4294967295)
+ *    0  done
+ *    1  success of KX_Open and KX_Reset only
+ *   KX_Open returns 0 when it refuses: a port above 512, a port already open, or a unit that
+ *   cannot be created.
+ *
+ * Threading
+ *   The library starts no threads. Every function may be called from any thread, also at the same
+ *   time on the same port: input and drawing of one data type on one port exclude each other, and
+ *   KX_Close never destroys a port under a running call (the last running call does). Draw calls of
+ *   one port must come from one thread at a time, the one whose OpenGL context is current.
+ *
+ * Context and handle lifecycle
+ *   KX_Startup is optional; ports still open are released when the library is unloaded.
+ *   Fonts are kept per OpenGL context; a font built in one context is only ever used and released
+ *   while that context is current, at a later draw in it. Input buffers are copied: the host may
+ *   reuse or free them as soon as KX_InputCommonData returns.
+ *
+ * OpenGL state
+ *   The host sets the projection: one unit per window pixel with the origin at the bottom left
+ *   (for instance glOrtho(0, width, 0, height, -1, 1) with an identity modelview). Drawing uses
+ *   fixed-function immediate mode. Left changed after KX_Draw_PTS: the current colour, the line
+ *   width, and GL_TEXTURE_RECTANGLE, which is disabled while drawing and enabled afterwards whatever
+ *   its state was before. Texturing and blending used for text are restored after each label.
+ *
+ * Log option bits (KX_SetLogOption, low 8 bits)
+ *   1 master switch, 2 standard output ("[KXLIB] " lines), 4 append to "./kestrix.log".
+ *   So 3 is console only, 5 file only, 7 both; 0, 2, 4 and 6 are silent.
+ *
+ * Language
+ *   The face temperature label reads the port's language identifier, 0x0409 (English, United
+ *   States) for every port: "36.5°C". 0x0804 would give the Chinese form "36.5℃".
+ */
+#ifndef KESTRIX_H
+#define KESTRIX_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define KX_API __attribute__((visibility("default")))
+#else
+#define KX_API
+#endif
+
+/* Data-type codes of KX_InputCommonData and the setters. */
+#define KX_DATATYPE_INTL 99
+#define KX_DATATYPE_MOTION 101
+
+/* Object class codes (RV_KX_INTL_OBJECT.byClassID). */
+#define INTL_CLASS_FACE 48
+#define INTL_CLASS_TRAFFIC 64
+#define INTL_CLASS_BODY 80
+#define INTL_CLASS_GOODS 81
+
+/* Analysis coordinates span 0..8192 on both axes, origin top left, y downward. */
+#define KX_ANALYSIS_SPACE 8192
+
+typedef struct __KX_COLOR {
+    float r; /* 0.0 .. 1.0 */
+    float g;
+    float b;
+} __KX_COLOR;
+
+/* One detected object of a type-99 buffer; a buffer is N of these back to back (N x 32 bytes). */
+typedef struct RV_KX_INTL_OBJECT {
+    uint8_t byClassID;  /* INTL_CLASS_* */
+    uint8_t byReserved;
+    uint8_t byPad0[2];
+    int32_t nObjectID;  /* with byClassID forms the object's identity */
+    uint32_t nFrameNo;  /* frame number of the analysed frame */
+    uint32_t nPTS;      /* 16-bit presentation stamp held in 32 bits, wraps 65535 -> 0 */
+    void* pObject;      /* the payload record of the class; read during the input call only */
+    int32_t nReserved;
+    uint8_t byPad1[4];
+} RV_KX_INTL_OBJECT;
+
+/* Payload of INTL_CLASS_FACE. Mask bits count from 1 (least significant). */
+typedef struct RV_KX_OBJECT_FACE {
+    uint8_t byRes0[8];
+    uint32_t nID;
+    uint8_t byRes1[3];
+    uint8_t byConfidence;
+    uint8_t byQuality;
+    uint8_t byRes2[3];
+    uint32_t dwColor;     /* byte 0 red, byte 1 green, byte 2 blue */
+    int16_t nCenterX;
+    int16_t nCenterY;
+    int16_t nHalfWidth;
+    int16_t nHalfHeight;
+    uint8_t byShowMask;   /* 1 ID, 2 box, 3 CONF, 4 QLTY, 5 pose, 6 FUZZY, 7 SIZE, 8 score */
+    uint8_t byRes3[3];
+    float fPitch;
+    float fRoll;
+    float fYaw;
+    float fFuzzy;
+    int16_t nSize;
+    uint8_t byRes4[2];
+    float fScore;
+    uint8_t byShowMaskEx; /* 1 name band, 2 temperature */
+    uint8_t byRes5[144];
+    char szName[128];     /* UTF-8; ends at its zero byte or at the end of the field */
+    uint8_t byRes6[259];
+    float fTemperature;   /* degrees Celsius */
+    uint8_t byRes7[60];
+} RV_KX_OBJECT_FACE;
+
+/* Payload of INTL_CLASS_TRAFFIC. */
+typedef struct RV_KX_OBJECT_TRAFFIC {
+    uint8_t byRes0[8];
+    uint32_t nID;
+    uint8_t byRes1[8];
+    uint32_t dwColor;
+    int16_t nCenterX;
+    int16_t nCenterY;
+    int16_t nHalfWidth;
+    int16_t nHalfHeight;
+    uint8_t byShowMask;   /* 1 ID, 2 box, 3 type */
+    uint8_t byType;
+    uint8_t byRes2[66];
+} RV_KX_OBJECT_TRAFFIC;
+
+/* Payload of INTL_CLASS_BODY. */
+typedef struct RV_KX_OBJECT_BODY {
+    uint8_t byRes0[8];
+    uint32_t nID;
+    uint8_t byRes1[8];
+    uint32_t dwColor;
+    int16_t nCenterX;
+    int16_t nCenterY;
+    int16_t nHalfWidth;
+    int16_t nHalfHeight;
+    float fScore;
+    uint8_t byRes2[512];
+    uint8_t byShowMask;   /* 1 ID, 2 box, 3 score */
+    uint8_t byRes3[67];
+} RV_KX_OBJECT_BODY;
+
+/* Payload of INTL_CLASS_GOODS. */
+typedef struct RV_KX_OBJECT_GOODS {
+    uint8_t byRes0[8];
+    int32_t nID;
+    uint8_t byRes1[8];
+    uint32_t dwColor;
+    int16_t nCenterX;
+    int16_t nCenterY;
+    int16_t nHalfWidth;
+    int16_t nHalfHeight;
+    uint8_t byRes2[16];
+    char szName[256];     /* UTF-8; ends at its zero byte or at the end of the field */
+    uint8_t byRes3[256];
+    uint8_t byShowMask;   /* 1 ID, 2 box, 4 name band */
+    uint8_t byRes4[67];
+} RV_KX_OBJECT_GOODS;
+
+/* One motion grid of a type-101 buffer; a buffer is N of these back to back (N x 24 bytes). */
+typedef struct RV_KX_MOTION_FULL {
+    uint32_t nFrameNo;
+    uint32_t nPTS;
+    int32_t nRows;
+    int32_t nCols;
+    uint8_t* pCells; /* nRows x nCols bytes, row 0 at the top; exactly 1 marks motion */
+} RV_KX_MOTION_FULL;
+
+#if defined(__cplusplus)
+#define KX_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define KX_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#endif
+
+#ifdef KX_STATIC_ASSERT
+KX_STATIC_ASSERT(sizeof(__KX_COLOR) == 12, "__KX_COLOR is 12 bytes");
+KX_STATIC_ASSERT(offsetof(__KX_COLOR, b) == 8, "__KX_COLOR.b");
+KX_STATIC_ASSERT(sizeof(RV_KX_INTL_OBJECT) == 32, "RV_KX_INTL_OBJECT is 32 bytes");
+KX_STATIC_ASSERT(offsetof(RV_KX_INTL_OBJECT, nObjectID) == 4, "nObjectID");
+KX_STATIC_ASSERT(offsetof(RV_KX_INTL_OBJECT, nFrameNo) == 8, "nFrameNo");
+KX_STATIC_ASSERT(offsetof(RV_KX_INTL_OBJECT, nPTS) == 12, "nPTS");
+KX_STATIC_ASSERT(offsetof(RV_KX_INTL_OBJECT, pObject) == 16, "pObject");
+KX_STATIC_ASSERT(offsetof(RV_KX_INTL_OBJECT, nReserved) == 24, "nReserved");
+KX_STATIC_ASSERT(sizeof(RV_KX_OBJECT_FACE) == 656, "RV_KX_OBJECT_FACE is 656 bytes");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, nID) == 8, "face nID");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, byConfidence) == 15, "face byConfidence");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, byQuality) == 16, "face byQuality");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, dwColor) == 20, "face dwColor");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, nCenterX) == 24, "face nCenterX");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, nCenterY) == 26, "face nCenterY");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, nHalfWidth) == 28, "face nHalfWidth");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, nHalfHeight) == 30, "face nHalfHeight");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, byShowMask) == 32, "face byShowMask");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, fPitch) == 36, "face fPitch");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, fRoll) == 40, "face fRoll");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, fYaw) == 44, "face fYaw");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, fFuzzy) == 48, "face fFuzzy");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, nSize) == 52, "face nSize");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, fScore) == 56, "face fScore");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, byShowMaskEx) == 60, "face byShowMaskEx");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, szName) == 205, "face szName");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_FACE, fTemperature) == 592, "face fTemperature");
+KX_STATIC_ASSERT(sizeof(RV_KX_OBJECT_TRAFFIC) == 100, "RV_KX_OBJECT_TRAFFIC is 100 bytes");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_TRAFFIC, nID) == 8, "traffic nID");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_TRAFFIC, dwColor) == 20, "traffic dwColor");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_TRAFFIC, nCenterX) == 24, "traffic nCenterX");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_TRAFFIC, nHalfHeight) == 30, "traffic nHalfHeight");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_TRAFFIC, byShowMask) == 32, "traffic byShowMask");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_TRAFFIC, byType) == 33, "traffic byType");
+KX_STATIC_ASSERT(sizeof(RV_KX_OBJECT_BODY) == 616, "RV_KX_OBJECT_BODY is 616 bytes");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_BODY, nID) == 8, "body nID");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_BODY, dwColor) == 20, "body dwColor");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_BODY, nCenterX) == 24, "body nCenterX");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_BODY, nHalfHeight) == 30, "body nHalfHeight");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_BODY, fScore) == 32, "body fScore");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_BODY, byShowMask) == 548, "body byShowMask");
+KX_STATIC_ASSERT(sizeof(RV_KX_OBJECT_GOODS) == 628, "RV_KX_OBJECT_GOODS is 628 bytes");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_GOODS, nID) == 8, "goods nID");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_GOODS, dwColor) == 20, "goods dwColor");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_GOODS, nCenterX) == 24, "goods nCenterX");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_GOODS, nHalfHeight) == 30, "goods nHalfHeight");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_GOODS, szName) == 48, "goods szName");
+KX_STATIC_ASSERT(offsetof(RV_KX_OBJECT_GOODS, byShowMask) == 560, "goods byShowMask");
+KX_STATIC_ASSERT(sizeof(RV_KX_MOTION_FULL) == 24, "RV_KX_MOTION_FULL is 24 bytes");
+KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, nRows) == 8, "motion nRows");
+KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, nCols) == 12, "motion nCols");
+KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, pCells) == 16, "motion pCells");
+/* The window argument carries an X11 Window (an XID) in a pointer-sized integer. */
+KX_STATIC_ASSERT(sizeof(unsigned long) == sizeof(void*), "window ids are pointer-sized");
+#endif
+
+/* Creates the port registry; optional. Returns 0. */
+KX_API int KX_Startup(void);
+/* Does nothing: open ports are released when the library is unloaded. */
+KX_API void KX_Cleanup(void);
+
+/* Opens a port (any value up to 512, negative ones included): 1 opened, 0 refused. */
+KX_API int KX_Open(int nPort);
+/* Closes a port; a call running on it finishes first. Returns 0, also for a port not open. */
+KX_API int KX_Close(int nPort);
+
+/* Stores a copy of a metadata buffer: KX_DATATYPE_INTL buffers hold RV_KX_INTL_OBJECT records,
+ * KX_DATATYPE_MOTION buffers RV_KX_MOTION_FULL records. Malformed buffers are dropped. -1 / 0. */
+KX_API int KX_InputCommonData(int nPort, int nDataType, const void* pBuffer, int nLength,
+                              int nFrameNo);
+
+/* Draws the overlays of the frame on screen into the current OpenGL context. The window's size is
+ * read through the display. Note the order: PTS fourth, frame number fifth. -1 / 0. */
+KX_API int KX_Draw_PTS(int nPort, void* pDisplay, unsigned long hWindow, uint32_t nPTS,
+                       uint32_t nFrameNo);
+/* Sets the drawer up for the window and closes it again; draws nothing. -1 / 0. */
+KX_API int KX_Draw(int nPort, void* pDisplay, unsigned long hWindow, int nUnused);
+
+/* A data type is drawn only while its enable value is exactly 1 (both start at 0). Sets all four
+ * object classes on. -1 / 0. */
+KX_API int KX_SetEnable(int nPort, int nDataType, int nEnable);
+/* Enables the data type and, for KX_DATATYPE_INTL, sets one class's flag to the low 8 bits of
+ * nValue (only 1 draws). -1 for an unknown class of type 99, which stays enabled. */
+KX_API int KX_SetEnableEx(int nPort, int nDataType, int nClassID, int nValue);
+/* Line type: objects 0 full box, 1 corner marks (default), other no box; motion 1 corner marks,
+ * other full outlines (default 0). */
+KX_API int KX_SetShapeLineType(int nPort, int nDataType, int nLineType);
+/* Line width (objects default 3, motion 2): offsets the labels and the name band. */
+KX_API int KX_SetShapeLineWidth(int nPort, int nDataType, int nLineWidth);
+/* Port check only: ageing uses fixed limits. -1 / 0. */
+KX_API int KX_SetLifeCount(int nPort, int nDataType, int nLifeCount);
+/* Port check only: the renderers choose their own pens. -1 / 0. */
+KX_API int KX_SetPen(int nPort, int nDataType, int nPenStyle, int nPenWidth, __KX_COLOR stColor);
+
+/* Drops stored metadata of one type (object histories for 99, motion grids for 101). -1 / 1. */
+KX_API int KX_Reset(int nPort, int nDataType);
+/* Drops the object histories and the motion grids. */
+KX_API void KX_Clean(int nPort, int nUnused);
+
+/* Sets the log option bits (low 8 bits count). */
+KX_API void KX_SetLogOption(int nOption);
+
+/* Port checks: the library records no error state and refreshes nothing by itself. -1 / 0. */
+KX_API int KX_GetLastError(int nPort);
+KX_API int KX_Refresh(int nPort, int nUnused);
+KX_API void KX_Idle(int nPort);
+/* Recognises no command. -1 / 0. */
+KX_API int KX_Ioctl(int nPort, int nCommand, void* pData, int nLength);
+KX_API int KX_SetTime(int nPort, int nTime, int nUnused);
+KX_API void KX_SetShowType(int nPort, int nShowType);
+KX_API void KX_SetFrameNum(int nPort, int nFrameNo);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KESTRIX_H */

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "drawer/draw_types.h"
+
+// Everything the library draws goes through this table; the slot order is part of the design.
+class IBaseDrawer {
+public:
+    virtual ~IBaseDrawer() {}
+    virtual void SetupDrawer(void* display, void* window) = 0;
+    virtual void CleanDrawer() = 0;
+    virtual void GetDrawClientRect(void* window, __KX_RECT* rect) = 0;
+    virtual void GetDrawWindowRect(void* window, __KX_RECT* rect) = 0;
+    virtual __KX_PEN* CreateDrawPen(int32_t style, int32_t width, __KX_COLOR color) = 0;
+    virtual void DestroyDrawPen(__KX_PEN* pen) = 0;
+    virtual __KX_PEN* SetDrawPen(__KX_PEN* pen) = 0;
+    virtual void DrawLine(__KXPOINT start, __KXPOINT end) = 0;
+    virtual void DrawPolyLine(const __KXPOINT* points, int32_t count) = 0;
+    virtual void DrawArrow(__KXPOINT tail, __KXPOINT head, int32_t headLength) = 0;
+    virtual void DrawHalfLine(__KXPOINT start, __KXPOINT end) = 0;
+    virtual void DrawDirection(__KXPOINT start, __KXPOINT end, int32_t arrowMode,
+                               int32_t halfLength) = 0;
+    virtual void DrawRegionDirection(const __KXPOINT* points, int32_t count, int32_t arrowMode,
+                                     int32_t halfLength) = 0;
+    virtual void DrawRectangle(__KX_RECT rect, int32_t shape) = 0;
+    virtual void DrawRectangleEx(__KX_RECT rect, RECT_BOLDER_TYPE border, int32_t borderWidth) = 0;
+    virtual void DrawString(const char* text, const __KXPOINT* points, int32_t count,
+                            __KX_COLOR color, int32_t fontSize) = 0;
+    virtual void DrawMultiLineString(const char* /*text*/, __KXPOINT /*position*/,
+                                     __KX_COLOR /*color*/, int32_t /*fontSize*/) {}
+    virtual __KX_COLOR MakeColor(int32_t red, int32_t green, int32_t blue) = 0;
+    virtual void SetDrawSurfaceParam(int32_t, int32_t, int32_t, int32_t) {}
+};
+
+// Every type makes the OpenGL drawer. Null when it cannot be allocated.
+IBaseDrawer* CreateDrawer(int32_t type);
+// Null is ignored.
+void DestroyDrawer(IBaseDrawer* drawer);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "drawer/base_drawer.h"
+
+class FTFont;
+
+// Draws with fixed-function OpenGL into the host's current context; the window size comes from Xlib.
+class CLinuxDrawer : public IBaseDrawer {
+public:
+    CLinuxDrawer();
+    ~CLinuxDrawer() override;
+    CLinuxDrawer(const CLinuxDrawer&) = delete;
+    CLinuxDrawer& operator=(const CLinuxDrawer&) = delete;
+
+    void SetupDrawer(void* display, void* window) override;
+    void CleanDrawer() override;
+    void GetDrawClientRect(void* window, __KX_RECT* rect) override;
+    void GetDrawWindowRect(void* window, __KX_RECT* rect) override;
+    __KX_PEN* CreateDrawPen(int32_t style, int32_t width, __KX_COLOR color) override;
+    void DestroyDrawPen(__KX_PEN* pen) override;
+    __KX_PEN* SetDrawPen(__KX_PEN* pen) override;
+    void DrawLine(__KXPOINT start, __KXPOINT end) override;
+    void DrawPolyLine(const __KXPOINT* points, int32_t count) override;
+    void DrawArrow(__KXPOINT tail, __KXPOINT head, int32_t headLength) override;
+    void DrawHalfLine(__KXPOINT start, __KXPOINT end) override;
+    void DrawDirection(__KXPOINT start, __KXPOINT end, int32_t arrowMode,
+                       int32_t halfLength) override;
+    void DrawRegionDirection(const __KXPOINT* points, int32_t count, int32_t arrowMode,
+                             int32_t halfLength) override;
+    void DrawRectangle(__KX_RECT rect, int32_t shape) override;
+    void DrawRectangleEx(__KX_RECT rect, RECT_BOLDER_TYPE border, int32_t borderWidth) override;
+    void DrawString(const char* text, const __KXPOINT* points, int32_t count, __KX_COLOR color,
+                    int32_t fontSize) override;
+    __KX_COLOR MakeColor(int32_t red, int32_t green, int32_t blue) override;
+
+    // Window coordinates (y down) to OpenGL window coordinates (y up).
+    void pointConvertor(const __KXPOINT* source, int32_t count, __KXPOINT* destination) const;
+
+    FTFont* createFont(int32_t pixelSize, int32_t unused1, int32_t unused2);
+    void deleteFont(FTFont* font);
+
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    __KX_PEN* pCurPen = nullptr;
+    __KX_COLOR stTextColor = {0.0f, 0.0f, 0.0f};
+    // False until a SetupDrawer: a drawer never set up has nothing to draw on.
+    bool bSetUp = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <pthread.h>
+
+// Recursive, so that code holding a lock may call operations that take it again.
+class ZR_Mutex {
+public:
+    ZR_Mutex();
+    virtual ~ZR_Mutex();
+    ZR_Mutex(const ZR_Mutex&) = delete;
+    ZR_Mutex& operator=(const ZR_Mutex&) = delete;
+
+    int entry();
+    int exit();
+
+private:
+    pthread_mutex_t stMutex;
+};
+
+// Holds a mutex for its own lifetime; does not own it.
+class ZR_Guard {
+public:
+    explicit ZR_Guard(ZR_Mutex* mutex);
+    virtual ~ZR_Guard();
+    ZR_Guard(const ZR_Guard&) = delete;
+    ZR_Guard& operator=(const ZR_Guard&) = delete;
+
+private:
+    ZR_Mutex* pMutex;
+};

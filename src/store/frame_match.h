@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+// How drawn frames are matched to stored records: a plain frame-number window and the distance
+// of two 16-bit PTS counters around their circle. Shared by objects and motion grids.
+
+constexpr uint32_t kPtsPeriod = 65536;
+constexpr uint32_t kNoDistance = 4294967295u;
+
+// |frameNo - drawnFrame| <= window, without wrap-around.
+inline bool withinFrameWindow(uint32_t frameNo, uint32_t drawnFrame, uint32_t window) {
+    const uint32_t diff = frameNo > drawnFrame ? frameNo - drawnFrame : drawnFrame - frameNo;
+    return diff <= window;
+}
+
+// The wrapped distance of a record's PTS p to the drawn PTS c when it is at most tolerance t;
+// kNoDistance when they do not match.
+inline uint32_t wrappedPtsDistance(uint32_t p, uint32_t c, uint32_t t) {
+    if (p >= c && p - c <= t) return p - c;
+    if (p < c && c - p <= t) return c - p;
+    if (p >= c && c + kPtsPeriod <= p + t) return c + kPtsPeriod - p;
+    if (p < c && p + kPtsPeriod <= c + t) return p + kPtsPeriod - c;
+    return kNoDistance;
+}
