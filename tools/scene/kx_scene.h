@@ -103,7 +103,7 @@ public:
     uint32_t ptsStep() const { return ptsStep_; }
     // The 16-bit PTS of a frame as the player presents it.
     uint32_t displayPts(uint32_t frame) const;
-    // The analyser's stamp: a few ticks off the presentation stamp, as independent clocks are.
+    // The analyser's stamp: 10 to 20 ticks after the presentation stamp, as independent clocks are.
     uint32_t analysisPts(uint32_t frame) const;
 
     // Everything in the picture at a frame, ordered face, vehicle, body, goods.

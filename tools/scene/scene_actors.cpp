@@ -39,8 +39,8 @@ constexpr int64_t kSlotIdShift = 16;
 
 constexpr Lane kLanes[] = {
     {ActorKind::Face, 10, +1, 7300, 110, 25, 29, 31, 101, 1, 0, 330},
-    {ActorKind::Vehicle, 20, +1, 4750, 80, 25, 95, 100, 501, 2, 0, 1650},
-    {ActorKind::Vehicle, 21, -1, 5780, 85, 25, 85, 90, 501, 2, 1, 1650},
+    {ActorKind::Vehicle, 20, +1, 4750, 55, 15, 96, 96, 501, 2, 0, 1650},
+    {ActorKind::Vehicle, 21, -1, 5780, 60, 15, 88, 88, 501, 2, 1, 1650},
     {ActorKind::Body, 30, +1, 3500, 190, 40, 20, 23, 301, 2, 0, 230},
     {ActorKind::Body, 31, -1, 3620, 210, 40, 18, 21, 301, 2, 1, 230},
 };

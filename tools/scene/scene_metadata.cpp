@@ -198,14 +198,15 @@ Scene::Scene(uint32_t seed, int fps)
     : seed_(seed), fps_(fps > 0 ? fps : 25), ptsStep_(90000u / static_cast<uint32_t>(fps_)) {}
 
 uint32_t Scene::displayPts(uint32_t frame) const {
-    // Start a little before the wrap so that the very first seconds already cross it.
-    const uint64_t first = 65536 - 4 * static_cast<uint64_t>(ptsStep_);
+    // The clock starts so that frame 4 is shown 10 ticks before the wrap while the analyser's
+    // stamp of it has already wrapped: the selection must go round the circle from the start.
+    const uint64_t first = 65536 - 4 * static_cast<uint64_t>(ptsStep_) - 10;
     return static_cast<uint32_t>((first + static_cast<uint64_t>(frame) * ptsStep_) & 0xFFFF);
 }
 
 uint32_t Scene::analysisPts(uint32_t frame) const {
-    const int skew = pickInt(seed_, kStreamSkew, frame, -20, 20);
-    return static_cast<uint32_t>((static_cast<int64_t>(displayPts(frame)) + skew) & 0xFFFF);
+    const int lag = pickInt(seed_, kStreamSkew, frame, 10, 20);
+    return static_cast<uint32_t>((displayPts(frame) + static_cast<uint32_t>(lag)) & 0xFFFF);
 }
 
 FrameMetadata Scene::analyse(uint32_t frame) const {
