@@ -61,7 +61,11 @@ HostWindow::~HostWindow() {
     }
     if (window_ != 0) XDestroyWindow(display_, window_);
     if (colormap_ != 0) XFreeColormap(display_, colormap_);
+    // Under a sanitizer the connection stays open until exit: closing it unloads Mesa's driver, and
+    // the sanitizers' suppressions name that module (tests/sanitizers/), which must then be mapped.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     XCloseDisplay(display_);
+#endif
 }
 
 bool HostWindow::pumpEvents() {
