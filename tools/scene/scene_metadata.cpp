@@ -137,7 +137,7 @@ private:
                                  : pickInt(seed_, kStreamTemperature, a.slot, 362, 372);
         f.fTemperature = static_cast<float>(tenths + wobble) / 10.0f;
         f.byShowMask = bit(1) | bit(2) | bit(3);
-        if (positiveMod(a.slot, 3) == 0) f.byShowMask |= bit(5);
+        if (positiveMod(a.slot, 3) == 2) f.byShowMask |= bit(5);
         f.byShowMaskEx = bit(2);
         if (known) {
             f.byShowMaskEx |= bit(1);
