@@ -55,7 +55,8 @@ void dispatchObject(CKXDataUnit& unit, const RV_KX_INTL_OBJECT& object, float sx
             if (classDrawn(setting, kSubFace)) unit.drawKXIfAtrri_Face(object.pObject, sx, sy);
             break;
         case INTL_CLASS_TRAFFIC:
-            if (classDrawn(setting, kSubTraffic)) unit.drawKXIfAttri_Traffic(object.pObject, sx, sy);
+            if (classDrawn(setting, kSubTraffic))
+                unit.drawKXIfAttri_Traffic(object.pObject, sx, sy);
             break;
         case INTL_CLASS_BODY:
             if (classDrawn(setting, kSubBody)) unit.drawKXIfAttri_Body(object.pObject, sx, sy);
@@ -63,8 +64,7 @@ void dispatchObject(CKXDataUnit& unit, const RV_KX_INTL_OBJECT& object, float sx
         case INTL_CLASS_GOODS:
             if (classDrawn(setting, kSubGoods)) unit.drawKXIfAttri_Goods(object.pObject, sx, sy);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

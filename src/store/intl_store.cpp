@@ -85,8 +85,8 @@ void storeInHistories(CKXDataUnit& unit, const uint8_t* buffer, int count) {
     for (int i = 0; i < count; ++i) {
         const RV_KX_INTL_OBJECT record = readRecord(buffer, i);
         try {
-            IntlHistory& history =
-                unit.mapIntlByKey[CKXDataUnit::GenerateObjectKey(record.nObjectID, record.byClassID)];
+            IntlHistory& history = unit.mapIntlByKey[CKXDataUnit::GenerateObjectKey(
+                record.nObjectID, record.byClassID)];
             unit.updateListKXIfAttriByPTS(history, &record);
         } catch (...) {
             // Out of memory for the key or its history: this record is skipped.

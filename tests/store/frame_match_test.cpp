@@ -13,7 +13,9 @@ struct WindowCase {
     bool within;
 };
 
-std::ostream& operator<<(std::ostream& out, const WindowCase& c) { return out << c.frameNo << " vs " << c.drawnFrame << " window " << c.window; }
+std::ostream& operator<<(std::ostream& out, const WindowCase& c) {
+    return out << c.frameNo << " vs " << c.drawnFrame << " window " << c.window;
+}
 
 class FrameWindow : public ::testing::TestWithParam<WindowCase> {};
 
@@ -22,7 +24,7 @@ TEST_P(FrameWindow, PlainAbsoluteDifference) {
     EXPECT_EQ(withinFrameWindow(c.frameNo, c.drawnFrame, c.window), c.within);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FrameWindow, ::testing::Values(
+const WindowCase kFrameWindowCases[] = {
     WindowCase{1000, 1000, 250, true},
     WindowCase{1000, 750, 250, true},
     WindowCase{1000, 1250, 250, true},
@@ -33,7 +35,10 @@ INSTANTIATE_TEST_SUITE_P(Table, FrameWindow, ::testing::Values(
     // No wrap-around: the ends of the 32-bit range lie far apart.
     WindowCase{4294967295u, 0, 250, false},
     WindowCase{0, 4294967295u, 250, false},
-    WindowCase{0, 0, 0, true}));
+    WindowCase{0, 0, 0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FrameWindow, ::testing::ValuesIn(kFrameWindowCases));
 
 struct PtsCase {
     uint32_t pts;
@@ -42,7 +47,9 @@ struct PtsCase {
     uint32_t distance;
 };
 
-std::ostream& operator<<(std::ostream& out, const PtsCase& c) { return out << c.pts << " vs " << c.drawnPts << " tolerance " << c.tolerance; }
+std::ostream& operator<<(std::ostream& out, const PtsCase& c) {
+    return out << c.pts << " vs " << c.drawnPts << " tolerance " << c.tolerance;
+}
 
 class PtsDistance : public ::testing::TestWithParam<PtsCase> {};
 
@@ -51,19 +58,22 @@ TEST_P(PtsDistance, ShorterWayAroundTheCircle) {
     EXPECT_EQ(wrappedPtsDistance(c.pts, c.drawnPts, c.tolerance), c.distance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PtsDistance, ::testing::Values(
+const PtsCase kPtsDistanceCases[] = {
     PtsCase{900, 900, 250, 0},
     PtsCase{905, 900, 250, 5},
     PtsCase{895, 900, 250, 5},
     PtsCase{1150, 900, 250, 250},
     PtsCase{1151, 900, 250, kNoDistance},
     PtsCase{649, 900, 250, kNoDistance},
-    PtsCase{65530, 4, 250, 10},            // the record has not wrapped yet, the drawn PTS has
-    PtsCase{65000, 4, 250, kNoDistance},   // 540 around the wrap
-    PtsCase{3, 65533, 250, 6},             // the record has wrapped, the drawn PTS not yet
+    PtsCase{65530, 4, 250, 10},           // the record has not wrapped yet, the drawn PTS has
+    PtsCase{65000, 4, 250, kNoDistance},  // 540 around the wrap
+    PtsCase{3, 65533, 250, 6},            // the record has wrapped, the drawn PTS not yet
     PtsCase{65535, 0, 0, kNoDistance},
     PtsCase{65535, 0, 1, 1},
     PtsCase{500, 1400, 1000, 900},
-    PtsCase{0, 65535, 1000, 1}));
+    PtsCase{0, 65535, 1000, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, PtsDistance, ::testing::ValuesIn(kPtsDistanceCases));
 
 }  // namespace

@@ -27,7 +27,9 @@ TEST(GoodsBound, MixedBuffersStayLedByGoods) {
     const int inputs = static_cast<int>(kGoodsBatchLimit);
     for (int i = 0; i < inputs; ++i) {
         HostObjects host;
-        host.add(INTL_CLASS_GOODS, i, 7, 1).add(INTL_CLASS_FACE, i, 7, 1).add(INTL_CLASS_BODY, i, 7, 1);
+        host.add(INTL_CLASS_GOODS, i, 7, 1)
+            .add(INTL_CLASS_FACE, i, 7, 1)
+            .add(INTL_CLASS_BODY, i, 7, 1);
         ASSERT_EQ(host.feed(unit, 7), 0);
         const GoodsBatch& batch = unit.mapGoodsByPTS[7];
         ASSERT_LE(batch.size(), kGoodsBatchLimit);

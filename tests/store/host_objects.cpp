@@ -24,7 +24,8 @@ void writeName(uint8_t classID, uint8_t* payload, const std::string& name) {
 
 std::string afterPrefix(const std::string& line, const std::string& prefix) {
     std::string rest = line.substr(prefix.size());
-    if (rest.size() >= 2 && rest.compare(rest.size() - 2, 2, ".\n") == 0) rest.resize(rest.size() - 2);
+    if (rest.size() >= 2 && rest.compare(rest.size() - 2, 2, ".\n") == 0)
+        rest.resize(rest.size() - 2);
     return rest;
 }
 
@@ -41,8 +42,7 @@ HostObjects& HostObjects::add(uint8_t classID, int32_t objectID, uint32_t frameN
     if (size != 0) {
         payloads_.emplace_back(new uint8_t[size]);
         uint8_t* payload = payloads_.back().get();
-        for (size_t i = 0; i < size; ++i)
-            payload[i] = static_cast<uint8_t>(i * 7 + objectID + pts);
+        for (size_t i = 0; i < size; ++i) payload[i] = static_cast<uint8_t>(i * 7 + objectID + pts);
         writeName(classID, payload, name);
         record.pObject = payload;
     }

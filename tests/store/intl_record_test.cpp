@@ -17,7 +17,9 @@ struct ClassCase {
     size_t payloadSize;
 };
 
-std::ostream& operator<<(std::ostream& out, const ClassCase& c) { return out << "class " << int(c.classID); }
+std::ostream& operator<<(std::ostream& out, const ClassCase& c) {
+    return out << "class " << int(c.classID);
+}
 
 class RecordCopy : public ::testing::TestWithParam<ClassCase> {
 protected:
@@ -61,10 +63,16 @@ TEST_P(RecordCopy, CopiesFieldsZeroesPaddingAndOwnsPayload) {
     EXPECT_EQ(copy, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, RecordCopy, ::testing::Values(
-    ClassCase{INTL_CLASS_FACE, 656}, ClassCase{INTL_CLASS_TRAFFIC, 100},
-    ClassCase{INTL_CLASS_BODY, 616}, ClassCase{INTL_CLASS_GOODS, 628},
-    ClassCase{99, 0}, ClassCase{0, 0}));
+const ClassCase kRecordCopyCases[] = {
+    ClassCase{INTL_CLASS_FACE, 656},
+    ClassCase{INTL_CLASS_TRAFFIC, 100},
+    ClassCase{INTL_CLASS_BODY, 616},
+    ClassCase{INTL_CLASS_GOODS, 628},
+    ClassCase{99, 0},
+    ClassCase{0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Classes, RecordCopy, ::testing::ValuesIn(kRecordCopyCases));
 
 class MissingPayload : public ::testing::TestWithParam<uint8_t> {};
 

@@ -19,9 +19,12 @@ protected:
     }
     ~Selection() override { unit.pDrawer = ownDrawer_; }
 
-    void store(const HostObjects& host, int inputFrame) { ASSERT_EQ(host.feed(unit, inputFrame), 0); }
+    void store(const HostObjects& host, int inputFrame) {
+        ASSERT_EQ(host.feed(unit, inputFrame), 0);
+    }
     void storeFace(int32_t id, uint32_t frameNo, uint32_t pts, const std::string& name) {
-        store(HostObjects().add(INTL_CLASS_FACE, id, frameNo, pts, name), static_cast<int>(frameNo));
+        store(HostObjects().add(INTL_CLASS_FACE, id, frameNo, pts, name),
+              static_cast<int>(frameNo));
     }
     Drawn draw(uint32_t frameNo, uint32_t pts) {
         LogCapture log;
@@ -61,7 +64,9 @@ struct FrameCase {
     bool drawn;
 };
 
-std::ostream& operator<<(std::ostream& out, const FrameCase& c) { return out << "frame " << c.drawnFrame; }
+std::ostream& operator<<(std::ostream& out, const FrameCase& c) {
+    return out << "frame " << c.drawnFrame;
+}
 
 class SelectionFrameWindow : public Selection, public ::testing::WithParamInterface<FrameCase> {};
 
@@ -70,17 +75,23 @@ TEST_P(SelectionFrameWindow, WithinTwoHundredFifty) {
     EXPECT_EQ(draw(GetParam().drawnFrame, 300), GetParam().drawn ? Drawn{"face:a"} : Drawn{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SelectionFrameWindow, ::testing::Values(
-    FrameCase{1000, true}, FrameCase{750, true}, FrameCase{1250, true}, FrameCase{749, false},
-    FrameCase{1251, false}));
+const FrameCase kSelectionFrameWindowCases[] = {
+    FrameCase{1000, true}, FrameCase{750, true},   FrameCase{1250, true},
+    FrameCase{749, false}, FrameCase{1251, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SelectionFrameWindow,
+                         ::testing::ValuesIn(kSelectionFrameWindowCases));
 
 struct PtsCase {
     std::vector<uint32_t> entryPts;  // oldest first, named "p<pts>"
     uint32_t drawnPts;
-    std::string drawn;               // empty: nothing
+    std::string drawn;  // empty: nothing
 };
 
-std::ostream& operator<<(std::ostream& out, const PtsCase& c) { return out << "drawn pts " << c.drawnPts << " expects " << c.drawn; }
+std::ostream& operator<<(std::ostream& out, const PtsCase& c) {
+    return out << "drawn pts " << c.drawnPts << " expects " << c.drawn;
+}
 
 class SelectionPts : public Selection, public ::testing::WithParamInterface<PtsCase> {};
 
@@ -90,18 +101,19 @@ TEST_P(SelectionPts, NearestOnTheCircleTiesToTheOlder) {
     EXPECT_EQ(draw(50, GetParam().drawnPts), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SelectionPts, ::testing::Values(
-    PtsCase{{65530}, 4, "p65530"},
-    PtsCase{{65000}, 4, ""},
-    PtsCase{{3}, 65533, "p3"},
-    PtsCase{{895, 905}, 900, "p895"},
-    PtsCase{{905, 895}, 900, "p905"},
-    PtsCase{{890, 903}, 900, "p903"},
-    PtsCase{{1150, 1151}, 900, "p1150"},
-    PtsCase{{1151}, 900, ""}));
+const PtsCase kSelectionPtsCases[] = {
+    PtsCase{{65530}, 4, "p65530"},       PtsCase{{65000}, 4, ""},
+    PtsCase{{3}, 65533, "p3"},           PtsCase{{895, 905}, 900, "p895"},
+    PtsCase{{905, 895}, 900, "p905"},    PtsCase{{890, 903}, 900, "p903"},
+    PtsCase{{1150, 1151}, 900, "p1150"}, PtsCase{{1151}, 900, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SelectionPts, ::testing::ValuesIn(kSelectionPtsCases));
 
 TEST_F(Selection, ObjectWithoutCandidateDrawsNothingOthersDraw) {
-    store(HostObjects().add(INTL_CLASS_FACE, 1, 100, 500, "near").add(INTL_CLASS_FACE, 2, 351, 500, "far"),
+    store(HostObjects()
+              .add(INTL_CLASS_FACE, 1, 100, 500, "near")
+              .add(INTL_CLASS_FACE, 2, 351, 500, "far"),
           351);
     EXPECT_EQ(draw(100, 500), Drawn{"face:near"});
     EXPECT_EQ(draw(351, 500), Drawn{"face:far"});
@@ -123,7 +135,9 @@ struct FlagCase {
     Drawn drawn;
 };
 
-std::ostream& operator<<(std::ostream& out, const FlagCase& c) { return out << "flag " << c.flag << " = " << int(c.value); }
+std::ostream& operator<<(std::ostream& out, const FlagCase& c) {
+    return out << "flag " << c.flag << " = " << int(c.value);
+}
 
 class SelectionFlags : public Selection, public ::testing::WithParamInterface<FlagCase> {};
 
@@ -139,17 +153,24 @@ TEST_P(SelectionFlags, EachClassHasItsOwn) {
     EXPECT_EQ(draw(10, 10), GetParam().drawn);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SelectionFlags, ::testing::Values(
+const FlagCase kSelectionFlagsCases[] = {
     FlagCase{kSubFace, 1, {"face:f", "traffic", "body", "goods:g"}},
     FlagCase{kSubFace, 0, {"traffic", "body", "goods:g"}},
     FlagCase{kSubTraffic, 0, {"face:f", "body", "goods:g"}},
     FlagCase{kSubBody, 2, {"face:f", "traffic", "goods:g"}},
-    FlagCase{kSubGoods, 0, {"face:f", "traffic", "body"}}));
+    FlagCase{kSubGoods, 0, {"face:f", "traffic", "body"}},
+};
 
-TEST_F(Selection, ScaleFactorsComeFromTheWindowRect) {
+INSTANTIATE_TEST_SUITE_P(Table, SelectionFlags, ::testing::ValuesIn(kSelectionFlagsCases));
+
+// The scale factors come from the drawer's window rect; a window of no size still dispatches.
+TEST_F(Selection, ZeroSizedWindowStillDispatches) {
+    RecordingDrawer empty(0, 0);
+    unit.pDrawer = &empty;
     storeFace(1, 10, 10, "a");
-    draw(10, 10);
-    EXPECT_EQ(drawer.of(DrawCall::WindowRect).size(), 1u);
+    EXPECT_EQ(draw(10, 10), Drawn{"face:a"});
+    EXPECT_EQ(empty.of(DrawCall::WindowRect).size(), 1u);
+    unit.pDrawer = &drawer;
 }
 
 TEST_F(Selection, HistoriesShadowGoodsBatches) {
@@ -165,25 +186,37 @@ struct GoodsCase {
     bool drawn;
 };
 
-std::ostream& operator<<(std::ostream& out, const GoodsCase& c) { return out << "frame " << c.drawnFrame << " pts " << c.drawnPts; }
+std::ostream& operator<<(std::ostream& out, const GoodsCase& c) {
+    return out << "frame " << c.drawnFrame << " pts " << c.drawnPts;
+}
 
 class SelectionGoods : public Selection, public ::testing::WithParamInterface<GoodsCase> {};
 
 // Window 100 on the first record's frame number, PTS tolerance 1000.
 TEST_P(SelectionGoods, FirstRecordDecides) {
-    store(HostObjects().add(INTL_CLASS_GOODS, 1, 500, 2000, "g").add(INTL_CLASS_GOODS, 2, 900, 9000, "h"),
+    store(HostObjects()
+              .add(INTL_CLASS_GOODS, 1, 500, 2000, "g")
+              .add(INTL_CLASS_GOODS, 2, 900, 9000, "h"),
           500);
     const Drawn expected = GetParam().drawn ? Drawn{"goods:g", "goods:h"} : Drawn{};
     EXPECT_EQ(draw(GetParam().drawnFrame, GetParam().drawnPts), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SelectionGoods, ::testing::Values(
+const GoodsCase kSelectionGoodsCases[] = {
     GoodsCase{600, 2000, true}, GoodsCase{400, 2000, true}, GoodsCase{601, 2000, false},
-    GoodsCase{500, 2900, true}, GoodsCase{500, 1000, true}, GoodsCase{500, 3001, false}));
+    GoodsCase{500, 2900, true}, GoodsCase{500, 1000, true}, GoodsCase{500, 3001, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SelectionGoods, ::testing::ValuesIn(kSelectionGoodsCases));
 
 TEST_F(Selection, GoodsBatchesTieToTheLowerFrameNumber) {
-    store(HostObjects().add(INTL_CLASS_GOODS, 1, 10, 95, "low").add(INTL_CLASS_FACE, 2, 10, 0, "lf"), 10);
-    store(HostObjects().add(INTL_CLASS_GOODS, 1, 20, 105, "high").add(INTL_CLASS_FACE, 2, 20, 0, "hf"), 20);
+    store(
+        HostObjects().add(INTL_CLASS_GOODS, 1, 10, 95, "low").add(INTL_CLASS_FACE, 2, 10, 0, "lf"),
+        10);
+    store(HostObjects()
+              .add(INTL_CLASS_GOODS, 1, 20, 105, "high")
+              .add(INTL_CLASS_FACE, 2, 20, 0, "hf"),
+          20);
     EXPECT_EQ(draw(15, 100), (Drawn{"goods:low", "face:lf"}));
     EXPECT_EQ(draw(15, 104), (Drawn{"goods:high", "face:hf"}));
 }

@@ -12,8 +12,8 @@ class IntlStore : public ::testing::Test {
 protected:
     // One face of object 1 whose newest entry has the given frame number.
     void storeFace(uint32_t frameNo, int32_t objectID = 1) {
-        ASSERT_EQ(HostObjects().add(INTL_CLASS_FACE, objectID, frameNo, frameNo).feed(unit, frameNo),
-                  0);
+        ASSERT_EQ(
+            HostObjects().add(INTL_CLASS_FACE, objectID, frameNo, frameNo).feed(unit, frameNo), 0);
     }
     int inputNothing(int frameNo) {
         static const uint8_t kNoRecords[32] = {};
@@ -65,14 +65,14 @@ TEST_P(IntlStoreRejects, AgesFirstThenChecks) {
     EXPECT_TRUE(unit.mapGoodsByPTS.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IntlStoreRejects, ::testing::Values(
-    RejectCase{"length33", false, 33, -1},
-    RejectCase{"length31", false, 31, -1},
-    RejectCase{"nullBuffer", true, 32, -1},
-    RejectCase{"nullEmpty", true, 0, -1},
-    RejectCase{"zeroLength", false, 0, 0},
-    RejectCase{"negativeLength", false, -64, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+const RejectCase kIntlStoreRejectsCases[] = {
+    RejectCase{"length33", false, 33, -1},  RejectCase{"length31", false, 31, -1},
+    RejectCase{"nullBuffer", true, 32, -1}, RejectCase{"nullEmpty", true, 0, -1},
+    RejectCase{"zeroLength", false, 0, 0},  RejectCase{"negativeLength", false, -64, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, IntlStoreRejects, ::testing::ValuesIn(kIntlStoreRejectsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IntlStore, HistoryKeepsTheLastTwentyOldestFirst) {
     for (uint32_t frame = 1; frame <= 25; ++frame) storeFace(frame);
@@ -88,7 +88,9 @@ struct DuplicateCase {
     size_t entries;
 };
 
-std::ostream& operator<<(std::ostream& out, const DuplicateCase& c) { return out << "frame " << c.frameNo << " pts " << c.pts; }
+std::ostream& operator<<(std::ostream& out, const DuplicateCase& c) {
+    return out << "frame " << c.frameNo << " pts " << c.pts;
+}
 
 class IntlStoreDuplicates : public IntlStore,
                             public ::testing::WithParamInterface<DuplicateCase> {};
@@ -107,15 +109,23 @@ TEST_P(IntlStoreDuplicates, SameFrameAndPtsIsStoredOnce) {
     EXPECT_STREQ(static_cast<const RV_KX_OBJECT_FACE*>(history.front()->pObject)->szName, "first");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IntlStoreDuplicates, ::testing::Values(
-    DuplicateCase{10, 500, 1}, DuplicateCase{10, 501, 2}, DuplicateCase{11, 500, 2}));
+const DuplicateCase kIntlStoreDuplicatesCases[] = {
+    DuplicateCase{10, 500, 1},
+    DuplicateCase{10, 501, 2},
+    DuplicateCase{11, 500, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, IntlStoreDuplicates,
+                         ::testing::ValuesIn(kIntlStoreDuplicatesCases));
 
 struct AgeCase {
     int inputFrame;
     bool kept;
 };
 
-std::ostream& operator<<(std::ostream& out, const AgeCase& c) { return out << "input frame " << c.inputFrame; }
+std::ostream& operator<<(std::ostream& out, const AgeCase& c) {
+    return out << "input frame " << c.inputFrame;
+}
 
 class IntlStoreAgeing : public IntlStore, public ::testing::WithParamInterface<AgeCase> {};
 
@@ -133,9 +143,12 @@ TEST_P(IntlStoreAgeing, NewestEntryDecides) {
     EXPECT_EQ(unit.mapGoodsByPTS.count(1000), GetParam().kept ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IntlStoreAgeing, ::testing::Values(
-    AgeCase{1000, true}, AgeCase{1099, true}, AgeCase{1100, false}, AgeCase{999, false},
-    AgeCase{-1, false}));
+const AgeCase kIntlStoreAgeingCases[] = {
+    AgeCase{1000, true}, AgeCase{1099, true}, AgeCase{1100, false},
+    AgeCase{999, false}, AgeCase{-1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, IntlStoreAgeing, ::testing::ValuesIn(kIntlStoreAgeingCases));
 
 TEST_F(IntlStore, AgeingDropsEmptyHistories) {
     unit.mapIntlByKey["48.5"];
@@ -184,7 +197,9 @@ TEST_F(IntlStore, ClearAllEmptiesHistoriesAndKeepsGoods) {
     storeFace(11, 1);
     storeFace(11, 2);
     HostObjects host;
-    host.add(INTL_CLASS_TRAFFIC, 3, 11, 1).add(INTL_CLASS_TRAFFIC, 3, 11, 2).add(INTL_CLASS_TRAFFIC, 3, 11, 3);
+    host.add(INTL_CLASS_TRAFFIC, 3, 11, 1)
+        .add(INTL_CLASS_TRAFFIC, 3, 11, 2)
+        .add(INTL_CLASS_TRAFFIC, 3, 11, 3);
     ASSERT_EQ(host.feed(unit, 11), 0);
     HostObjects goods;
     goods.add(INTL_CLASS_GOODS, 1, 11, 1);

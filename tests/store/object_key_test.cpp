@@ -21,13 +21,16 @@ TEST_P(ObjectKeyMaking, ClassThenId) {
               GetParam().key);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ObjectKeyMaking, ::testing::Values(
+const MakeCase kObjectKeyMakingCases[] = {
     MakeCase{17, 48, "48.17"},
     MakeCase{0, 200, "200.0"},
     MakeCase{-5, 48, "48.-5"},
     MakeCase{-5, 81, "81.-5"},
     MakeCase{2147483647, 255, "255.2147483647"},
-    MakeCase{-2147483647 - 1, 0, "0.-2147483648"}));
+    MakeCase{-2147483647 - 1, 0, "0.-2147483648"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ObjectKeyMaking, ::testing::ValuesIn(kObjectKeyMakingCases));
 
 struct ParseCase {
     const char* key;
@@ -36,7 +39,9 @@ struct ParseCase {
     bool valid;
 };
 
-std::ostream& operator<<(std::ostream& out, const ParseCase& c) { return out << "\"" << c.key << "\""; }
+std::ostream& operator<<(std::ostream& out, const ParseCase& c) {
+    return out << "\"" << c.key << "\"";
+}
 
 class ObjectKeyParsing : public ::testing::TestWithParam<ParseCase> {};
 
@@ -47,7 +52,7 @@ TEST_P(ObjectKeyParsing, ReadsBothParts) {
     EXPECT_EQ(CKXDataUnit::IsObjectKeyValid(c.key), c.valid);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ObjectKeyParsing, ::testing::Values(
+const ParseCase kObjectKeyParsingCases[] = {
     ParseCase{"48.17", 17, 48, true},
     ParseCase{"48.3", 3, 48, true},
     ParseCase{"48.0", 0, 48, false},
@@ -59,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ObjectKeyParsing, ::testing::Values(
     ParseCase{" 64. +9x", 9, 64, true},
     ParseCase{"48.17.3", 17, 48, true},
     ParseCase{"48.99999999999", 2147483647, 48, true},
-    ParseCase{"-99999999999.-99999999999", -2147483647 - 1, -2147483647 - 1, false}));
+    ParseCase{"-99999999999.-99999999999", -2147483647 - 1, -2147483647 - 1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ObjectKeyParsing, ::testing::ValuesIn(kObjectKeyParsingCases));
 
 }  // namespace

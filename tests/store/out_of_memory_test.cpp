@@ -20,7 +20,8 @@ HostObjects fullHistory() {
 template <size_t Records>
 HostObjects goodsBatchOf() {
     HostObjects host;
-    for (int id = 0; id < static_cast<int>(Records); ++id) host.add(INTL_CLASS_GOODS, id, kFrame, 0);
+    for (int id = 0; id < static_cast<int>(Records); ++id)
+        host.add(INTL_CLASS_GOODS, id, kFrame, 0);
     return host;
 }
 
@@ -34,7 +35,8 @@ bool storeIsSound(const CKXDataUnit& unit) {
         for (const RV_KX_INTL_OBJECT* record : entry.second)
             if (!recordIsWhole(record)) return false;
     for (const auto& entry : unit.mapGoodsByPTS) {
-        if (entry.second.empty() || entry.second.front()->byClassID != INTL_CLASS_GOODS) return false;
+        if (entry.second.empty() || entry.second.front()->byClassID != INTL_CLASS_GOODS)
+            return false;
         for (const RV_KX_INTL_OBJECT* record : entry.second)
             if (!recordIsWhole(record)) return false;
     }
@@ -86,26 +88,31 @@ TEST_P(OutOfMemory, AnyFailedAllocationSkipsAndLeaksNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Buffers, OutOfMemory, ::testing::Values(
-    MemoryCase{"histories", fullHistory, [] {
-        HostObjects host;
-        host.add(INTL_CLASS_FACE, 1, kFrame, 100)
-            .add(INTL_CLASS_TRAFFIC, 2, kFrame, 100)
-            .add(INTL_CLASS_BODY, 3, kFrame, 100)
-            .add(INTL_CLASS_GOODS, 4, kFrame, 100)
-            .add(99, 5, kFrame, 100);
-        return host;
-    }},
+const MemoryCase kOutOfMemoryCases[] = {
+    MemoryCase{"histories", fullHistory,
+               [] {
+                   HostObjects host;
+                   host.add(INTL_CLASS_FACE, 1, kFrame, 100)
+                       .add(INTL_CLASS_TRAFFIC, 2, kFrame, 100)
+                       .add(INTL_CLASS_BODY, 3, kFrame, 100)
+                       .add(INTL_CLASS_GOODS, 4, kFrame, 100)
+                       .add(99, 5, kFrame, 100);
+                   return host;
+               }},
     MemoryCase{"fullGoodsBatch", goodsBatchOf<kGoodsBatchLimit>, goodsAndFace},
     // Sizes around where a growing batch needs more room.
     MemoryCase{"goodsBatchOf62", goodsBatchOf<62>, goodsAndFace},
     MemoryCase{"goodsBatchOf63", goodsBatchOf<63>, goodsAndFace},
-    MemoryCase{"newGoodsBatch", [] { return HostObjects(); }, [] {
-        HostObjects host;
-        host.add(INTL_CLASS_GOODS, 1, kFrame, 100).add(INTL_CLASS_GOODS, 2, kFrame, 100);
-        return host;
-    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    MemoryCase{"newGoodsBatch", [] { return HostObjects(); },
+               [] {
+                   HostObjects host;
+                   host.add(INTL_CLASS_GOODS, 1, kFrame, 100).add(INTL_CLASS_GOODS, 2, kFrame, 100);
+                   return host;
+               }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Buffers, OutOfMemory, ::testing::ValuesIn(kOutOfMemoryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The unit's destruction releases histories and goods batches alike.
 TEST(OutOfMemory, DestroyedUnitReleasesEveryRecord) {
