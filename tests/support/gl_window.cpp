@@ -4,10 +4,26 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+namespace {
+
+// A busy X server refuses connections now and then (EAGAIN on its socket); try again a little.
+Display* openDisplay() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr)) return display;
+        if (std::getenv("DISPLAY") == nullptr) return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 GlWindow::GlWindow(int width, int height) : width_(width), height_(height) {
-    display_ = XOpenDisplay(nullptr);
+    display_ = openDisplay();
     if (display_ == nullptr) {
         error_ = "cannot open X display (is DISPLAY set?)";
         return;
