@@ -6,7 +6,7 @@ ensure_display() {
   local fifo tries number
   fifo=$(mktemp -u /tmp/kestrix-xvfb-XXXXXX)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 +extension GLX -nolisten tcp 3>"$fifo" \
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 +extension GLX -nolisten tcp -noreset 3>"$fifo" \
     >/tmp/kestrix-xvfb.log 2>&1 &
   KESTRIX_XVFB_PID=$!
   read -r -t 20 number <"$fifo" || true
