@@ -59,6 +59,7 @@ void CKXDataUnit::drawKXMotionFullData(int32_t rows, int32_t cols, const uint8_t
     const int32_t lineType = setting.lineType();
     const int32_t lineWidth = setting.lineWidth();
     __KX_PEN* pen = pDrawer->CreateDrawPen(0, lineWidth, red);
+    if (pen == nullptr) return;  // out of memory: no outlines rather than black ones
     __KX_PEN* saved = pDrawer->SetDrawPen(pen);
 
     const int32_t cellWidth = kMotionSpace / cols;

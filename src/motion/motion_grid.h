@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// A motion grid covers the whole analysis space, 8192 units each way.
-constexpr int32_t kMotionSpace = 8192;
+// A motion grid covers the whole analysis space.
+constexpr int32_t kMotionSpace = KX_ANALYSIS_SPACE;
 constexpr int kMotionRecordSize = static_cast<int>(sizeof(RV_KX_MOTION_FULL));
 constexpr size_t kMotionListMax = 10;
 constexpr int32_t kMotionMaxAge = 50;

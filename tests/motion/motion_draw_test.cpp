@@ -176,3 +176,23 @@ TEST(MotionDraw, NullCellsDrawNothing) {
     recording.unit.drawKXMotionFullData(2, 2, nullptr, 1.0f, 1.0f);
     EXPECT_TRUE(recording.drawer->calls.empty());
 }
+
+// A drawer whose pens cannot be made, as when memory runs out.
+class PenlessDrawer : public RecordingDrawer {
+public:
+    __KX_PEN* CreateDrawPen(int32_t, int32_t, __KX_COLOR) override { return nullptr; }
+};
+
+TEST(MotionDraw, NoPenDrawsNoOutlines) {
+    CKXDataUnit unit(0);
+    PenlessDrawer drawer;
+    IBaseDrawer* original = unit.pDrawer;
+    unit.pDrawer = &drawer;
+    const uint8_t cells[1] = {1};
+
+    unit.drawKXMotionFullData(1, 1, cells, 1.0f, 1.0f);
+
+    unit.pDrawer = original;
+    EXPECT_TRUE(drawer.drawing().empty());
+    EXPECT_TRUE(drawer.of(DrawCall::SetPen).empty());
+}
