@@ -51,7 +51,7 @@ void CKXDataUnit::drawKXMotionFullByPTS(void* /*display*/, void* window, uint32_
 void CKXDataUnit::drawKXMotionFullData(int32_t rows, int32_t cols, const uint8_t* cells, float sx,
                                        float sy) {
     OS_OutputDebugString("Info | Enter drawKXMotionFullData.\n");
-    // Stored grids always pass; the test keeps the loops below in bounds for any caller.
+    // Stored grids always pass this check; it keeps the loops below in bounds for any caller.
     if (cells == nullptr || motionCellCount(rows, cols) <= 0 || pDrawer == nullptr) return;
 
     const KX_TYPE_SETTING& setting = stTypeSetting[kTypeIndexMotion];
