@@ -72,6 +72,10 @@ const PtsCase kPtsDistanceCases[] = {
     PtsCase{65535, 0, 1, 1},
     PtsCase{500, 1400, 1000, 900},
     PtsCase{0, 65535, 1000, 1},
+    // Stamps beyond 16 bits never match by a wrap that would leave them further apart than allowed.
+    PtsCase{70000, 10, 250, kNoDistance},
+    PtsCase{10, 70000, 250, kNoDistance},
+    PtsCase{4294967295u, 0, 250, kNoDistance},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PtsDistance, ::testing::ValuesIn(kPtsDistanceCases));
