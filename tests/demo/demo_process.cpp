@@ -4,6 +4,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,8 +47,11 @@ DemoResult runKxdemo(const std::vector<std::string>& args, const std::string& wo
     return result;
 }
 
-std::string freshOutputDir(const std::string& name) {
+std::string freshOutputDir() {
     namespace fs = std::filesystem;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     const fs::path dir = fs::path(KXDEMO_OUTPUT_DIR) / name;
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -11,7 +11,8 @@ struct DemoResult {
 // Runs the kxdemo program in workDir with these arguments and waits for it.
 DemoResult runKxdemo(const std::vector<std::string>& args, const std::string& workDir);
 
-// A fresh, empty directory for one test's files under the build's test output.
-std::string freshOutputDir(const std::string& name);
+// A fresh, empty directory for the running test's files under the build's test output, named
+// after the test, so that tests running side by side never share one.
+std::string freshOutputDir();
 
 bool haveDisplay();

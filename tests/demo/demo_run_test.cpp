@@ -30,7 +30,7 @@ class DemoCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 // Refused before any window is opened, so no display is needed.
 TEST_P(DemoCommandLine, AnswersWithStatusAndMessage) {
-    const DemoResult r = runKxdemo(GetParam().args, freshOutputDir("cli"));
+    const DemoResult r = runKxdemo(GetParam().args, freshOutputDir());
     EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.output;
     EXPECT_NE(r.output.find(GetParam().says), std::string::npos) << r.output;
 }
@@ -60,7 +60,7 @@ protected:
 // The analysis thread races the render loop; a saved frame waits for its metadata, so two runs
 // save the same pixels, and a sequence frame equals the last frame saved on its own.
 TEST_F(DemoThreadedRun, SavedFramesDoNotDependOnThreadTiming) {
-    const std::string dir = freshOutputDir("threaded");
+    const std::string dir = freshOutputDir();
     const std::vector<std::string> common = {"--width", "480", "--height", "270", "--frames",
                                              "31", "--seed", "9", "--fast"};
     std::vector<std::string> first = common, second = common;
@@ -83,7 +83,7 @@ TEST_F(DemoThreadedRun, SavedFramesDoNotDependOnThreadTiming) {
 }
 
 TEST_F(DemoThreadedRun, LogOptionReachesTheLibrary) {
-    const DemoResult r = runKxdemo({"--frames", "3", "--fast", "--log", "3"}, freshOutputDir("log"));
+    const DemoResult r = runKxdemo({"--frames", "3", "--fast", "--log", "3"}, freshOutputDir());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("[KXLIB] "), std::string::npos) << r.output;
 }

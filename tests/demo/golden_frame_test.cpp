@@ -7,7 +7,7 @@
 // stamped just after it, so nothing is drawn unless the selection goes round the 16-bit circle.
 //
 // On failure the test writes actual.png and diff.png (differing pixels in red) to
-// <build>/tests/demo/output/golden/. After an intended change of the picture, regenerate the
+// <build>/tests/demo/output/DemoGolden.StreetFrameMatchesTheReference/. After an intended change of the picture, regenerate the
 // reference with
 //     KESTRIX_UPDATE_GOLDEN=1 ctest --test-dir build -R DemoGolden
 // look at tests/demo/golden/street_frame4.png, and commit it.
@@ -38,7 +38,7 @@ bool updateRequested() {
 
 TEST(DemoGolden, StreetFrameMatchesTheReference) {
     if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-    const std::string dir = freshOutputDir("golden");
+    const std::string dir = freshOutputDir();
     const std::string actualPath = dir + "/actual.png";
     std::vector<std::string> args = kGoldenRun;
     args.insert(args.end(), {"--png", actualPath});
