@@ -66,7 +66,7 @@ private:
     float sx_, sy_, height_;
 };
 
-constexpr uint32_t kSkin[] = {0xF0C8A8, 0xD8A882, 0xA8764E, 0x7A5036};
+constexpr uint32_t kSkin[] = {0xF0C8A8, 0xD8A882, 0xC8966C, 0xE4B894};
 
 uint32_t skinOf(const Actor& a) {
     return kSkin[((a.slot % 4) + 4) % 4];
@@ -124,16 +124,16 @@ void paintGoods(const Canvas& c, const Actor& a) {
     const Box& b = a.box;
     const float l = static_cast<float>(b.left()), r = static_cast<float>(b.right());
     const float t = static_cast<float>(b.top()), bottom = static_cast<float>(b.bottom());
+    // The name is drawn in blue along the top of the box: the packaging keeps that part light.
+    const float band = 0.3f * (bottom - t);
     if (a.variant % 2 == 0) {  // a bottle
-        const float shoulder = t + 0.32f * (bottom - t);
         const float neck = 0.28f * (r - l);
-        c.rect(l, shoulder, r, bottom, a.paint);
-        c.rect(l + neck, t + 40, r - neck, shoulder, a.paint);
-        c.rect(l + neck, t, r - neck, t + 50, 0x303030);
-        c.rect(l, shoulder + 120, r, shoulder + 260, 0xFAFAFA);
+        c.rect(l, t + band, r, bottom, a.paint);
+        c.rect(l + neck, t, r - neck, t + band, 0xD8E4EC);
+        c.rect(l, t + band + 100, r, t + band + 240, 0xFAFAFA);
     } else {  // a packet
-        c.rect(l, t, r, bottom, a.paint);
-        c.rect(l + 30, t + 0.4f * (bottom - t), r - 30, t + 0.7f * (bottom - t), 0xFAFAFA);
+        c.rect(l, t + band, r, bottom, a.paint);
+        c.rect(l, t, r, t + band, 0xFAFAFA);
     }
 }
 
@@ -217,8 +217,11 @@ void paintPasserBy(const Canvas& c, const Actor& a) {
                                 cx + 2.0f * hw, L::kSpace, cx - 2.0f * hw, L::kSpace};
     c.quad(shoulders, a.paint);
     c.rect(cx - 0.32f * hw, cy + 0.5f * hh, cx + 0.32f * hw, cy + 1.1f * hh, skinOf(a));
-    c.ellipse(cx, cy, 0.82f * hw, 0.92f * hh, skinOf(a));
-    c.ellipse(cx, cy - 0.55f * hh, 0.8f * hw, 0.42f * hh, 0x2A2018);  // hair
+    // The detector's box runs from the forehead to the chin; the hair lies above it, so the name
+    // drawn along the top of the box stands on skin.
+    c.ellipse(cx, cy - 1.0f * hh, 0.78f * hw, 0.38f * hh, 0x2A2018);
+    c.ellipse(cx, cy - 0.1f * hh, 0.82f * hw, 1.0f * hh, skinOf(a));
+    c.ellipse(cx, cy - 0.92f * hh, 0.7f * hw, 0.2f * hh, 0x2A2018);
     const float look = 0.15f * hw * static_cast<float>(a.direction);
     for (float side : {-0.33f, 0.33f})
         c.ellipse(cx + side * hw + look, cy - 0.05f * hh, 0.09f * hw, 0.06f * hh, 0x202020);
