@@ -3,8 +3,9 @@
 // looked at. A fault in any renderer, the text, the selection by frame and PTS or the motion
 // drawing changes the picture.
 //
-// The frame is frame 4 of seed 1: it is shown 10 ticks before the PTS wrap while its metadata is
-// stamped just after it, so nothing is drawn unless the selection goes round the 16-bit circle.
+// The frame is frame 4 of seed 109 (a frame whose labels stand clear of each other): it is shown
+// just before the PTS wrap while its metadata is stamped just after it, so nothing is drawn
+// unless the selection goes round the 16-bit circle.
 //
 // On failure the test writes actual.png and diff.png (differing pixels in red) to
 // <build>/tests/demo/output/DemoGolden.StreetFrameMatchesTheReference/. After an intended change of the picture, regenerate the
@@ -22,7 +23,7 @@
 namespace {
 
 const std::vector<std::string> kGoldenRun = {"--width", "1024", "--height", "576", "--frames", "5",
-                                             "--seed", "1", "--fast"};
+                                             "--seed", "109", "--fast"};
 const char* const kReference = KXDEMO_GOLDEN_DIR "/street_frame4.png";
 // Same software stack, same picture: the slack covers rounding in another Mesa or FreeType build,
 // not a missing label (a short label covers a few hundred pixels).

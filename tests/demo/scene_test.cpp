@@ -183,17 +183,18 @@ TEST(Scene, ObjectsComeAndGo) {
 
 struct PtsCase {
     int fps;
+    uint32_t rate;
     uint32_t step;
 };
 
-void PrintTo(const PtsCase& c, std::ostream* os) { *os << c.fps << "fps"; }
+void PrintTo(const PtsCase& c, std::ostream* os) { *os << c.fps << "fps_" << c.rate << "Hz"; }
 
 class ScenePts : public ::testing::TestWithParam<PtsCase> {};
 
-// The stamps advance by the 90 kHz step, wrap past 65535 within a short run, and the analyser's
-// stamp sometimes lies on the other side of the wrap from the presented one.
+// The stamps advance by the step of their clock, wrap past 65535 within a short run, and the
+// analyser's stamp sometimes lies on the other side of the wrap from the presented one.
 TEST_P(ScenePts, StampsAdvanceWrapAndStayNearThePresentedFrame) {
-    const Scene scene(5, GetParam().fps);
+    const Scene scene(5, GetParam().fps, GetParam().rate);
     EXPECT_EQ(scene.ptsStep(), GetParam().step);
     int wraps = 0, straddles = 0;
     for (uint32_t frame = 0; frame < 300; ++frame) {
@@ -203,7 +204,9 @@ TEST_P(ScenePts, StampsAdvanceWrapAndStayNearThePresentedFrame) {
         ASSERT_LT(stamped, 65536u);
         EXPECT_EQ((scene.displayPts(frame + 1) - shown) & 0xFFFF, GetParam().step);
         wraps += scene.displayPts(frame + 1) < shown;
-        EXPECT_LE(wrappedDistance(shown, stamped), 20u);  // inside the motion tolerance of 50
+        // Inside the motion tolerance of 50, and nearer to its own frame than to any other.
+        EXPECT_LE(wrappedDistance(shown, stamped), 20u);
+        EXPECT_LT(2 * wrappedDistance(shown, stamped), GetParam().step);
         straddles += (shown > 0x8000) != (stamped > 0x8000) && wrappedDistance(shown, stamped) < 100;
     }
     EXPECT_GE(wraps, 1);
@@ -211,4 +214,5 @@ TEST_P(ScenePts, StampsAdvanceWrapAndStayNearThePresentedFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, ScenePts,
-                         ::testing::Values(PtsCase{25, 3600}, PtsCase{30, 3000}, PtsCase{50, 1800}));
+                         ::testing::Values(PtsCase{25, 1000, 40}, PtsCase{30, 1000, 33},
+                                           PtsCase{25, 90000, 3600}, PtsCase{50, 90000, 1800}));

@@ -47,6 +47,8 @@ const std::vector<Valued>& valued() {
         {"--height", 16, 8192, [](DemoOptions& o, long long v) { o.height = static_cast<int>(v); }},
         {"--frames", 1, 100000000, [](DemoOptions& o, long long v) { o.frames = static_cast<int>(v); }},
         {"--fps", 1, 240, [](DemoOptions& o, long long v) { o.fps = static_cast<int>(v); }},
+        {"--pts-rate", 1, 1000000,
+         [](DemoOptions& o, long long v) { o.ptsRate = static_cast<uint32_t>(v); }},
         {"--seed", 0, UINT32_MAX, [](DemoOptions& o, long long v) { o.seed = static_cast<uint32_t>(v); }},
         {"--line-type", INT32_MIN, INT32_MAX,
          [](DemoOptions& o, long long v) { o.lineType = static_cast<int>(v); }},
@@ -66,7 +68,10 @@ window: faces, vehicles, pedestrians, shelf goods and a motion grid.
 
   --width N, --height N   window size in pixels (default 1280 x 720)
   --frames N              frames to play (default 300)
-  --fps N                 frame rate; also sets the PTS step, 90000 / N (default 25)
+  --fps N                 frame rate (default 25)
+  --pts-rate HZ           ticks per second of the 16-bit PTS (default 1000). 90000, the
+                          MPEG clock, wraps every 0.73 s: within the library's window of
+                          250 frames, so boxes of objects gone for about 3.6 s come back
   --seed N                scene seed; the same seed plays the same scene (default 1)
   --fast                  draw frames back to back instead of at the frame rate
   --no-faces, --no-vehicles, --no-bodies, --no-goods, --no-motion

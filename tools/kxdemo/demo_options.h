@@ -9,6 +9,7 @@ struct DemoOptions {
     int height = 720;
     int frames = 300;
     int fps = 25;
+    uint32_t ptsRate = 1000;
     uint32_t seed = 1;
     bool fast = false;  // draw frames back to back instead of at --fps
     bool faces = true;

@@ -88,7 +88,7 @@ int runDemo(const DemoOptions& o) {
     }
     configurePort(o);
 
-    const kxscene::Scene scene(o.seed, o.fps);
+    const kxscene::Scene scene(o.seed, o.fps, o.ptsRate);
     const StreetPainter painter(scene);
     const uint32_t lastFrame = static_cast<uint32_t>(o.frames - 1);
     MetadataFeed feed(scene, kPort, lastFrame + kAnalysisLead, kAnalysisLead);

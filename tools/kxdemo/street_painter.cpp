@@ -117,7 +117,7 @@ void paintShop(const Canvas& c) {
         const float l = L::kShopLeft - 90 + 318.0f * i;
         c.rect(l, L::kFacadeTop + 20, l + 318, L::kShopTop - 110, i % 2 ? 0xF2F2F2 : 0xC83A32);
     }
-    c.rect(4600, 2350, 7900, 3150, 0xB0A48C);  // plinth under the window
+    c.rect(4600, 2350, 7900, 3150, 0x4E4A46);  // plinth under the window
 }
 
 void paintGoods(const Canvas& c, const Actor& a) {
@@ -138,17 +138,17 @@ void paintGoods(const Canvas& c, const Actor& a) {
 }
 
 void paintStreet(const Canvas& c) {
-    c.rect(0, L::kFarPavementTop, L::kSpace, L::kRoadTop, 0xA9A8A2);
+    c.rect(0, L::kFarPavementTop, L::kSpace, L::kRoadTop, 0x8C8B86);
     c.rect(0, L::kRoadTop - 50, L::kSpace, L::kRoadTop, 0x7C7C78);
     c.gradient(0, L::kRoadTop, L::kSpace, L::kRoadBottom, 0x505256, 0x424448);
     for (int x = 200; x < L::kSpace; x += 1300)
         c.rect(static_cast<float>(x), L::kLaneMarkY - 30, static_cast<float>(x + 650),
                L::kLaneMarkY + 30, 0xE8E8E0);
     c.rect(0, L::kRoadBottom, L::kSpace, L::kRoadBottom + 70, 0x8C8C88);
-    c.gradient(0, L::kRoadBottom + 70, L::kSpace, L::kSpace, 0xB8B2A6, 0xCAC4B6);
+    c.gradient(0, L::kRoadBottom + 70, L::kSpace, L::kSpace, 0x625E58, 0x6E6A64);
     for (int x = 0; x < L::kSpace; x += 900)
         c.rect(static_cast<float>(x), L::kRoadBottom + 70, static_cast<float>(x + 18), L::kSpace,
-               0xA8A296);
+               0x55514C);
 }
 
 void paintBusStop(const Canvas& c) {

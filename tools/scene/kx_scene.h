@@ -95,15 +95,20 @@ public:
     static constexpr int kMotionRows = 18;
     static constexpr int kMotionCols = 22;
 
-    explicit Scene(uint32_t seed, int fps = 25);
+    // The stamps count ptsRate ticks per second, modulo 65536. Milliseconds suit the library's
+    // tolerances (250 ticks for objects, 50 for motion) and wrap every 65.5 s; a 90 kHz clock
+    // wraps every 0.73 s, well inside the library's window of 250 frames, so a history entry 91
+    // frames old can lie within 250 ticks of the frame shown.
+    explicit Scene(uint32_t seed, int fps = 25, uint32_t ptsRate = 1000);
 
     uint32_t seed() const { return seed_; }
     int fps() const { return fps_; }
-    // 90 kHz ticks per frame.
+    // Ticks per frame.
     uint32_t ptsStep() const { return ptsStep_; }
     // The 16-bit PTS of a frame as the player presents it.
     uint32_t displayPts(uint32_t frame) const;
-    // The analyser's stamp: 10 to 20 ticks after the presentation stamp, as independent clocks are.
+    // The analyser's stamp: a few ticks after the presentation stamp, as independent clocks are,
+    // but always nearer to its own frame than to any other (at most 20 and under half a step).
     uint32_t analysisPts(uint32_t frame) const;
 
     // Everything in the picture at a frame, ordered face, vehicle, body, goods.
@@ -115,6 +120,7 @@ private:
     uint32_t seed_;
     int fps_;
     uint32_t ptsStep_;
+    int minLag_, maxLag_;
 };
 
 }  // namespace kxscene

@@ -3,6 +3,7 @@
 #include "kx_scene.h"
 #include "scene_random.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kxscene {
@@ -18,8 +19,9 @@ enum Stream : uint32_t {
 };
 
 // Recognised people: the names come from the watch list, in the script they were enrolled in.
-constexpr const char* kKnownFaces[] = {"Anna Berg", "王伟", "Lukas Meyer", "李娜",
-                                       "Sofia Rossi", "张敏", "Omar Haddad", "陈静"};
+// Short enough to fit the width of a face box.
+constexpr const char* kKnownFaces[] = {"Anna Berg", "王伟", "Ivo Lang", "李娜",
+                                       "Mia Costa", "张敏", "Omar Aziz", "陈静"};
 constexpr const char* kGoodsNames[] = {"Cola", "绿茶", "Chips", "牛奶",
                                        "Water", "饼干", "Juice", "咖啡"};
 
@@ -194,18 +196,22 @@ int FrameMetadata::motionBufferLength() const {
     return static_cast<int>(motion_.size() * sizeof(RV_KX_MOTION_FULL));
 }
 
-Scene::Scene(uint32_t seed, int fps)
-    : seed_(seed), fps_(fps > 0 ? fps : 25), ptsStep_(90000u / static_cast<uint32_t>(fps_)) {}
+Scene::Scene(uint32_t seed, int fps, uint32_t ptsRate)
+    : seed_(seed), fps_(fps > 0 ? fps : 25) {
+    ptsStep_ = std::max<uint32_t>(1, ptsRate / static_cast<uint32_t>(fps_));
+    maxLag_ = static_cast<int>(std::min<uint32_t>(20, (ptsStep_ - 1) / 2));
+    minLag_ = maxLag_ / 2;
+}
 
 uint32_t Scene::displayPts(uint32_t frame) const {
-    // The clock starts so that frame 4 is shown 10 ticks before the wrap while the analyser's
-    // stamp of it has already wrapped: the selection must go round the circle from the start.
-    const uint64_t first = 65536 - 4 * static_cast<uint64_t>(ptsStep_) - 10;
+    // The clock starts so that frame 4 is shown just before the wrap while the analyser's stamp
+    // of it has already wrapped: the selection must go round the circle from the start.
+    const uint64_t first = 65536 - 4 * static_cast<uint64_t>(ptsStep_) - static_cast<uint64_t>(minLag_);
     return static_cast<uint32_t>((first + static_cast<uint64_t>(frame) * ptsStep_) & 0xFFFF);
 }
 
 uint32_t Scene::analysisPts(uint32_t frame) const {
-    const int lag = pickInt(seed_, kStreamSkew, frame, 10, 20);
+    const int lag = pickInt(seed_, kStreamSkew, frame, minLag_, maxLag_);
     return static_cast<uint32_t>((displayPts(frame) + static_cast<uint32_t>(lag)) & 0xFFFF);
 }
 
