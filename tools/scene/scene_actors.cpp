@@ -3,6 +3,7 @@
 #include "kx_scene.h"
 #include "scene_random.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace kxscene {
@@ -91,8 +92,17 @@ uint32_t paintOf(uint32_t seed, const Lane& lane, int64_t slot) {
     return kClothes[pickInt(seed, stream, slot, 0, static_cast<int>(std::size(kClothes)) - 1)];
 }
 
-bool wholly(const Box& b) {
-    return b.left() >= 0 && b.right() <= kSpace && b.top() >= 0 && b.bottom() <= kSpace;
+// Objects entering or leaving are reported with the part of them in the picture, as long as that
+// part is a useful width.
+constexpr int kLeastSeenWidth = 200;
+
+void clipToPicture(Actor& a) {
+    const int l = std::max(a.box.left(), 0);
+    const int r = std::min(a.box.right(), kSpace);
+    const int t = std::max(a.box.top(), 0);
+    const int b = std::min(a.box.bottom(), kSpace);
+    a.seen = {(l + r) / 2, (t + b) / 2, (r - l) / 2, (b - t) / 2};
+    a.visible = r - l >= kLeastSeenWidth && b > t;
 }
 
 void addLaneActors(uint32_t seed, const Lane& lane, int64_t frame, std::vector<Actor>& out) {
@@ -126,7 +136,7 @@ void addLaneActors(uint32_t seed, const Lane& lane, int64_t frame, std::vector<A
         a.direction = lane.direction;
         a.age = static_cast<int>(age);
         a.variant = variant;
-        a.visible = wholly(a.box);
+        clipToPicture(a);
         out.push_back(a);
     }
 }
@@ -140,7 +150,7 @@ Actor waitingMan(int64_t frame) {
     a.box = {1000 + triangle(frame, 160, 40), 3560 - 690, 240, 690};
     a.paint = 0x705040;
     a.age = static_cast<int>(frame);
-    a.visible = true;
+    clipToPicture(a);
     return a;
 }
 
@@ -163,7 +173,7 @@ void addGoods(uint32_t seed, int64_t frame, std::vector<Actor>& out) {
         a.paint = kPackaging[place];
         a.age = static_cast<int>(t % kRestockPeriod);
         a.variant = place;
-        a.visible = true;
+        clipToPicture(a);
         out.push_back(a);
     }
 }

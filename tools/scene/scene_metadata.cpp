@@ -41,10 +41,10 @@ template <typename Payload>
 void place(Payload& p, const Actor& a, uint32_t colour) {
     p.nID = static_cast<decltype(p.nID)>(a.id);
     p.dwColor = colour;
-    p.nCenterX = static_cast<int16_t>(a.box.cx);
-    p.nCenterY = static_cast<int16_t>(a.box.cy);
-    p.nHalfWidth = static_cast<int16_t>(a.box.hw);
-    p.nHalfHeight = static_cast<int16_t>(a.box.hh);
+    p.nCenterX = static_cast<int16_t>(a.seen.cx);
+    p.nCenterY = static_cast<int16_t>(a.seen.cy);
+    p.nHalfWidth = static_cast<int16_t>(a.seen.hw);
+    p.nHalfHeight = static_cast<int16_t>(a.seen.hh);
 }
 
 template <size_t N>
