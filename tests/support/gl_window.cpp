@@ -3,10 +3,29 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+// Mesa unloads its driver when the last context goes, and leak reports from an unloaded module
+// cannot be told apart from ours. Keeping the driver resident lets the sanitizer name it.
+void keepGlDriverResident() {
+    static const bool done = [] {
+        for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                 "/usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0"})
+            dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
 GlWindow::GlWindow(int width, int height) : width_(width), height_(height) {
+    keepGlDriverResident();
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) {
         error_ = "cannot open X display (is DISPLAY set?)";
