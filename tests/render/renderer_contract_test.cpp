@@ -104,39 +104,45 @@ TEST_F(RendererLog, GoodsLogsItsNameWhateverTheMask) {
     EXPECT_TRUE(recorder->drawing().empty());
 }
 
+struct FullNameCase {
+    ObjectKind kind;
+    size_t fieldLength;
+    std::string logPrefix;
+};
+
+void PrintTo(const FullNameCase& c, std::ostream* out) { *out << kindName(c.kind); }
+
+class FullName : public RenderTest, public testing::WithParamInterface<FullNameCase> {};
+
 // A name that fills its whole field ends there: neither the band nor the log reads the bytes that
 // follow the field (filled with 'X' here).
-TEST_F(RendererLog, FaceNameWithoutZeroByteEndsAtItsField) {
-    auto face = placed<RV_KX_OBJECT_FACE>(120);
-    face.byShowMaskEx = 0x01;
-    memset(face.szName, 'N', sizeof face.szName);
-    memset(face.byRes6, 'X', sizeof face.byRes6);
+TEST_P(FullName, WithoutZeroByteEndsAtItsField) {
+    const FullNameCase& c = GetParam();
+    AnyPayload payload(c.kind, 120);
+    payload.face.byShowMaskEx = 0x01;
+    memset(payload.face.szName, 'N', sizeof payload.face.szName);
+    memset(payload.face.byRes6, 'X', sizeof payload.face.byRes6);
+    payload.goods.byShowMask = 0x08;
+    memset(payload.goods.szName, 'N', sizeof payload.goods.szName);
+    memset(payload.goods.byRes3, 'X', sizeof payload.goods.byRes3);
     LogCapture log;
-    draw(ObjectKind::Face, &face);
+    draw(payload);
+
     const auto messages = log.stop();
-    const std::string name(128, 'N');
+    const std::string name(c.fieldLength, 'N');
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1], "mask fe = 1, name = " + name + ".\n");
+    EXPECT_EQ(messages[1], c.logPrefix + name + ".\n");
     const auto texts = strings();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, name);
 }
 
-TEST_F(RendererLog, GoodsNameWithoutZeroByteEndsAtItsField) {
-    auto goods = placed<RV_KX_OBJECT_GOODS>(120);
-    goods.byShowMask = 0x08;
-    memset(goods.szName, 'G', sizeof goods.szName);
-    memset(goods.byRes3, 'X', sizeof goods.byRes3);
-    LogCapture log;
-    draw(ObjectKind::Goods, &goods);
-    const auto messages = log.stop();
-    const std::string name(256, 'G');
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1], "goods name = " + name + ".\n");
-    const auto texts = strings();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].text, name);
-}
+INSTANTIATE_TEST_SUITE_P(Classes, FullName,
+                         testing::Values(FullNameCase{ObjectKind::Face, 128, "mask fe = 1, name = "},
+                                         FullNameCase{ObjectKind::Goods, 256, "goods name = "}),
+                         [](const testing::TestParamInfo<FullNameCase>& info) {
+                             return std::string(kindName(info.param.kind));
+                         });
 
 TEST_F(RendererLog, BodyMaskIsTheByteNearTheEnd) {
     auto body = placed<RV_KX_OBJECT_BODY>(300);
