@@ -49,14 +49,16 @@ RenderTest::~RenderTest() {
     delete recorder;
 }
 
-void RenderTest::draw(ObjectKind kind, const void* payload) {
+void drawPayload(CKXDataUnit& unit, ObjectKind kind, const void* payload, float sx, float sy) {
     switch (kind) {
-        case ObjectKind::Face: unit.drawKXIfAtrri_Face(payload, kScale, kScale); break;
-        case ObjectKind::Traffic: unit.drawKXIfAttri_Traffic(payload, kScale, kScale); break;
-        case ObjectKind::Body: unit.drawKXIfAttri_Body(payload, kScale, kScale); break;
-        case ObjectKind::Goods: unit.drawKXIfAttri_Goods(payload, kScale, kScale); break;
+        case ObjectKind::Face: unit.drawKXIfAtrri_Face(payload, sx, sy); break;
+        case ObjectKind::Traffic: unit.drawKXIfAttri_Traffic(payload, sx, sy); break;
+        case ObjectKind::Body: unit.drawKXIfAttri_Body(payload, sx, sy); break;
+        case ObjectKind::Goods: unit.drawKXIfAttri_Goods(payload, sx, sy); break;
     }
 }
+
+void RenderTest::draw(ObjectKind kind, const void* payload) { drawPayload(unit, kind, payload); }
 
 void RenderTest::setLine(int type, int width) {
     unit.stTypeSetting[kTypeIndexIntl].nLineType = type;

@@ -47,6 +47,14 @@ struct AnyPayload {
     const void* record() const;
 };
 
+// Calls the renderer of the payload's class on the unit.
+void drawPayload(CKXDataUnit& unit, ObjectKind kind, const void* payload, float sx = kScale,
+                 float sy = kScale);
+inline void drawPayload(CKXDataUnit& unit, const AnyPayload& payload, float sx = kScale,
+                        float sy = kScale) {
+    drawPayload(unit, payload.kind, payload.record(), sx, sy);
+}
+
 // A unit whose drawer is swapped for a RecordingDrawer for the test's lifetime.
 class RenderTest : public testing::Test {
 protected:

@@ -137,12 +137,13 @@ TEST_P(FullName, WithoutZeroByteEndsAtItsField) {
     EXPECT_EQ(texts[0].text, name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, FullName,
-                         testing::Values(FullNameCase{ObjectKind::Face, 128, "mask fe = 1, name = "},
-                                         FullNameCase{ObjectKind::Goods, 256, "goods name = "}),
-                         [](const testing::TestParamInfo<FullNameCase>& info) {
-                             return std::string(kindName(info.param.kind));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Classes, FullName,
+    testing::Values(FullNameCase{ObjectKind::Face, 128, "mask fe = 1, name = "},
+                    FullNameCase{ObjectKind::Goods, 256, "goods name = "}),
+    [](const testing::TestParamInfo<FullNameCase>& info) {
+        return std::string(kindName(info.param.kind));
+    });
 
 TEST_F(RendererLog, BodyMaskIsTheByteNearTheEnd) {
     auto body = placed<RV_KX_OBJECT_BODY>(300);
