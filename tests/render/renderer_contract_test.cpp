@@ -74,6 +74,31 @@ TEST_P(EveryRenderer, MaskWithoutItsBitsDrawsNothingButStillBalancesThePen) {
     EXPECT_EQ(recorder->of(DrawCall::DestroyPen).size(), 1u);
 }
 
+// A drawer out of memory for pens: the null pen is still selected, and never destroyed.
+class NoPenDrawer : public RecordingDrawer {
+public:
+    using RecordingDrawer::RecordingDrawer;
+    __KX_PEN* CreateDrawPen(int32_t, int32_t, __KX_COLOR) override {
+        calls.push_back({DrawCall::CreatePen});
+        return nullptr;
+    }
+};
+
+TEST_P(EveryRenderer, NullPenIsSelectedAndNotDestroyed) {
+    NoPenDrawer noPens(1024, 1024);
+    unit.pDrawer = &noPens;
+    AnyPayload payload(GetParam(), 120);
+    payload.setMask(0x03);
+    draw(payload);
+    unit.pDrawer = recorder;
+
+    const auto selected = noPens.of(DrawCall::SetPen);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_TRUE(selected[0].nullPen);
+    EXPECT_TRUE(noPens.of(DrawCall::DestroyPen).empty());
+    EXPECT_EQ(noPens.of(DrawCall::String).size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Classes, EveryRenderer,
                          testing::Values(ObjectKind::Face, ObjectKind::Traffic, ObjectKind::Body,
                                          ObjectKind::Goods),
