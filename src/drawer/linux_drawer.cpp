@@ -131,10 +131,10 @@ void CLinuxDrawer::DrawRectangle(__KX_RECT rect, int32_t shape) {
 
 // The border width is ignored: every line is 3 pixels wide.
 void CLinuxDrawer::DrawRectangleEx(__KX_RECT rect, RECT_BOLDER_TYPE border, int32_t) {
+    if (border != RECT_BOLDER_FULL && border != RECT_BOLDER_CORNER) return;
     const __KXPOINT corners[4] = {
         {rect.left, rect.bottom}, {rect.right, rect.bottom}, {rect.right, rect.top},
         {rect.left, rect.top}};
-    if (border != RECT_BOLDER_FULL && border != RECT_BOLDER_CORNER) return;
     for (int i = 0; i < 4; ++i) {
         const __KXPOINT from = corners[i];
         const __KXPOINT to = corners[(i + 1) % 4];

@@ -68,7 +68,7 @@ TEST_F(DrawerPensOnGl, LinesAreThreePixelsWideInThePenColour) {
         EXPECT_EQ(drawer->SetDrawPen(pen), nullptr);
         drawer->DestroyDrawPen(pen);  // the drawer keeps a copy of the colour, not the pen
         glLineWidth(1.0f);
-        const auto lines = linesOf([&] { drawer->DrawLine({10, 10}, {100, 10}); });
+        linesOf([&] { drawer->DrawLine({10, 10}, {100, 10}); });
         ASSERT_EQ(captured().lines.size(), 1u);
         for (const auto& v : {captured().lines[0].a, captured().lines[0].b}) {
             EXPECT_NEAR(v.r, c.color.r, 1e-6);

@@ -33,6 +33,9 @@ const std::vector<std::pair<std::string, std::function<void(CLinuxDrawer&)>>>& l
          [](CLinuxDrawer& d) { d.DrawRectangleEx({10, 100, 200, 10}, RECT_BOLDER_FULL, 2); }},
         {"DrawRectangleEx corner",
          [](CLinuxDrawer& d) { d.DrawRectangleEx({10, 100, 200, 10}, RECT_BOLDER_CORNER, 2); }},
+        {"DrawArrow", [](CLinuxDrawer& d) { d.DrawArrow({10, 10}, {100, 10}, 10); }},
+        {"DrawDirection", [](CLinuxDrawer& d) { d.DrawDirection({10, 50}, {200, 50}, 2, 20); }},
+        {"DrawRegionDirection", [](CLinuxDrawer& d) { d.DrawRegionDirection(path, 4, 2, 20); }},
     };
     return ops;
 }

@@ -6,9 +6,21 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
+
+// A busy X server refuses connections now and then (EAGAIN on its socket); try again a little.
+Display* openDisplay() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr)) return display;
+        if (std::getenv("DISPLAY") == nullptr) return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+}
 
 // Mesa unloads its driver when the last context goes, and leak reports from an unloaded module
 // cannot be told apart from ours. Keeping the driver resident lets the sanitizer name it.
@@ -26,7 +38,7 @@ void keepGlDriverResident() {
 
 GlWindow::GlWindow(int width, int height) : width_(width), height_(height) {
     keepGlDriverResident();
-    display_ = XOpenDisplay(nullptr);
+    display_ = openDisplay();
     if (display_ == nullptr) {
         error_ = "cannot open X display (is DISPLAY set?)";
         return;
