@@ -3,11 +3,17 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
 GlWindow::GlWindow(int width, int height) : width_(width), height_(height) {
-    display_ = XOpenDisplay(nullptr);
+    // Xvfb now and then drops a connection while it is being set up; a second try succeeds.
+    for (int attempt = 0; attempt < 20 && display_ == nullptr; ++attempt) {
+        if (attempt > 0) usleep(5000);
+        display_ = XOpenDisplay(nullptr);
+    }
     if (display_ == nullptr) {
         error_ = "cannot open X display (is DISPLAY set?)";
         return;
