@@ -1,9 +1,11 @@
-// The renderers on the real OpenGL drawer: the box lines land where the recorded calls put them.
+// The renderers on the real OpenGL drawer: box lines and glyphs land where the recorded calls put
+// them.
 #include "capturing_gl_drawer.h"
 #include "png_writer.h"
 #include "render_fixture.h"
 #include "support/gl_segments.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -105,12 +107,59 @@ void expectSameCall(const DrawCall& gl, const DrawCall& recorded) {
     EXPECT_EQ(0, memcmp(&gl.rect, &recorded.rect, sizeof gl.rect));
 }
 
+struct Bounds {
+    float minX, minY, maxX, maxY;  // window pixels, y down
+};
+
+Bounds glyphBounds(const std::vector<FeedbackPolygon>& polygons) {
+    Bounds b{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const auto& polygon : polygons) {
+        b.minX = std::min(b.minX, polygon.minX());
+        b.maxX = std::max(b.maxX, polygon.maxX());
+        b.minY = std::min(b.minY, kWindow - polygon.maxY());
+        b.maxY = std::max(b.maxY, kWindow - polygon.minY());
+    }
+    return b;
+}
+
+size_t visibleCharacters(const std::string& utf8) {
+    size_t count = 0;
+    for (const char c : utf8)
+        if (c != ' ' && (static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+// A label or band runs along its outline's upper side, from its left end: the glyphs start at x0
+// and hang below y0 by about one line of the font (the window is 1024 wide, so the pixel size is
+// the font size argument).
+void expectGlyphsAlongUpperSide(const CapturingGlDrawer::Captured& drawn) {
+    const DrawCall& call = drawn.call;
+    if (call.text.empty()) return;
+    ASSERT_FALSE(drawn.polygons.empty());
+    const float x0 = call.points[0].x, y0 = call.points[0].y;
+    const float size = static_cast<float>(call.fontSize);
+    const Bounds b = glyphBounds(drawn.polygons);
+    EXPECT_GE(b.minX, x0 - 1);
+    EXPECT_LE(b.minX, x0 + size / 2);
+    EXPECT_GE(b.minY, y0 - 1);
+    EXPECT_LE(b.maxY, y0 + 1.5f * size);
+    EXPECT_GT(b.maxY - b.minY, size / 3);
+    // Every character drawn whole: a glyph is at least one polygon.
+    EXPECT_GE(drawn.polygons.size(), visibleCharacters(call.text));
+    for (const auto& polygon : drawn.polygons)
+        for (const auto& vertex : polygon.vertices) {
+            EXPECT_FLOAT_EQ(vertex.r, call.color.r);
+            EXPECT_FLOAT_EQ(vertex.g, call.color.g);
+            EXPECT_FLOAT_EQ(vertex.b, call.color.b);
+        }
+}
+
 class OverlayOnGl : public testing::TestWithParam<GlCase> {
 protected:
     GlWindow gl{kWindow, kWindow};
 };
 
-TEST_P(OverlayOnGl, BoxLinesLandWhereTheRecordedCallsSay) {
+TEST_P(OverlayOnGl, BoxLinesAndGlyphsLandWhereTheRecordedCallsSay) {
     ASSERT_TRUE(gl.ok()) << gl.error();
     const AnyPayload payload = scenePayload(GetParam().kind);
     const auto recorded = recordedCalls(payload, GetParam().lineType);
@@ -121,6 +170,7 @@ TEST_P(OverlayOnGl, BoxLinesLandWhereTheRecordedCallsSay) {
     for (size_t i = 0; i < drawn.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "call " << i << " " << recorded[i].text);
         expectSameCall(drawn[i].call, recorded[i]);
+        if (recorded[i].kind == DrawCall::String) expectGlyphsAlongUpperSide(drawn[i]);
         if (recorded[i].kind != DrawCall::RectangleEx) continue;
         ++boxes;
         FeedbackCapture lines;
@@ -150,7 +200,7 @@ struct SceneObject {
 };
 
 // One object of each class where an integrator would see them: unit defaults (corner marks,
-// line width 3), a dark picture behind them.
+// line width 3), a grey picture behind them so that the blue names show.
 const SceneObject kScene[] = {
     {ObjectKind::Face, 80, 80, 120, 150, 0x0000FF00},
     {ObjectKind::Traffic, 560, 100, 240, 140, 0x0000FFFF},
@@ -192,11 +242,16 @@ bool colourNear(const std::vector<unsigned char>& pixels, int x, int y, uint32_t
 TEST(OverlayScreenshot, OneObjectOfEachClass) {
     GlWindow gl(kWindow, kWindow);
     ASSERT_TRUE(gl.ok()) << gl.error();
-    gl.clear(0.15f, 0.15f, 0.15f);
+    gl.clear(0.55f, 0.55f, 0.55f);
     CKXDataUnit unit(0);
+    unit.wLangID = 0x0804;
     ASSERT_NE(unit.pDrawer, nullptr);
     unit.pDrawer->SetupDrawer(gl.display(), gl.handlePtr());
-    for (const auto& object : kScene) drawPayload(unit, sceneObject(object));
+    for (const auto& object : kScene) {
+        AnyPayload payload = sceneObject(object);
+        memcpy(payload.face.szName, "\xE5\xBC\xA0\xE4\xB8\x89 Ann", 11);  // two CJK characters
+        drawPayload(unit, payload);
+    }
     unit.pDrawer->CleanDrawer();
     glFinish();
 
