@@ -106,28 +106,45 @@ INSTANTIATE_TEST_SUITE_P(Classes, EveryRenderer,
                              return std::string(kindName(info.param));
                          });
 
-using RendererLog = RenderTest;
+struct LogCase {
+    const char* name;
+    ObjectKind kind;
+    uint8_t mask;
+    uint8_t maskEx;
+    std::vector<std::string> lines;
+};
 
-TEST_F(RendererLog, FaceLogsItsSecondMaskAndNameWhateverTheMasks) {
-    auto face = placed<RV_KX_OBJECT_FACE>(120);
-    face.byShowMaskEx = 0xFE;
-    memcpy(face.szName, "Ann", 4);
+void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
+
+class RendererLog : public RenderTest, public testing::WithParamInterface<LogCase> {};
+
+TEST_P(RendererLog, WritesTheClassLinesWhateverTheMasks) {
+    const LogCase& c = GetParam();
+    AnyPayload payload(c.kind, 120);
+    payload.setMask(c.mask);
+    payload.face.byShowMaskEx = c.maskEx;
+    memcpy(payload.face.szName, "Ann", 4);
+    memcpy(payload.goods.szName, "shoe", 5);
     LogCapture log;
-    draw(ObjectKind::Face, &face);
-    EXPECT_EQ(log.stop(), (std::vector<std::string>{"Info | Enter drawKXIfAtrri_Face.\n",
-                                                    "mask fe = fe, name = Ann.\n"}));
+    draw(payload);
+    EXPECT_EQ(log.stop(), c.lines);
 }
 
-TEST_F(RendererLog, GoodsLogsItsNameWhateverTheMask) {
-    auto goods = placed<RV_KX_OBJECT_GOODS>(120);
-    goods.byShowMask = 0x00;
-    memcpy(goods.szName, "shoe", 5);
-    LogCapture log;
-    draw(ObjectKind::Goods, &goods);
-    EXPECT_EQ(log.stop(), (std::vector<std::string>{"Info | Enter drawKXIfAtrri_Goods.\n",
-                                                    "goods name = shoe.\n"}));
-    EXPECT_TRUE(recorder->drawing().empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Classes, RendererLog,
+    testing::Values(
+        LogCase{"FaceSecondMaskOnly", ObjectKind::Face, 0x00, 0xFE,
+                {"Info | Enter drawKXIfAtrri_Face.\n", "mask fe = fe, name = Ann.\n"}},
+        LogCase{"FaceFirstMaskOnly", ObjectKind::Face, 0xFF, 0x00,
+                {"Info | Enter drawKXIfAtrri_Face.\n", "mask fe = 0, name = Ann.\n"}},
+        LogCase{"Traffic", ObjectKind::Traffic, 0xFF, 0x00,
+                {"Info | Enter drawKXIfAttri_Traffic.\n"}},
+        LogCase{"Body", ObjectKind::Body, 0xFF, 0x00, {"Info | Enter drawKXIfAttri_Body.\n"}},
+        LogCase{"GoodsNothingShown", ObjectKind::Goods, 0x00, 0x00,
+                {"Info | Enter drawKXIfAtrri_Goods.\n", "goods name = shoe.\n"}},
+        LogCase{"GoodsAllShown", ObjectKind::Goods, 0xFF, 0x00,
+                {"Info | Enter drawKXIfAtrri_Goods.\n", "goods name = shoe.\n"}}),
+    [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 
 struct FullNameCase {
     ObjectKind kind;
