@@ -65,10 +65,18 @@ void CKXTextFontCache::evictLeastRecentlyUsed(GLXContext current) {
 void CKXTextFontCache::retire(const Entry& entry, GLXContext current) {
     if (entry.context != current) {
         PendingRelease release{entry.context, entry.font->pages().releaseNames()};
-        if (pending_.size() >= kMaxPendingReleases) pending_.erase(pending_.begin());
-        pending_.push_back(std::move(release));
+        if (!release.names.empty()) {
+            if (pending_.size() >= kMaxPendingReleases) pending_.erase(pending_.begin());
+            pending_.push_back(std::move(release));
+        }
     }
     delete entry.font;  // its pages delete what they still hold, under the current context
+}
+
+size_t CKXTextFontCache::pendingReleasesFor(GLXContext context) const {
+    return static_cast<size_t>(std::count_if(
+        pending_.begin(), pending_.end(),
+        [context](const PendingRelease& release) { return release.context == context; }));
 }
 
 size_t CKXTextFontCache::textureBytes() const {

@@ -32,7 +32,8 @@ public:
     FTFont* fontFor(int32_t pixelSize);
 
     size_t fontCount() const { return entries_.size(); }
-    size_t pendingReleaseCount() const { return pending_.size(); }
+    // Releases queued for the context.
+    size_t pendingReleasesFor(GLXContext context) const;
     size_t textureBytes() const;
     // Releases every font of the current context and forgets all others (whose texture names go to
     // the queue): for tests and benchmarks that need a cold cache.
