@@ -1,0 +1,81 @@
+#include "parallel_ports.h"
+
+#include "overlay_port.h"
+
+#include "support/gl_window.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kParallelPortBase = 300;
+
+// Windows and contexts are made and torn down one at a time; only the drawing runs at once.
+std::mutex& setUpLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+ParallelPorts::ParallelPorts(int count, const HeavyScene& scene) : scene_(scene) {
+    for (int i = 0; i < count; ++i) threads_.emplace_back(&ParallelPorts::run, this, i);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return ready_ == count; });
+}
+
+ParallelPorts::~ParallelPorts() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void ParallelPorts::drawRound() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_ = 0;
+    ++round_;
+    wake_.notify_all();
+    done_.wait(lock, [&] { return finished_ == static_cast<int>(threads_.size()); });
+}
+
+void ParallelPorts::run(int index) {
+    std::unique_ptr<GlWindow> window;
+    std::unique_ptr<OverlayPort> port;
+    {
+        std::lock_guard<std::mutex> setUp(setUpLock());
+        window = std::make_unique<GlWindow>(1920, 1080);
+        port = std::make_unique<OverlayPort>(kParallelPortBase + index, scene_);
+    }
+    const bool usable = window->ok() && port->ok();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!window->ok()) error_ = window->error();
+        else if (!port->ok()) error_ = "KX_Open refused a port";
+        ++ready_;
+    }
+    done_.notify_all();
+    long drawn = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return stop_ || round_ != drawn; });
+            if (stop_) break;
+            drawn = round_;
+        }
+        if (usable) {
+            port->draw(*window);
+            glFinish();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++finished_;
+        }
+        done_.notify_all();
+    }
+    std::lock_guard<std::mutex> tearDown(setUpLock());
+    port.reset();
+    window.reset();
+}

@@ -1,0 +1,152 @@
+#include "results_table.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+std::string format(const char* pattern, double a, double b = 0, double c = 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, pattern, a, b, c);
+    return text;
+}
+
+std::string duration(double seconds) {
+    if (seconds >= 1) return format("%.2f s", seconds);
+    if (seconds >= 1e-3) return format("%.2f ms", seconds * 1e3);
+    if (seconds >= 1e-6) return format("%.2f µs", seconds * 1e6);
+    return format("%.1f ns", seconds * 1e9);
+}
+
+std::string verdict(bool measured, bool met) {
+    if (!measured) return "not measured";
+    return met ? "met" : "**missed**";
+}
+
+class TableBuilder {
+public:
+    explicit TableBuilder(const RunSamples& samples) : samples_(samples) {
+        out_ << "| Row | What is timed | Median | Spread (± half IQR) | Ratio, same run | Goal |\n"
+             << "|---|---|---:|---:|---|---|\n";
+    }
+
+    // Median per unit of work (a frame, or one record for input rows); 0 when it did not run.
+    double row(const std::string& label, const std::string& what, const std::string& name,
+               double perUnit, const std::string& ratio, const std::string& goal) {
+        const Summary s = summarize(samples_, name);
+        out_ << "| " << label << " | " << what << " | ";
+        if (s.present)
+            out_ << duration(s.median / perUnit) << " | ±" << format("%.1f", s.spread * 50) << "% | ";
+        else
+            out_ << "not run | | ";
+        out_ << ratio << " | " << goal << " |\n";
+        return s.present ? s.median / perUnit : 0;
+    }
+
+    double median(const std::string& name, double perUnit = 1) const {
+        const Summary s = summarize(samples_, name);
+        return s.present ? s.median / perUnit : 0;
+    }
+
+    std::string str() const { return out_.str(); }
+
+private:
+    const RunSamples& samples_;
+    std::ostringstream out_;
+};
+
+std::string ratioText(const char* name, double a, double b) {
+    if (a <= 0 || b <= 0) return std::string(name) + " —";
+    return std::string(name) + " " + format(a / b >= 100 ? "%.0f" : "%.2f", a / b);
+}
+
+std::string firstLine(const char* path, const char* key) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) {
+            const size_t colon = line.find(':');
+            return colon == std::string::npos ? line : line.substr(line.find_first_not_of(" \t", colon + 1));
+        }
+    return "unknown";
+}
+
+}  // namespace
+
+MachineInfo describeMachine(const std::string& glRenderer) {
+    MachineInfo machine;
+    machine.cpu = firstLine("/proc/cpuinfo", "model name");
+    machine.cores = std::thread::hardware_concurrency();
+    machine.renderer = glRenderer;
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc = {};
+    gmtime_r(&now, &utc);
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", &utc);
+    machine.date = date;
+    return machine;
+}
+
+std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
+                         const std::vector<std::string>& notes) {
+    TableBuilder t(samples);
+    const double in1 = 100, in4 = 400, in16 = 1600;  // records per call
+
+    const double frame = t.row("1 Frame", "`KX_Draw_PTS` of the heavy scene, 1920×1080, `glFinish`",
+                               "Frame/1", 1, "", "");
+    const double floor = t.median("FrameFloor");
+    t.row("2 Floor", "same lines in one `glBegin`/`glEnd`, same texts, prebuilt FTGL fonts",
+          "FrameFloor", 1, ratioText("frame/floor", frame, floor),
+          "≤ 1.5: " + verdict(frame > 0 && floor > 0, frame <= 1.5 * floor));
+    const double literal = t.median("FrameLiteralText");
+    t.row("3 Literal text", "row 1 with a stock `FTTextureFont` built for every text",
+          "FrameLiteralText", 1, ratioText("literal/frame", literal, frame),
+          "≥ 100: " + verdict(frame > 0 && literal > 0, literal >= 100 * frame));
+    const double peer = t.median("CairoPeer");
+    t.row("4 CPU peer", "cairo, ARGB image 1920×1080 cleared, FreeType text, same font",
+          "CairoPeer", 1, ratioText("frame/peer", frame, peer), "");
+
+    const double input = t.median("Input/1", in1);
+    const double copyFloor = t.median("InputFloor/1", in1);
+    t.row("5 Input", "`KX_InputCommonData`, 100 faces per call, port holding 200, per record",
+          "Input/1", in1, ratioText("input/floor", input, copyFloor),
+          "≤ 3: " + verdict(input > 0 && copyFloor > 0, input <= 3 * copyFloor));
+    t.row("5 Input floor", "one allocation and copy of 32 + 656 bytes per record",
+          "InputFloor/1", in1, "", "");
+
+    const double frame4 = t.median("Frame/4"), frame16 = t.median("Frame/16");
+    // Linear growth: the cost added from 4× to 16× is four times the cost added from 1× to 4×.
+    const double marginal = (frame4 > frame && frame16 > 0)
+                                ? (frame16 - frame4) / (4 * (frame4 - frame))
+                                : 0;
+    t.row("6 Frame 4×", "128 faces, 128 vehicles, 64 bodies, same motion grid", "Frame/4", 1,
+          ratioText("4×/1×", frame4, frame), "");
+    t.row("6 Frame 16×", "512 faces, 512 vehicles, 256 bodies, same motion grid", "Frame/16", 1,
+          ratioText("16×/1×", frame16, frame) + format("; added 4→16 / 4 × added 1→4: %.2f", marginal),
+          "linear (1.00): " + verdict(marginal > 0, marginal > 0.8 && marginal < 1.25));
+    const double input4 = t.median("Input/4", in4), input16 = t.median("Input/16", in16);
+    t.row("6 Input 4×", "400 faces per call, port holding 800, per record", "Input/4", in4,
+          ratioText("per record 4×/1×", input4, input) + "; " +
+              ratioText("input/floor", input4, t.median("InputFloor/4", in4)),
+          "");
+    t.row("6 Input 16×", "1600 faces per call, port holding 3200, per record", "Input/16", in16,
+          ratioText("per record 16×/1×", input16, input) + "; " +
+              ratioText("input/floor", input16, t.median("InputFloor/16", in16)),
+          "linear (1.00): " + verdict(input > 0 && input16 > 0, input16 < 1.25 * input));
+    const double one = t.median("PortsInThreads/1"), four = t.median("PortsInThreads/4");
+    t.row("6 One port", "the heavy frame on one port from one thread of its own",
+          "PortsInThreads/1", 1, "", "");
+    t.row("6 Four ports", "four ports, four threads, four contexts, drawn at once (per round)",
+          "PortsInThreads/4", 1, ratioText("four/one", four, one),
+          "1.00 if parallel, 4.00 if serial");
+
+    std::ostringstream out;
+    out << "Machine: " << machine.cpu << ", " << machine.cores << " cores; GL renderer: "
+        << machine.renderer << "; " << machine.date << ".\n\n"
+        << t.str() << "\n";
+    for (const std::string& note : notes) out << "- " << note << "\n";
+    return out.str();
+}

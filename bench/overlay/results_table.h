@@ -1,0 +1,21 @@
+#pragma once
+
+#include "run_samples.h"
+
+#include <string>
+#include <vector>
+
+// The machine the numbers come from.
+struct MachineInfo {
+    std::string cpu;
+    unsigned cores = 0;
+    std::string renderer;
+    std::string date;
+};
+
+MachineInfo describeMachine(const std::string& glRenderer);
+
+// The table of the six rows with their ratios, in Markdown, with the machine and the checks
+// made on the way (notes) below it.
+std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
+                         const std::vector<std::string>& notes);
