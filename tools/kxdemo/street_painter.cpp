@@ -219,9 +219,9 @@ void paintPasserBy(const Canvas& c, const Actor& a) {
     c.rect(cx - 0.32f * hw, cy + 0.5f * hh, cx + 0.32f * hw, cy + 1.1f * hh, skinOf(a));
     // The detector's box runs from the forehead to the chin; the hair lies above it, so the name
     // drawn along the top of the box stands on skin.
-    c.ellipse(cx, cy - 1.0f * hh, 0.78f * hw, 0.38f * hh, 0x2A2018);
-    c.ellipse(cx, cy - 0.1f * hh, 0.82f * hw, 1.0f * hh, skinOf(a));
-    c.ellipse(cx, cy - 0.92f * hh, 0.7f * hw, 0.2f * hh, 0x2A2018);
+    c.ellipse(cx, cy - 1.12f * hh, 0.8f * hw, 0.34f * hh, 0x2A2018);
+    c.ellipse(cx, cy - 0.05f * hh, 0.82f * hw, 1.05f * hh, skinOf(a));
+    c.ellipse(cx, cy - 1.08f * hh, 0.7f * hw, 0.14f * hh, 0x2A2018);
     const float look = 0.15f * hw * static_cast<float>(a.direction);
     for (float side : {-0.33f, 0.33f})
         c.ellipse(cx + side * hw + look, cy - 0.05f * hh, 0.09f * hw, 0.06f * hh, 0x202020);
