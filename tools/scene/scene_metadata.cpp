@@ -10,7 +10,7 @@ namespace kxscene {
 namespace {
 
 enum Stream : uint32_t {
-    kStreamSkew = 100,
+    kStreamLag = 100,
     kStreamConfidence,
     kStreamQuality,
     kStreamFuzzy,
@@ -212,7 +212,7 @@ uint32_t Scene::displayPts(uint32_t frame) const {
 }
 
 uint32_t Scene::analysisPts(uint32_t frame) const {
-    const int lag = pickInt(seed_, kStreamSkew, frame, minLag_, maxLag_);
+    const int lag = pickInt(seed_, kStreamLag, frame, minLag_, maxLag_);
     return static_cast<uint32_t>((displayPts(frame) + static_cast<uint32_t>(lag)) & 0xFFFF);
 }
 
