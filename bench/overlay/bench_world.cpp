@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -45,8 +46,11 @@ void BenchWorld::check(bool condition, const std::string& error) {
 }
 
 void BenchWorld::noteFrame() {
-    notes_.push_back(countText("The 1× frame draws %zu lines and %zu texts.", record_.lines.size(),
-                               record_.texts.size()));
+    std::set<int32_t> sizes;
+    for (const RecordedText& text : record_.texts) sizes.insert(text.pixelSize);
+    notes_.push_back(countText("The 1× frame draws %zu lines and %zu texts", record_.lines.size(),
+                               record_.texts.size()) +
+                     countText(" at %zu pixel sizes.", sizes.size()));
     floor_->draw();  // the floor's glyphs made before it is looked at
     const PrimitiveComparison same =
         comparePrimitives([&] { port(1).draw(window_); }, [&] { floor_->draw(); });

@@ -86,16 +86,30 @@ void InputFloor(benchmark::State& state) {
 BENCHMARK(InputFloor)->Apply(multiples)->UseRealTime()->Unit(benchmark::kMicrosecond)
     ->Repetitions(kInputRepetitions)->MinTime(0.1);
 
+constexpr int kParallelPorts = 4;
+
+// Made once: every context holds fonts in the library's cache, which more contexts would crowd.
+ParallelPorts& parallelPorts() {
+    static ParallelPorts ports(kParallelPorts, benchWorld().scene(1));
+    static const bool warm = [] {
+        ports.drawRound(ports.count());  // fonts of every context built
+        return true;
+    }();
+    (void)warm;
+    return ports;
+}
+
+// The same threads and contexts for one port alone and for all of them at once.
 void PortsInThreads(benchmark::State& state) {
     if (!worldReady(state)) return;
-    ParallelPorts ports(static_cast<int>(state.range(0)), benchWorld().scene(1));
+    ParallelPorts& ports = parallelPorts();
     if (!ports.ok()) {
         state.SkipWithError(ports.error().c_str());
         return;
     }
-    ports.drawRound();  // fonts of every context built
-    for (auto _ : state) ports.drawRound();
+    const int active = static_cast<int>(state.range(0));
+    for (auto _ : state) ports.drawRound(active);
 }
-BENCHMARK(PortsInThreads)->Arg(1)->Arg(4)->Apply(glRow);
+BENCHMARK(PortsInThreads)->Arg(1)->Arg(kParallelPorts)->Apply(glRow);
 
 }  // namespace

@@ -33,9 +33,10 @@ ParallelPorts::~ParallelPorts() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-void ParallelPorts::drawRound() {
+void ParallelPorts::drawRound(int active) {
     std::unique_lock<std::mutex> lock(mutex_);
     finished_ = 0;
+    active_ = active;
     ++round_;
     wake_.notify_all();
     done_.wait(lock, [&] { return finished_ == static_cast<int>(threads_.size()); });
@@ -59,13 +60,15 @@ void ParallelPorts::run(int index) {
     done_.notify_all();
     long drawn = 0;
     for (;;) {
+        bool draws = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || round_ != drawn; });
             if (stop_) break;
             drawn = round_;
+            draws = index < active_;
         }
-        if (usable) {
+        if (usable && draws) {
             port->draw(*window);
             glFinish();
         }

@@ -9,8 +9,8 @@
 #include <vector>
 
 // Ports drawn at once from threads of their own, each with its own window and GL context, as a
-// player showing several videos does. Every round each thread draws the heavy frame once, with
-// glFinish, and the round ends when the last one is done.
+// player showing several videos does. In every round the first `active` threads draw the heavy
+// frame once, with glFinish, and the round ends when the last of them is done; the others wait.
 class ParallelPorts {
 public:
     ParallelPorts(int count, const HeavyScene& scene);
@@ -20,7 +20,8 @@ public:
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
-    void drawRound();
+    int count() const { return static_cast<int>(threads_.size()); }
+    void drawRound(int active);
 
 private:
     void run(int index);
@@ -32,6 +33,7 @@ private:
     std::condition_variable done_;
     int ready_ = 0;
     int finished_ = 0;
+    int active_ = 0;
     long round_ = 0;
     bool stop_ = false;
     std::string error_;
