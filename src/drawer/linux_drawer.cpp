@@ -1,45 +1,148 @@
-// Placeholder bodies until the OpenGL drawer lands: nothing here draws yet.
 #include "drawer/linux_drawer.h"
+
+#include "drawer/pixel_truncation.h"
+#include "drawer/x_window_size.h"
+
+#include <GL/gl.h>
 
 #include <new>
 
+namespace {
+
+// GL_TEXTURE_RECTANGLE, not declared by every GL/gl.h.
+constexpr GLenum kTextureRectangle = 0x84F5;
+constexpr int32_t kPenWidth = 3;
+constexpr int32_t kMaxPolyLinePoints = 50;
+
+}  // namespace
+
+// A failed allocation throws here; CreateDrawer turns it into a null drawer.
 CLinuxDrawer::CLinuxDrawer() {
-    pCurPen = new __KX_PEN{3, {0.0f, 0.0f, 0.0f}};
+    pCurPen = new __KX_PEN{kPenWidth, {0.0f, 0.0f, 0.0f}};
     SetDrawPen(nullptr);
 }
 
-CLinuxDrawer::~CLinuxDrawer() { delete pCurPen; }
+CLinuxDrawer::~CLinuxDrawer() {
+    delete pCurPen;
+    pCurPen = nullptr;
+}
 
-void CLinuxDrawer::SetupDrawer(void*, void*) {}
-void CLinuxDrawer::CleanDrawer() {}
+void CLinuxDrawer::SetupDrawer(void* display, void* window) {
+    // An unreadable window gives 0 x 0 for this frame rather than a stale size.
+    if (queryWindowSize(display, window, &nWidth, &nHeight)) bSetUp = true;
+    glDisable(kTextureRectangle);
+}
+
+// Hosts draw their video through rectangle textures and expect the target back on.
+void CLinuxDrawer::CleanDrawer() { glEnable(kTextureRectangle); }
+
 void CLinuxDrawer::GetDrawClientRect(void*, __KX_RECT*) {}
+
 void CLinuxDrawer::GetDrawWindowRect(void*, __KX_RECT* rect) {
+    if (rect == nullptr) return;
     *rect = {0.0f, static_cast<float>(nHeight), static_cast<float>(nWidth), 0.0f};
 }
+
+// The style is ignored. Null when out of memory; every pen operation accepts null.
 __KX_PEN* CLinuxDrawer::CreateDrawPen(int32_t, int32_t width, __KX_COLOR color) {
-    return new __KX_PEN{width, color};
+    return new (std::nothrow) __KX_PEN{width, color};
 }
+
 void CLinuxDrawer::DestroyDrawPen(__KX_PEN* pen) { delete pen; }
+
+// Copies the colour only: every line is 3 pixels wide whatever the pen asked for. Returning null
+// lets a caller "restore" the previous pen, which selects black.
 __KX_PEN* CLinuxDrawer::SetDrawPen(__KX_PEN* pen) {
-    pCurPen->stColor = pen ? pen->stColor : __KX_COLOR{0.0f, 0.0f, 0.0f};
-    pCurPen->nLineWidth = 3;
+    pCurPen->stColor = pen != nullptr ? pen->stColor : __KX_COLOR{0.0f, 0.0f, 0.0f};
+    pCurPen->nLineWidth = kPenWidth;
     return nullptr;
 }
-void CLinuxDrawer::DrawLine(__KXPOINT, __KXPOINT) {}
-void CLinuxDrawer::DrawPolyLine(const __KXPOINT*, int32_t) {}
-void CLinuxDrawer::DrawArrow(__KXPOINT, __KXPOINT, int32_t) {}
-void CLinuxDrawer::DrawHalfLine(__KXPOINT, __KXPOINT) {}
-void CLinuxDrawer::DrawDirection(__KXPOINT, __KXPOINT, int32_t, int32_t) {}
-void CLinuxDrawer::DrawRegionDirection(const __KXPOINT*, int32_t, int32_t, int32_t) {}
-void CLinuxDrawer::DrawRectangle(__KX_RECT, int32_t) {}
-void CLinuxDrawer::DrawRectangleEx(__KX_RECT, RECT_BOLDER_TYPE, int32_t) {}
-__KX_COLOR CLinuxDrawer::MakeColor(int32_t r, int32_t g, int32_t b) {
-    return {(r % 256) / 256.0f, (g % 256) / 256.0f, (b % 256) / 256.0f};
+
+// Divides by 256, not 255: 255 gives 0.99609375.
+__KX_COLOR CLinuxDrawer::MakeColor(int32_t red, int32_t green, int32_t blue) {
+    return {static_cast<float>(red % 256) / 256.0f, static_cast<float>(green % 256) / 256.0f,
+            static_cast<float>(blue % 256) / 256.0f};
 }
+
 void CLinuxDrawer::pointConvertor(const __KXPOINT* source, int32_t count,
                                   __KXPOINT* destination) const {
     for (int32_t i = 0; i < count; ++i)
         destination[i] = {source[i].x, static_cast<float>(nHeight) - source[i].y};
+}
+
+// Whole pixels from the bottom left; the host's projection maps one unit to one pixel.
+void CLinuxDrawer::DrawLine(__KXPOINT start, __KXPOINT end) {
+    if (!bSetUp) return;
+    __KXPOINT converted[2];
+    const __KXPOINT ends[2] = {start, end};
+    pointConvertor(ends, 2, converted);
+    glColor3f(pCurPen->stColor.r, pCurPen->stColor.g, pCurPen->stColor.b);
+    glLineWidth(static_cast<GLfloat>(pCurPen->nLineWidth));
+    glBegin(GL_LINES);
+    glVertex2i(truncateToInt32(converted[0].x), truncateToInt32(converted[0].y));
+    glVertex2i(truncateToInt32(converted[1].x), truncateToInt32(converted[1].y));
+    glEnd();
+}
+
+void CLinuxDrawer::DrawPolyLine(const __KXPOINT* points, int32_t count) {
+    if (points == nullptr) return;
+    if (count > kMaxPolyLinePoints) count = kMaxPolyLinePoints;
+    for (int32_t i = 0; i + 1 < count; ++i) DrawLine(points[i], points[i + 1]);
+}
+
+// The quarter of the segment next to each end.
+void CLinuxDrawer::DrawHalfLine(__KXPOINT start, __KXPOINT end) {
+    const __KXPOINT nearStart = {(3.0f * start.x + end.x) / 4.0f, (3.0f * start.y + end.y) / 4.0f};
+    const __KXPOINT nearEnd = {(3.0f * end.x + start.x) / 4.0f, (3.0f * end.y + start.y) / 4.0f};
+    DrawLine(start, nearStart);
+    DrawLine(nearEnd, end);
+}
+
+void CLinuxDrawer::DrawRectangle(__KX_RECT rect, int32_t shape) {
+    const __KXPOINT lowerLeft = {rect.left, rect.bottom};
+    const __KXPOINT lowerRight = {rect.right, rect.bottom};
+    const __KXPOINT upperRight = {rect.right, rect.top};
+    const __KXPOINT upperLeft = {rect.left, rect.top};
+    switch (shape) {
+        case 0: {
+            const __KXPOINT path[] = {lowerLeft, lowerRight, upperRight, upperLeft, lowerLeft};
+            DrawPolyLine(path, 5);
+            break;
+        }
+        case 1: {
+            const __KXPOINT path[] = {lowerRight, upperRight, upperLeft, lowerLeft};
+            DrawPolyLine(path, 4);
+            break;
+        }
+        case 2: {
+            const __KXPOINT path[] = {lowerLeft, lowerRight, upperRight, upperLeft};
+            DrawPolyLine(path, 4);
+            break;
+        }
+        case 3: {
+            const __KXPOINT path[] = {lowerRight, upperRight, upperLeft};
+            DrawPolyLine(path, 3);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// The border width is ignored: every line is 3 pixels wide.
+void CLinuxDrawer::DrawRectangleEx(__KX_RECT rect, RECT_BOLDER_TYPE border, int32_t) {
+    if (border != RECT_BOLDER_FULL && border != RECT_BOLDER_CORNER) return;
+    const __KXPOINT corners[4] = {
+        {rect.left, rect.bottom}, {rect.right, rect.bottom}, {rect.right, rect.top},
+        {rect.left, rect.top}};
+    for (int i = 0; i < 4; ++i) {
+        const __KXPOINT from = corners[i];
+        const __KXPOINT to = corners[(i + 1) % 4];
+        if (border == RECT_BOLDER_FULL)
+            DrawLine(from, to);
+        else
+            DrawHalfLine(from, to);
+    }
 }
 
 IBaseDrawer* CreateDrawer(int32_t) {

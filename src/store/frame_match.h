@@ -19,7 +19,9 @@ inline bool withinFrameWindow(uint32_t frameNo, uint32_t drawnFrame, uint32_t wi
 inline uint32_t wrappedPtsDistance(uint32_t p, uint32_t c, uint32_t t) {
     if (p >= c && p - c <= t) return p - c;
     if (p < c && c - p <= t) return c - p;
-    if (p >= c && c + kPtsPeriod <= p + t) return c + kPtsPeriod - p;
-    if (p < c && p + kPtsPeriod <= c + t) return p + kPtsPeriod - c;
+    // Around the wrap. A stamp beyond 16 bits would pass these tests with a "distance" that has
+    // itself wrapped below zero, so the two may lie at most one period apart.
+    if (p >= c && c + kPtsPeriod <= p + t && p - c <= kPtsPeriod) return c + kPtsPeriod - p;
+    if (p < c && p + kPtsPeriod <= c + t && c - p <= kPtsPeriod) return p + kPtsPeriod - c;
     return kNoDistance;
 }

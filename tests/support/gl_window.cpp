@@ -3,17 +3,42 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
-#include <unistd.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+namespace {
+
+// A busy X server refuses connections now and then (EAGAIN on its socket); try again a little.
+Display* openDisplay() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr)) return display;
+        if (std::getenv("DISPLAY") == nullptr) return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+}
+
+// Mesa unloads its driver when the last context goes, and leak reports from an unloaded module
+// cannot be told apart from ours. Keeping the driver resident lets the sanitizer name it.
+void keepGlDriverResident() {
+    static const bool done = [] {
+        for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                 "/usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0"})
+            dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
 
 GlWindow::GlWindow(int width, int height) : width_(width), height_(height) {
-    // Xvfb now and then drops a connection while it is being set up; a second try succeeds.
-    for (int attempt = 0; attempt < 20 && display_ == nullptr; ++attempt) {
-        if (attempt > 0) usleep(5000);
-        display_ = XOpenDisplay(nullptr);
-    }
+    keepGlDriverResident();
+    display_ = openDisplay();
     if (display_ == nullptr) {
         error_ = "cannot open X display (is DISPLAY set?)";
         return;

@@ -1,0 +1,86 @@
+#include "kestrix.h"
+#include "registry/kx_data.h"
+#include "registry/zr_mutex.h"
+#include "unit/kx_data_unit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <thread>
+
+namespace {
+
+CKXData& registry() { return *CKXData::instance(); }
+
+TEST(Registry, AddUnitResults) {
+    EXPECT_EQ(registry().addUnit(513), CKXData::kPortTooLarge);
+    ASSERT_EQ(registry().addUnit(512), 0);
+    EXPECT_EQ(registry().addUnit(512), CKXData::kPortOpen);
+    ASSERT_EQ(registry().addUnit(INT_MIN), 0);
+    EXPECT_EQ(registry().deleteUnit(512), 0);
+    EXPECT_EQ(registry().deleteUnit(INT_MIN), 0);
+    EXPECT_EQ(registry().deleteUnit(77), 0) << "a port never opened";
+}
+
+TEST(Registry, SecondOpenLeavesTheFirstUnitAndItsSettings) {
+    ASSERT_EQ(KX_Open(3), 1);
+    KX_SetShapeLineWidth(3, 99, 9);
+    CKXDataUnit* first = registry().getUnit(3);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(KX_Open(3), 0);
+    CKXDataUnit* again = registry().getUnit(3);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->stTypeSetting[kTypeIndexIntl].lineWidth(), 9);
+    again->release();
+    first->release();
+    KX_Close(3);
+}
+
+TEST(Registry, UnitOutlivesCloseUntilTheCallerReleases) {
+    ASSERT_EQ(registry().addUnit(5), 0);
+    CKXDataUnit* unit = registry().getUnit(5);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(registry().deleteUnit(5), 0);
+    EXPECT_EQ(registry().getUnit(5), nullptr) << "a closed port is not found";
+    // The caller's reference is the only one left; releasing it destroys the unit.
+    EXPECT_EQ(unit->addRef(), 2);
+    EXPECT_EQ(unit->release(), 1);
+    EXPECT_EQ(unit->release(), 0);
+}
+
+TEST(Registry, CloseWhileAnotherThreadIsInsideACall) {
+    ASSERT_EQ(KX_Open(6), 1);
+    CKXDataUnit* unit = registry().getUnit(6);
+    ASSERT_NE(unit, nullptr);
+    // Hold the unit's object store as a running call would; a call made meanwhile waits on it.
+    unit->mutexIntl.entry();
+    std::atomic<int> inputResult{99};
+    std::thread caller([&] { inputResult = KX_InputCommonData(6, 99, nullptr, 0, 1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(KX_Close(6), 0);
+    EXPECT_EQ(KX_GetLastError(6), -1) << "closed for new calls at once";
+    unit->mutexIntl.exit();
+    caller.join();
+    EXPECT_EQ(inputResult.load(), 0) << "the running call completed normally";
+    EXPECT_EQ(unit->release(), 0) << "the last reference destroys the unit";
+}
+
+TEST(Mutex, IsRecursive) {
+    ZR_Mutex mutex;
+    EXPECT_EQ(mutex.entry(), 0);
+    EXPECT_EQ(mutex.entry(), 0);
+    {
+        ZR_Guard again(&mutex);
+    }
+    EXPECT_EQ(mutex.exit(), 0);
+    EXPECT_EQ(mutex.exit(), 0);
+    // Fully released: another thread can take it.
+    std::thread other([&] {
+        ZR_Guard guard(&mutex);
+    });
+    other.join();
+}
+
+}  // namespace
