@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <thread>
 
 extern "C" int XInitThreads(void);
@@ -18,7 +19,19 @@ const int kXlibThreads = XInitThreads();
 struct ThreadResult {
     bool windowOk = false;
     LitPixels lastFrame;
+    int fontsBuilt = 0;
 };
+
+using ThreadWork = void (*)(int firstSize, ThreadResult* result);
+
+std::array<ThreadResult, 2> runInTwoThreads(ThreadWork work, int firstSize, int secondSize) {
+    std::array<ThreadResult, 2> results;
+    std::thread one(work, firstSize, &results[0]);
+    std::thread two(work, secondSize, &results[1]);
+    one.join();
+    two.join();
+    return results;
+}
 
 // Many frames of labels in sizes that change from frame to frame, so that fonts keep being built,
 // pushed out of the cache by the other thread and released.
@@ -42,16 +55,10 @@ void drawFrames(int firstSize, ThreadResult* result) {
 
 TEST(TextThreads, TwoThreadsDrawTextInTwoContextsAtOnce) {
     ASSERT_NE(kXlibThreads, 0);
-    ThreadResult first;
-    ThreadResult second;
-    std::thread one(drawFrames, 20, &first);
-    std::thread two(drawFrames, 41, &second);
-    one.join();
-    two.join();
-    for (const ThreadResult* result : {&first, &second}) {
-        ASSERT_TRUE(result->windowOk);
-        EXPECT_GT(result->lastFrame.count, 100);
-        EXPECT_TRUE(result->lastFrame.allRed);
+    for (const ThreadResult& result : runInTwoThreads(drawFrames, 20, 41)) {
+        ASSERT_TRUE(result.windowOk);
+        EXPECT_GT(result.lastFrame.count, 100);
+        EXPECT_TRUE(result.lastFrame.allRed);
     }
 }
 
@@ -61,24 +68,19 @@ void buildAndReleaseFonts(int firstSize, ThreadResult* result) {
     result->windowOk = gl.ok();
     if (!gl.ok()) return;
     CLinuxDrawer drawer;
-    int built = 0;
     for (int i = 0; i < 300; ++i) {
         FTFont* font = drawer.createFont(firstSize + i % 30, 0, 0);
-        if (font != nullptr) ++built;
+        if (font != nullptr) ++result->fontsBuilt;
         drawer.deleteFont(font);
     }
-    result->lastFrame.count = built;
 }
 
 TEST(TextThreads, TwoThreadsBuildAndReleaseFontsAtOnce) {
-    ThreadResult first;
-    ThreadResult second;
-    std::thread one(buildAndReleaseFonts, 10, &first);
-    std::thread two(buildAndReleaseFonts, 10, &second);
-    one.join();
-    two.join();
-    EXPECT_EQ(first.lastFrame.count, 300);
-    EXPECT_EQ(second.lastFrame.count, 300);
+    ASSERT_NE(kXlibThreads, 0);
+    for (const ThreadResult& result : runInTwoThreads(buildAndReleaseFonts, 10, 10)) {
+        ASSERT_TRUE(result.windowOk);
+        EXPECT_EQ(result.fontsBuilt, 300);
+    }
 }
 
 }  // namespace
