@@ -55,11 +55,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_overlay: %s\n", world.error().c_str());
         return 1;
     }
+    const MachineInfo machine = describeMachine(glRenderer());
     SampleReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const std::string table =
-        resultsTable(reporter.samples(), describeMachine(glRenderer()), world.notes());
+    const std::string table = resultsTable(reporter.samples(), machine, world.notes());
     std::printf("\n%s", table.c_str());
     if (!tablePath.empty()) {
         std::ofstream out(tablePath);

@@ -87,6 +87,8 @@ MachineInfo describeMachine(const std::string& glRenderer) {
     gmtime_r(&now, &utc);
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", &utc);
     machine.date = date;
+    std::ifstream loadavg("/proc/loadavg");
+    loadavg >> machine.load;
     return machine;
 }
 
@@ -145,7 +147,8 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
 
     std::ostringstream out;
     out << "Machine: " << machine.cpu << ", " << machine.cores << " cores; GL renderer: "
-        << machine.renderer << "; " << machine.date << ".\n\n"
+        << machine.renderer << "; " << machine.date << "; load average " << machine.load
+        << " at the start.\n\n"
         << t.str() << "\n";
     for (const std::string& note : notes) out << "- " << note << "\n";
     return out.str();

@@ -11,6 +11,7 @@ struct MachineInfo {
     unsigned cores = 0;
     std::string renderer;
     std::string date;
+    std::string load;  // the load average when the run began: other work on the machine
 };
 
 MachineInfo describeMachine(const std::string& glRenderer);
