@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kGlRepetitions = 12;
+constexpr int kGlRepetitions = 20;
 constexpr int kInputRepetitions = 12;
 
 void glRow(benchmark::internal::Benchmark* b) {
