@@ -60,6 +60,12 @@ void BenchWorld::noteFrame() {
                                    same.lines, same.polygons));
     else
         notes_.push_back("The floor does NOT send what the frame sends: " + same.difference + ".");
+    const int differing =
+        differingPixels(window_, [&] { port(1).draw(window_); }, [&] { floor_->draw(); });
+    notes_.push_back(countText("Pixels where the floor's picture differs from the frame's: %zu of "
+                               "%zu (where texts and lines overlap, drawn in another order).",
+                               static_cast<size_t>(differing),
+                               static_cast<size_t>(kWindowWidth) * kWindowHeight));
 }
 
 const HeavyScene& BenchWorld::scene(int multiple) {

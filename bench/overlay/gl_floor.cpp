@@ -21,7 +21,15 @@ GlFloor::~GlFloor() {
     fonts_.clear();
 }
 
+namespace {
+
+// GL_TEXTURE_RECTANGLE: on, it would hide the glyphs' 2D textures, as the host leaves it on.
+constexpr GLenum kTextureRectangle = 0x84F5;
+
+}  // namespace
+
 void GlFloor::draw() const {
+    glDisable(kTextureRectangle);
     glLineWidth(3.0f);
     glBegin(GL_LINES);
     const __KX_COLOR* current = nullptr;
@@ -47,4 +55,5 @@ void GlFloor::draw() const {
         font.Render(text.decoded.c_str(), -1, FTPoint(0, 0, 0), FTPoint(0, 0, 0), FTGL::RENDER_ALL);
         glPopMatrix();
     }
+    glEnable(kTextureRectangle);
 }

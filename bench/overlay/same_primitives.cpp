@@ -94,3 +94,23 @@ PrimitiveComparison comparePrimitives(const std::function<void()>& drawA,
         result.same = true;
     return result;
 }
+
+int differingPixels(GlWindow& window, const std::function<void()>& drawA,
+                    const std::function<void()>& drawB) {
+    constexpr int kTolerance = 8;
+    auto picture = [&](const std::function<void()>& draw) {
+        window.clear();
+        draw();
+        return window.readPixels();
+    };
+    const std::vector<unsigned char> a = picture(drawA);
+    const std::vector<unsigned char> b = picture(drawB);
+    int differing = 0;
+    for (size_t i = 0; i + 2 < a.size(); i += 3)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(a[i + c] - b[i + c]) > kTolerance) {
+                ++differing;
+                break;
+            }
+    return differing;
+}

@@ -14,3 +14,9 @@ struct PrimitiveComparison {
 
 PrimitiveComparison comparePrimitives(const std::function<void()>& drawA,
                                       const std::function<void()>& drawB);
+
+// Pixels of the window that differ by more than a small tolerance in any channel between the two
+// ways of drawing, each on a black window. Where a text and a line overlap, the one drawn last is
+// on top, so drawing orders that differ show there.
+int differingPixels(class GlWindow& window, const std::function<void()>& drawA,
+                    const std::function<void()>& drawB);
