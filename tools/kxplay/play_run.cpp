@@ -1,0 +1,188 @@
+#include "play_run.h"
+
+#include "analysis_feed.h"
+#include "gl_handover.h"
+#include "host_window.h"
+#include "mpv_player.h"
+#include "pts_clock.h"
+#include "test_clip.h"
+
+#include "kestrix.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr int kPort = 1;
+// How far the analyser of the stream runs ahead of the picture, in frames.
+constexpr int64_t kAnalysisLead = 3;
+
+void configurePort(const DemoOptions& o) {
+    KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
+    KX_SetEnable(kPort, KX_DATATYPE_MOTION, o.motion ? 1 : 0);
+    const std::pair<bool, int> classes[] = {{o.faces, INTL_CLASS_FACE},
+                                            {o.vehicles, INTL_CLASS_TRAFFIC},
+                                            {o.bodies, INTL_CLASS_BODY},
+                                            {o.goods, INTL_CLASS_GOODS}};
+    for (const auto& [shown, classId] : classes)
+        if (!shown) KX_SetEnableEx(kPort, KX_DATATYPE_INTL, classId, 0);
+    for (int type : {KX_DATATYPE_INTL, KX_DATATYPE_MOTION}) {
+        if (o.lineType) KX_SetShapeLineType(kPort, type, *o.lineType);
+        if (o.lineWidth) KX_SetShapeLineWidth(kPort, type, *o.lineWidth);
+    }
+}
+
+class PortSession {
+public:
+    PortSession() : open_(KX_Open(kPort) == 1) {}
+    ~PortSession() {
+        if (open_) KX_Close(kPort);
+        KX_Cleanup();
+    }
+    bool open() const { return open_; }
+
+private:
+    bool open_;
+};
+
+std::string videoPath(const PlayOptions& o, std::string& error) {
+    if (!o.video.empty()) return o.video;
+    const DemoOptions& c = o.common;
+    return ensureTestClip(KXPLAY_CLIP_DIR, {c.width, c.height, c.fps, c.frames}, error);
+}
+
+bool makeDirectory(const std::string& path) {
+    if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
+    std::fprintf(stderr, "kxplay: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+}
+
+bool save(HostWindow& window, const std::string& path) {
+    std::string error;
+    if (kxpng::writePng(path, window.readPixels(), &error)) return true;
+    std::fprintf(stderr, "kxplay: %s\n", error.c_str());
+    return false;
+}
+
+std::string sequenceName(const std::string& dir, int64_t frame) {
+    char name[40];
+    std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(frame));
+    return dir + name;
+}
+
+// The render loop of the player: one call per picture put on screen.
+class Presenter {
+public:
+    Presenter(const PlayOptions& o, HostWindow& window, MpvPlayer& player, AnalysisFeed& feed,
+              const PtsClock& clock)
+        : o_(o), window_(window), player_(player), feed_(feed), clock_(clock) {}
+
+    // Draws the frame mpv holds now, with its overlay; `last` saves it as the final picture.
+    bool present(bool last) {
+        const int64_t frame = player_.frameNumber();
+        const uint32_t pts = clock_.stamp(player_.presentationTime());
+        feed_.show(frame);
+        const bool inSequence = o_.common.pngEvery > 0 && frame % o_.common.pngEvery == 0 &&
+                                frame != lastSaved_;
+        const bool final = last && !o_.common.pngFile.empty();
+        // A player never waits for analytics; a saved picture does, so that it can be compared.
+        if (inSequence || final) feed_.waitSettled(frame);
+
+        player_.render(window_.width(), window_.height());
+        returnToFixedFunction();
+        window_.beginFrame();
+        KX_Draw_PTS(kPort, window_.display(), window_.window(), pts,
+                    static_cast<uint32_t>(frame));
+        bool ok = true;
+        if (inSequence) ok = save(window_, sequenceName(o_.common.pngDir, frame));
+        if (inSequence) lastSaved_ = frame;
+        if (final && ok) ok = save(window_, o_.common.pngFile);
+        window_.present();
+        player_.reportSwap();
+        shownFrame_ = frame;
+        return ok;
+    }
+
+    int64_t shownFrame() const { return shownFrame_; }
+
+private:
+    const PlayOptions& o_;
+    HostWindow& window_;
+    MpvPlayer& player_;
+    AnalysisFeed& feed_;
+    const PtsClock& clock_;
+    int64_t lastSaved_ = -1;
+    int64_t shownFrame_ = -1;
+};
+
+}  // namespace
+
+int runPlayer(const PlayOptions& o) {
+    const DemoOptions& c = o.common;
+    if (c.pngEvery > 0 && !makeDirectory(c.pngDir)) return 1;
+    std::string error;
+    const std::string video = videoPath(o, error);
+    if (video.empty()) {
+        std::fprintf(stderr, "kxplay: %s\n", error.c_str());
+        return 1;
+    }
+    HostWindow window(c.width, c.height, "kxplay");
+    if (!window.ok()) {
+        std::fprintf(stderr, "kxplay: %s\n", window.error().c_str());
+        return 1;
+    }
+    MpvPlayer player;
+    if (!player.open(video)) {
+        std::fprintf(stderr, "kxplay: %s\n", player.error().c_str());
+        return 1;
+    }
+    if (c.logOption) KX_SetLogOption(*c.logOption);
+    KX_Startup();
+    PortSession port;
+    if (!port.open()) {
+        std::fprintf(stderr, "kxplay: KX_Open(%d) refused\n", kPort);
+        return 1;
+    }
+    configurePort(c);
+
+    const kxscene::Scene scene(c.seed, static_cast<int>(player.fps() + 0.5), c.ptsRate);
+    const PtsClock clock(c.ptsRate, player.startTime(), player.fps());
+    const int64_t ahead = o.metadataLag > 0 ? -o.metadataLag : kAnalysisLead;
+    AnalysisFeed feed(scene, clock, kPort, c.frames - 1 + kAnalysisLead, ahead);
+    feed.start();
+    Presenter presenter(o, window, player, feed, clock);
+
+    using Clock = std::chrono::steady_clock;
+    const auto frameTime = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / player.fps()));
+    const auto begin = Clock::now();
+    auto due = begin;
+    bool ok = true;
+    int shown = 0;
+    bool more = true;
+    while (ok && more && shown < c.frames && window.pumpEvents()) {
+        const bool last = shown + 1 == c.frames;
+        const bool pausing = presenter.shownFrame() != o.pauseAt && player.frameNumber() == o.pauseAt;
+        const int draws = pausing ? 1 + o.pauseDraws : 1;
+        for (int d = 0; d < draws && ok; ++d) {
+            ok = presenter.present(last && d + 1 == draws);
+            if (!c.fast) std::this_thread::sleep_until(due += frameTime);
+        }
+        ++shown;
+        if (!last) more = player.step();
+    }
+    // A file shorter than --frames: its last frame is the final picture.
+    if (ok && !more && !c.pngFile.empty()) ok = presenter.present(true);
+    feed.stop();
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    std::printf("kxplay: %d frames of %dx%d in %.1f s, last frame %lld, %s\n", shown,
+                window.width(), window.height(), seconds,
+                static_cast<long long>(presenter.shownFrame()), video.c_str());
+    return ok ? 0 : 1;
+}
