@@ -1,9 +1,10 @@
 #include "analysis_feed.h"
 
+#include "stamped_metadata.h"
+
 #include "kestrix.h"
 
 #include <algorithm>
-#include <vector>
 
 AnalysisFeed::AnalysisFeed(const kxscene::Scene& scene, const PtsClock& clock, int port,
                            int64_t lastFrame, int64_t ahead)
@@ -36,25 +37,13 @@ void AnalysisFeed::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-// The scene stamps its metadata on a clock of its own; the analyser of a real stream reads the
-// stamp from the frame's packet, so the scene's records are stamped again with the player's clock,
-// keeping the scene's few ticks of skew between the two.
 void AnalysisFeed::report(int64_t frame) const {
-    const auto f = static_cast<uint32_t>(frame);
-    const kxscene::FrameMetadata metadata = scene_.analyse(f);
-    const uint32_t skew = (scene_.analysisPts(f) - scene_.displayPts(f)) & 0xFFFF;
-    const uint32_t pts = (clock_.frameStamp(frame) + skew) & 0xFFFF;
-
-    std::vector<RV_KX_INTL_OBJECT> objects = metadata.objects();
-    for (RV_KX_INTL_OBJECT& o : objects) o.nPTS = pts;
-    std::vector<RV_KX_MOTION_FULL> motion = metadata.motion();
-    for (RV_KX_MOTION_FULL& m : motion) m.nPTS = pts;
-    KX_InputCommonData(port_, KX_DATATYPE_INTL, objects.data(),
-                       static_cast<int>(objects.size() * sizeof(RV_KX_INTL_OBJECT)),
-                       static_cast<int>(frame));
-    KX_InputCommonData(port_, KX_DATATYPE_MOTION, motion.data(),
-                       static_cast<int>(motion.size() * sizeof(RV_KX_MOTION_FULL)),
-                       static_cast<int>(frame));
+    const StampedMetadata metadata = analyseForPlayer(scene_, clock_, frame);
+    const int frameNo = static_cast<int>(frame);
+    KX_InputCommonData(port_, KX_DATATYPE_INTL, metadata.objects.data(), metadata.objectBytes(),
+                       frameNo);
+    KX_InputCommonData(port_, KX_DATATYPE_MOTION, metadata.motion.data(), metadata.motionBytes(),
+                       frameNo);
 }
 
 void AnalysisFeed::run() {
