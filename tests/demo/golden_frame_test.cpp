@@ -8,8 +8,8 @@
 // unless the selection goes round the 16-bit circle.
 //
 // On failure the test writes actual.png and diff.png (differing pixels in red) to
-// <build>/tests/demo/output/DemoGolden.StreetFrameMatchesTheReference/. After an intended change of the picture, regenerate the
-// reference with
+// <build>/tests/demo/output/DemoGolden.StreetFrameMatchesTheReference/. After an intended change of
+// the picture, regenerate the reference with
 //     KESTRIX_UPDATE_GOLDEN=1 ctest --test-dir build -R DemoGolden
 // look at tests/demo/golden/street_frame4.png, and commit it.
 #include "demo_process.h"
@@ -58,10 +58,10 @@ TEST(DemoGolden, StreetFrameMatchesTheReference) {
     ASSERT_TRUE(kxpng::readPng(kReference, expected, &error))
         << error << "\nregenerate with KESTRIX_UPDATE_GOLDEN=1";
     const ImageComparison c = compareImages(actual, expected, kChannelTolerance);
-    ASSERT_TRUE(c.sameSize) << actual.width << "x" << actual.height << " against "
-                            << expected.width << "x" << expected.height;
+    ASSERT_TRUE(c.sameSize) << actual.width << "x" << actual.height << " against " << expected.width
+                            << "x" << expected.height;
     const long allowed = static_cast<long>(kMaxDifferingFraction * actual.width * actual.height);
     if (c.differing > allowed) kxpng::writePng(dir + "/diff.png", c.diff);
-    EXPECT_LE(c.differing, allowed) << "largest channel difference " << c.largestDelta
-                                    << "; see " << dir << "/diff.png and actual.png";
+    EXPECT_LE(c.differing, allowed) << "largest channel difference " << c.largestDelta << "; see "
+                                    << dir << "/diff.png and actual.png";
 }

@@ -37,7 +37,8 @@ std::string bytesOf(const FrameMetadata& m) {
     }
     for (const auto& g : m.motion()) {
         bytes.append(reinterpret_cast<const char*>(&g.nFrameNo), 16);
-        bytes.append(reinterpret_cast<const char*>(g.pCells), static_cast<size_t>(g.nRows * g.nCols));
+        bytes.append(reinterpret_cast<const char*>(g.pCells),
+                     static_cast<size_t>(g.nRows * g.nCols));
     }
     return bytes;
 }
@@ -172,7 +173,8 @@ TEST(Scene, ObjectsComeAndGo) {
         }
         return ids;
     };
-    for (uint8_t classId : {INTL_CLASS_FACE, INTL_CLASS_TRAFFIC, INTL_CLASS_BODY, INTL_CLASS_GOODS}) {
+    for (uint8_t classId :
+         {INTL_CLASS_FACE, INTL_CLASS_TRAFFIC, INTL_CLASS_BODY, INTL_CLASS_GOODS}) {
         SCOPED_TRACE("class " + std::to_string(classId));
         const std::set<int> early = idsDuring(0, classId);
         const std::set<int> late = idsDuring(1200, classId);
@@ -207,7 +209,8 @@ TEST_P(ScenePts, StampsAdvanceWrapAndStayNearThePresentedFrame) {
         // Inside the motion tolerance of 50, and nearer to its own frame than to any other.
         EXPECT_LE(wrappedDistance(shown, stamped), 20u);
         EXPECT_LT(2 * wrappedDistance(shown, stamped), GetParam().step);
-        straddles += (shown > 0x8000) != (stamped > 0x8000) && wrappedDistance(shown, stamped) < 100;
+        straddles +=
+            (shown > 0x8000) != (stamped > 0x8000) && wrappedDistance(shown, stamped) < 100;
     }
     EXPECT_GE(wraps, 1);
     EXPECT_GE(straddles, 1);

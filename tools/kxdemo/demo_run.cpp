@@ -95,7 +95,8 @@ int runDemo(const DemoOptions& o) {
     feed.start();
 
     using Clock = std::chrono::steady_clock;
-    const auto frameTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / o.fps));
+    const auto frameTime =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / o.fps));
     const auto begin = Clock::now();
     bool ok = true;
     uint32_t shown = 0;

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-MetadataFeed::MetadataFeed(const kxscene::Scene& scene, int port, uint32_t lastFrame,
-                           uint32_t lead)
+MetadataFeed::MetadataFeed(const kxscene::Scene& scene, int port, uint32_t lastFrame, uint32_t lead)
     : scene_(scene), port_(port), lastFrame_(lastFrame), lead_(lead) {}
 
 MetadataFeed::~MetadataFeed() { stop(); }

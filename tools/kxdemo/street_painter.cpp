@@ -15,7 +15,8 @@ namespace L = kxscene::layout;
 class Canvas {
 public:
     Canvas(int width, int height)
-        : sx_(static_cast<float>(width) / L::kSpace), sy_(static_cast<float>(height) / L::kSpace),
+        : sx_(static_cast<float>(width) / L::kSpace),
+          sy_(static_cast<float>(height) / L::kSpace),
           height_(static_cast<float>(height)) {}
 
     void colour(uint32_t rgb) const {
@@ -50,7 +51,8 @@ public:
         vertex(cx, cy);
         for (int i = 0; i <= kSegments; ++i) {
             const double a = 2.0 * M_PI * i / kSegments;
-            vertex(cx + rx * static_cast<float>(std::cos(a)), cy + ry * static_cast<float>(std::sin(a)));
+            vertex(cx + rx * static_cast<float>(std::cos(a)),
+                   cy + ry * static_cast<float>(std::sin(a)));
         }
         glEnd();
     }
@@ -68,9 +70,7 @@ private:
 
 constexpr uint32_t kSkin[] = {0xF0C8A8, 0xD8A882, 0xC8966C, 0xE4B894};
 
-uint32_t skinOf(const Actor& a) {
-    return kSkin[((a.slot % 4) + 4) % 4];
-}
+uint32_t skinOf(const Actor& a) { return kSkin[((a.slot % 4) + 4) % 4]; }
 
 // -1 .. +1 and back over `period` frames: limbs swinging, heads nodding.
 float swing(int age, int period) {
@@ -85,7 +85,8 @@ void paintSky(const Canvas& c, uint32_t frame) {
     // Clouds drift to the right and come round again.
     const int span = L::kSpace + 3000;
     for (int i = 0; i < 3; ++i) {
-        const float x = static_cast<float>((static_cast<int64_t>(frame) * 3 + i * 3700) % span) - 1500;
+        const float x =
+            static_cast<float>((static_cast<int64_t>(frame) * 3 + i * 3700) % span) - 1500;
         const float y = 180.0f + 140.0f * static_cast<float>(i % 2);
         c.ellipse(x, y, 520, 110, 0xF4F6F8);
         c.ellipse(x + 330, y - 50, 360, 110, 0xF4F6F8);
@@ -167,14 +168,18 @@ void paintBody(const Canvas& c, const Actor& a) {
     const float hip = t + 0.55f * h;
     const float foot = t + h;
     const uint32_t trousers = 0x30343C;
-    const float leftLeg[8] = {cx - 0.16f * w, hip, cx, hip, cx + stride, foot, cx - 0.2f * w + stride, foot};
-    const float rightLeg[8] = {cx, hip, cx + 0.16f * w, hip, cx + 0.2f * w - stride, foot, cx - stride, foot};
+    // Corners as x, y pairs: hip left, hip right, foot right, foot left.
+    const float leftLeg[8] = {cx - 0.16f * w, hip,  cx, hip,
+                              cx + stride,    foot, cx - 0.2f * w + stride, foot};
+    const float rightLeg[8] = {cx,                     hip,  cx + 0.16f * w, hip,
+                               cx + 0.2f * w - stride, foot, cx - stride,    foot};
     c.quad(leftLeg, trousers);
     c.quad(rightLeg, trousers);
     c.rect(cx - 0.3f * w, t + 0.15f * h, cx + 0.3f * w, hip + 0.03f * h, a.paint);
-    const float arm[8] = {cx - 0.08f * w, t + 0.17f * h, cx + 0.08f * w, t + 0.17f * h,
-                          cx + 0.08f * w - stride * 0.8f, t + 0.5f * h, cx - 0.08f * w - stride * 0.8f,
-                          t + 0.5f * h};
+    const float arm[8] = {cx - 0.08f * w,                 t + 0.17f * h,
+                          cx + 0.08f * w,                 t + 0.17f * h,
+                          cx + 0.08f * w - stride * 0.8f, t + 0.5f * h,
+                          cx - 0.08f * w - stride * 0.8f, t + 0.5f * h};
     c.quad(arm, a.paint);
     c.ellipse(cx, t + 0.075f * h, 0.22f * w, 0.075f * h, skinOf(a));
 }
@@ -214,18 +219,19 @@ void paintPasserBy(const Canvas& c, const Actor& a) {
     const float cx = static_cast<float>(b.cx), cy = static_cast<float>(b.cy);
     const float hw = static_cast<float>(b.hw), hh = static_cast<float>(b.hh);
     const float shoulders[8] = {cx - 0.5f * hw, cy + 0.9f * hh, cx + 0.5f * hw, cy + 0.9f * hh,
-                                cx + 2.0f * hw, L::kSpace, cx - 2.0f * hw, L::kSpace};
+                                cx + 2.0f * hw, L::kSpace,      cx - 2.0f * hw, L::kSpace};
     c.quad(shoulders, a.paint);
     c.rect(cx - 0.32f * hw, cy + 0.5f * hh, cx + 0.32f * hw, cy + 1.1f * hh, skinOf(a));
     // The detector's box runs from the forehead to the chin; the hair lies above it, so the name
     // drawn along the top of the box stands on skin.
-    c.ellipse(cx, cy - 1.0f * hh, 0.78f * hw, 0.38f * hh, 0x2A2018);
-    c.ellipse(cx, cy - 0.1f * hh, 0.82f * hw, 1.0f * hh, skinOf(a));
-    c.ellipse(cx, cy - 0.92f * hh, 0.7f * hw, 0.2f * hh, 0x2A2018);
+    c.ellipse(cx, cy - 1.12f * hh, 0.8f * hw, 0.34f * hh, 0x2A2018);
+    c.ellipse(cx, cy - 0.05f * hh, 0.82f * hw, 1.05f * hh, skinOf(a));
+    c.ellipse(cx, cy - 1.08f * hh, 0.7f * hw, 0.14f * hh, 0x2A2018);
     const float look = 0.15f * hw * static_cast<float>(a.direction);
     for (float side : {-0.33f, 0.33f})
         c.ellipse(cx + side * hw + look, cy - 0.05f * hh, 0.09f * hw, 0.06f * hh, 0x202020);
-    c.rect(cx - 0.25f * hw + look, cy + 0.45f * hh, cx + 0.25f * hw + look, cy + 0.5f * hh, 0x8A4A40);
+    c.rect(cx - 0.25f * hw + look, cy + 0.45f * hh, cx + 0.25f * hw + look, cy + 0.5f * hh,
+           0x8A4A40);
 }
 
 void paintActors(const Canvas& c, const std::vector<Actor>& actors, ActorKind kind) {

@@ -44,15 +44,15 @@ enum VehicleType { kCar = 1, kVan = 2, kBus = 3 };
 
 struct Actor {
     ActorKind kind;
-    int32_t id;       // tracker id, unique within its kind
-    int64_t slot;     // spawn slot: the attributes of the actor are derived from it
-    Box box;          // where it is, possibly partly outside the picture
-    Box seen;         // the part inside the picture: what the analyser reports
-    uint32_t paint;   // 0xRRGGBB: its colour in the picture (clothes, paintwork, packaging)
-    int direction;    // +1 moving right, -1 moving left, 0 standing
-    int age;          // frames since it appeared: drives the gait in the picture
-    int variant;      // vehicle type, face identity (-1 unknown) or shelf place
-    bool visible;     // enough of it is in the picture for the analyser to report it
+    int32_t id;      // tracker id, unique within its kind
+    int64_t slot;    // spawn slot: the attributes of the actor are derived from it
+    Box box;         // where it is, possibly partly outside the picture
+    Box seen;        // the part inside the picture: what the analyser reports
+    uint32_t paint;  // 0xRRGGBB: its colour in the picture (clothes, paintwork, packaging)
+    int direction;   // +1 moving right, -1 moving left, 0 standing
+    int age;         // frames since it appeared: drives the gait in the picture
+    int variant;     // vehicle type, face identity (-1 unknown) or shelf place
+    bool visible;    // enough of it is in the picture for the analyser to report it
 };
 
 // The metadata of one analysed frame, laid out as KX_InputCommonData takes it. The envelopes point

@@ -27,9 +27,9 @@ struct Lane {
     ActorKind kind;
     uint32_t stream;  // separates the random draws of lanes
     int direction;
-    int baseline;     // where the actor stands: the bottom of its box
-    int period;       // frames between two entries
-    int jitter;       // an entry comes up to this many frames late
+    int baseline;            // where the actor stands: the bottom of its box
+    int period;              // frames between two entries
+    int jitter;              // an entry comes up to this many frames late
     int minSpeed, maxSpeed;  // analysis units per frame
     int idBase, idStride, idOffset;
     int maxHalfWidth;
@@ -46,10 +46,10 @@ constexpr Lane kLanes[] = {
     {ActorKind::Body, 31, -1, 3620, 210, 40, 18, 21, 301, 2, 1, 230},
 };
 
-constexpr uint32_t kClothes[] = {0x2F4F8F, 0x8F2F3F, 0x3F7F4F, 0x6F5F9F, 0xB07030, 0x404040,
-                                 0xC0C0B0, 0x1F6F8F};
-constexpr uint32_t kPaintwork[] = {0xC03028, 0x2850A0, 0xE0E0E0, 0x303438, 0xD0B020, 0x3A8A50,
-                                   0x909498};
+constexpr uint32_t kClothes[] = {0x2F4F8F, 0x8F2F3F, 0x3F7F4F, 0x6F5F9F,
+                                 0xB07030, 0x404040, 0xC0C0B0, 0x1F6F8F};
+constexpr uint32_t kPaintwork[] = {0xC03028, 0x2850A0, 0xE0E0E0, 0x303438,
+                                   0xD0B020, 0x3A8A50, 0x909498};
 constexpr uint32_t kPackaging[] = {0xD02020, 0x20A040, 0xF0C020, 0x2060D0,
                                    0xE07020, 0x8040B0, 0x20B0B0, 0xF0F0F0};
 
@@ -88,7 +88,8 @@ int variantOf(uint32_t seed, const Lane& lane, int64_t slot) {
 uint32_t paintOf(uint32_t seed, const Lane& lane, int64_t slot) {
     const uint32_t stream = lane.stream * 16 + kStreamPaint;
     if (lane.kind == ActorKind::Vehicle)
-        return kPaintwork[pickInt(seed, stream, slot, 0, static_cast<int>(std::size(kPaintwork)) - 1)];
+        return kPaintwork[pickInt(seed, stream, slot, 0,
+                                  static_cast<int>(std::size(kPaintwork)) - 1)];
     return kClothes[pickInt(seed, stream, slot, 0, static_cast<int>(std::size(kClothes)) - 1)];
 }
 
@@ -111,8 +112,8 @@ void addLaneActors(uint32_t seed, const Lane& lane, int64_t frame, std::vector<A
     const int64_t firstSlot = floorDiv(frame - longestLife - lane.jitter, lane.period);
     const int64_t lastSlot = floorDiv(frame, lane.period);
     for (int64_t slot = firstSlot; slot <= lastSlot; ++slot) {
-        const int64_t start =
-            slot * lane.period + pickInt(seed, lane.stream * 16 + kStreamStart, slot, 0, lane.jitter);
+        const int64_t start = slot * lane.period +
+                              pickInt(seed, lane.stream * 16 + kStreamStart, slot, 0, lane.jitter);
         if (frame < start) continue;
         const int speed =
             pickInt(seed, lane.stream * 16 + kStreamSpeed, slot, lane.minSpeed, lane.maxSpeed);

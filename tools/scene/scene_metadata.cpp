@@ -10,7 +10,7 @@ namespace kxscene {
 namespace {
 
 enum Stream : uint32_t {
-    kStreamSkew = 100,
+    kStreamLag = 100,
     kStreamConfidence,
     kStreamQuality,
     kStreamFuzzy,
@@ -20,9 +20,9 @@ enum Stream : uint32_t {
 
 // Recognised people: the names come from the watch list, in the script they were enrolled in.
 // Short enough to fit the width of a face box.
-constexpr const char* kKnownFaces[] = {"Anna Berg", "王伟", "Ivo Lang", "李娜",
+constexpr const char* kKnownFaces[] = {"Anna Berg", "王伟", "Ivo Lang",  "李娜",
                                        "Mia Costa", "张敏", "Omar Aziz", "陈静"};
-constexpr const char* kGoodsNames[] = {"Cola", "绿茶", "Chips", "牛奶",
+constexpr const char* kGoodsNames[] = {"Cola",  "绿茶", "Chips", "牛奶",
                                        "Water", "饼干", "Juice", "咖啡"};
 
 constexpr uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
@@ -123,9 +123,9 @@ private:
         const bool known = a.variant >= 0;
         place(f, a, known ? kKnownFaceColour : kUnknownFaceColour);
         const int wobble = static_cast<int>(positiveMod(a.age / 12, 3)) - 1;
-        f.byConfidence = static_cast<uint8_t>(
-            (known ? pickInt(seed_, kStreamConfidence, a.slot, 86, 98)
-                   : pickInt(seed_, kStreamConfidence, a.slot, 58, 78)) + wobble);
+        const int confidence = known ? pickInt(seed_, kStreamConfidence, a.slot, 86, 98)
+                                     : pickInt(seed_, kStreamConfidence, a.slot, 58, 78);
+        f.byConfidence = static_cast<uint8_t>(confidence + wobble);
         f.byQuality = static_cast<uint8_t>(pickInt(seed_, kStreamQuality, a.slot, 55, 95));
         // They look towards the camera as they pass it.
         f.fYaw = static_cast<float>(a.box.cx - layout::kSpace / 2) * (-35.0f / 4096.0f);
@@ -162,7 +162,8 @@ private:
         RV_KX_OBJECT_BODY b{};
         place(b, a, kBodyColour);
         const int wobble = static_cast<int>(positiveMod(a.age / 9, 5)) - 2;
-        b.fScore = static_cast<float>(pickInt(seed_, kStreamScore, a.slot, 72, 95) + wobble) / 100.0f;
+        b.fScore =
+            static_cast<float>(pickInt(seed_, kStreamScore, a.slot, 72, 95) + wobble) / 100.0f;
         b.byShowMask = bit(1) | bit(2) | bit(3);
         out_.bodies_.push_back(b);
         note(INTL_CLASS_BODY, a);
@@ -196,8 +197,7 @@ int FrameMetadata::motionBufferLength() const {
     return static_cast<int>(motion_.size() * sizeof(RV_KX_MOTION_FULL));
 }
 
-Scene::Scene(uint32_t seed, int fps, uint32_t ptsRate)
-    : seed_(seed), fps_(fps > 0 ? fps : 25) {
+Scene::Scene(uint32_t seed, int fps, uint32_t ptsRate) : seed_(seed), fps_(fps > 0 ? fps : 25) {
     ptsStep_ = std::max<uint32_t>(1, ptsRate / static_cast<uint32_t>(fps_));
     maxLag_ = static_cast<int>(std::min<uint32_t>(20, (ptsStep_ - 1) / 2));
     minLag_ = maxLag_ / 2;
@@ -206,12 +206,13 @@ Scene::Scene(uint32_t seed, int fps, uint32_t ptsRate)
 uint32_t Scene::displayPts(uint32_t frame) const {
     // The clock starts so that frame 4 is shown just before the wrap while the analyser's stamp
     // of it has already wrapped: the selection must go round the circle from the start.
-    const uint64_t first = 65536 - 4 * static_cast<uint64_t>(ptsStep_) - static_cast<uint64_t>(minLag_);
+    const uint64_t first =
+        65536 - 4 * static_cast<uint64_t>(ptsStep_) - static_cast<uint64_t>(minLag_);
     return static_cast<uint32_t>((first + static_cast<uint64_t>(frame) * ptsStep_) & 0xFFFF);
 }
 
 uint32_t Scene::analysisPts(uint32_t frame) const {
-    const int lag = pickInt(seed_, kStreamSkew, frame, minLag_, maxLag_);
+    const int lag = pickInt(seed_, kStreamLag, frame, minLag_, maxLag_);
     return static_cast<uint32_t>((displayPts(frame) + static_cast<uint32_t>(lag)) & 0xFFFF);
 }
 
