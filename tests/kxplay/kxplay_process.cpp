@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <regex>
 #include <sys/wait.h>
@@ -45,21 +42,7 @@ PlayResult runKxplay(const std::vector<std::string>& args, const std::string& wo
     return r;
 }
 
-std::string freshOutputDir() {
-    namespace fs = std::filesystem;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    const fs::path dir = fs::path(KXPLAY_OUTPUT_DIR) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir.string();
-}
-
-bool haveDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
+std::string freshOutputDir() { return freshTestDirectory(KXPLAY_OUTPUT_DIR); }
 
 kxpng::Image loadPng(const std::string& path) {
     kxpng::Image image;

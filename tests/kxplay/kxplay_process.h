@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kx_png.h"
+#include "support/test_output.h"
 
 #include <string>
 #include <vector>
@@ -18,8 +19,6 @@ PlayResult runKxplay(const std::vector<std::string>& args, const std::string& wo
 
 // A fresh, empty directory under the build's test output, named after the running test.
 std::string freshOutputDir();
-
-bool haveDisplay();
 
 kxpng::Image loadPng(const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include "analysis_feed.h"
 #include "gl_handover.h"
+#include "host_session.h"
 #include "host_window.h"
 #include "mpv_player.h"
 #include "pts_clock.h"
@@ -9,12 +10,8 @@
 
 #include "kestrix.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <thread>
 
 namespace {
@@ -23,57 +20,10 @@ constexpr int kPort = 1;
 // How far the analyser of the stream runs ahead of the picture, in frames.
 constexpr int64_t kAnalysisLead = 3;
 
-void configurePort(const DemoOptions& o) {
-    KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
-    KX_SetEnable(kPort, KX_DATATYPE_MOTION, o.motion ? 1 : 0);
-    const std::pair<bool, int> classes[] = {{o.faces, INTL_CLASS_FACE},
-                                            {o.vehicles, INTL_CLASS_TRAFFIC},
-                                            {o.bodies, INTL_CLASS_BODY},
-                                            {o.goods, INTL_CLASS_GOODS}};
-    for (const auto& [shown, classId] : classes)
-        if (!shown) KX_SetEnableEx(kPort, KX_DATATYPE_INTL, classId, 0);
-    for (int type : {KX_DATATYPE_INTL, KX_DATATYPE_MOTION}) {
-        if (o.lineType) KX_SetShapeLineType(kPort, type, *o.lineType);
-        if (o.lineWidth) KX_SetShapeLineWidth(kPort, type, *o.lineWidth);
-    }
-}
-
-class PortSession {
-public:
-    PortSession() : open_(KX_Open(kPort) == 1) {}
-    ~PortSession() {
-        if (open_) KX_Close(kPort);
-        KX_Cleanup();
-    }
-    bool open() const { return open_; }
-
-private:
-    bool open_;
-};
-
 std::string videoPath(const PlayOptions& o, std::string& error) {
     if (!o.video.empty()) return o.video;
     const DemoOptions& c = o.common;
     return ensureTestClip(KXPLAY_CLIP_DIR, {c.width, c.height, c.fps, c.frames}, error);
-}
-
-bool makeDirectory(const std::string& path) {
-    if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
-    std::fprintf(stderr, "kxplay: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-}
-
-bool save(HostWindow& window, const std::string& path) {
-    std::string error;
-    if (kxpng::writePng(path, window.readPixels(), &error)) return true;
-    std::fprintf(stderr, "kxplay: %s\n", error.c_str());
-    return false;
-}
-
-std::string sequenceName(const std::string& dir, int64_t frame) {
-    char name[40];
-    std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(frame));
-    return dir + name;
 }
 
 // The render loop of the player: one call per picture put on screen.
@@ -100,9 +50,9 @@ public:
         KX_Draw_PTS(kPort, window_.display(), window_.window(), pts,
                     static_cast<uint32_t>(frame));
         bool ok = true;
-        if (inSequence) ok = save(window_, sequenceName(o_.common.pngDir, frame));
+        if (inSequence) ok = savePicture(window_, sequenceName(o_.common.pngDir, frame), "kxplay");
         if (inSequence) lastSaved_ = frame;
-        if (final && ok) ok = save(window_, o_.common.pngFile);
+        if (final && ok) ok = savePicture(window_, o_.common.pngFile, "kxplay");
         window_.present();
         player_.reportSwap();
         shownFrame_ = frame;
@@ -125,7 +75,7 @@ private:
 
 int runPlayer(const PlayOptions& o) {
     const DemoOptions& c = o.common;
-    if (c.pngEvery > 0 && !makeDirectory(c.pngDir)) return 1;
+    if (c.pngEvery > 0 && !makeDirectory(c.pngDir, "kxplay")) return 1;
     std::string error;
     const std::string video = videoPath(o, error);
     if (video.empty()) {
@@ -144,12 +94,12 @@ int runPlayer(const PlayOptions& o) {
     }
     if (c.logOption) KX_SetLogOption(*c.logOption);
     KX_Startup();
-    PortSession port;
+    PortSession port(kPort);
     if (!port.open()) {
         std::fprintf(stderr, "kxplay: KX_Open(%d) refused\n", kPort);
         return 1;
     }
-    configurePort(c);
+    configurePort(kPort, c);
 
     const kxscene::Scene scene(c.seed, static_cast<int>(player.fps() + 0.5), c.ptsRate);
     const PtsClock clock(c.ptsRate, player.startTime(), player.fps());
