@@ -116,6 +116,9 @@ bool MpvPlayer::waitForNewFrame() {
 }
 
 bool MpvPlayer::step() {
+    // Nothing here needs mpv's events; taking them keeps its queue from filling up.
+    while (mpv_wait_event(mpv_, 0)->event_id != MPV_EVENT_NONE) {
+    }
     const double before = presentationTime();
     const char* command[] = {"frame-step", nullptr};
     if (mpv_command(mpv_, command) < 0) return false;

@@ -35,7 +35,8 @@ public:
     int64_t frameNumber() const;
     double presentationTime() const;
 
-    // Draws the current frame over the whole framebuffer 0 of the given size (rows bottom up).
+    // Draws the current frame over the whole of framebuffer 0 of the given size, turned upside
+    // down as a window's framebuffer wants it.
     void render(int width, int height);
     // To be called right after the buffers were swapped.
     void reportSwap();

@@ -116,7 +116,8 @@ int runPlayer(const PlayOptions& o) {
     bool ok = true;
     int shown = 0;
     bool more = true;
-    while (ok && more && shown < c.frames && window.pumpEvents()) {
+    bool open = true;
+    while (ok && more && shown < c.frames && (open = window.pumpEvents())) {
         const bool last = shown + 1 == c.frames;
         const bool pausing = presenter.shownFrame() != o.pauseAt && player.frameNumber() == o.pauseAt;
         const int draws = pausing ? 1 + o.pauseDraws : 1;
@@ -134,5 +135,7 @@ int runPlayer(const PlayOptions& o) {
     std::printf("kxplay: %d frames of %dx%d in %.1f s, last frame %lld, %s\n", shown,
                 window.width(), window.height(), seconds,
                 static_cast<long long>(presenter.shownFrame()), video.c_str());
+    if (!open && !c.pngFile.empty())
+        std::fprintf(stderr, "kxplay: window closed early, %s not written\n", c.pngFile.c_str());
     return ok ? 0 : 1;
 }
