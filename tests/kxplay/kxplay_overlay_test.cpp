@@ -47,7 +47,7 @@ void expectVideoFrame(const kxpng::Image& shown, const std::string& video, int f
         << "the video is not there";
 }
 
-const OverlayObject* find(const std::vector<OverlayObject>& objects, const OverlayObject& o) {
+const OverlayObject* sameObject(const std::vector<OverlayObject>& objects, const OverlayObject& o) {
     for (const OverlayObject& candidate : objects)
         if (candidate.classId == o.classId && candidate.objectId == o.objectId) return &candidate;
     return nullptr;
@@ -56,7 +56,7 @@ const OverlayObject* find(const std::vector<OverlayObject>& objects, const Overl
 // Whether both side edges of the object lie far enough from where they are in `now` for the
 // edge test to tell the two apart (lines 3 wide, looked for 2 either side).
 bool movedAway(const OverlayObject& o, const std::vector<OverlayObject>& now) {
-    const OverlayObject* same = find(now, o);
+    const OverlayObject* same = sameObject(now, o);
     return same != nullptr && std::abs(same->left - o.left) >= 6 &&
            std::abs(same->right - o.right) >= 6;
 }
