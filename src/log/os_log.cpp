@@ -2,13 +2,15 @@
 
 #include "registry/zr_mutex.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
 
 namespace {
 
-uint8_t nLogOption = 0;
+// Written under the lock; also read without it, so that a silent log costs the draw path nothing.
+std::atomic<uint8_t> nLogOption{0};
 ZR_Mutex mutexlogOption;
 // Constructed at load like the option lock, not on first use: units released at unload still log,
 // and a lock made on first use would already be gone by then.
@@ -18,17 +20,19 @@ ZR_Mutex mutexWriteLog;
 
 void OS_SetLogOption(uint8_t option) {
     ZR_Guard guard(&mutexlogOption);
-    nLogOption = option;
+    nLogOption.store(option, std::memory_order_relaxed);
 }
 
 uint8_t OS_GetLogOption() {
     ZR_Guard guard(&mutexlogOption);
-    return nLogOption;
+    return nLogOption.load(std::memory_order_relaxed);
 }
 
 void OS_OutputDebugString(const char* format, ...) {
+    if ((nLogOption.load(std::memory_order_relaxed) & kLogOn) == 0) return;
     ZR_Guard guard(&mutexlogOption);
-    if ((nLogOption & kLogOn) == 0) return;
+    const uint8_t option = nLogOption.load(std::memory_order_relaxed);
+    if ((option & kLogOn) == 0) return;
 
     char message[kLogMessageMax + 1] = {};
     va_list args;
@@ -36,12 +40,12 @@ void OS_OutputDebugString(const char* format, ...) {
     vsnprintf(message, sizeof message, format, args);
     va_end(args);
 
-    if (nLogOption & kLogConsole) {
+    if (option & kLogConsole) {
         printf("[KXLIB] %s\n", message);
         fflush(stdout);
     }
     // The message may hold text from the host: it is written literally, never as a format.
-    if (nLogOption & kLogFile) OS_WriteLog("%s", message);
+    if (option & kLogFile) OS_WriteLog("%s", message);
 }
 
 void OS_WriteLog(const char* format, ...) {
