@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+class FTFont;
+
+// A font of the given pixel size from the library's font file, set up as all its text is drawn:
+// Unicode character map, the size at 72 dpi, depth 10, no outset. The paged texture font, or
+// FTGL's stock FTTextureFont when asked for. Null when the file is missing, the size is not
+// positive or the face refuses it. Call under textLock().
+FTFont* makeTextFont(int32_t pixelSize, bool stockTextureFont);
+
+// The face every font is made from; null restores the build's KESTRIX_FONT_PATH. For tests of a
+// missing or unusable file; set it only while no text is drawn.
+void setTextFontPath(const char* path);
+
+// Bench only: DrawString then builds a stock FTTextureFont for every call and releases it before
+// returning, the plain way of using FTGL, so that its cost can be measured against the cache.
+// Internal to the library; no host can reach it.
+void setTextFontPerCall(bool perCall);
+bool textFontPerCall();

@@ -1,0 +1,6 @@
+#include "drawer/text_lock.h"
+
+ZR_Mutex& textLock() {
+    static ZR_Mutex mutex;
+    return mutex;
+}

@@ -1,0 +1,15 @@
+#include "render/overlay_common.h"
+#include "unit/kx_data_unit.h"
+
+void CKXDataUnit::drawKXIfAttri_Body(const void* payload, float sx, float sy) {
+    drawObjectOverlay<RV_KX_OBJECT_BODY>(
+        "Info | Enter drawKXIfAttri_Body.\n", pDrawer, stTypeSetting[kTypeIndexIntl],
+        kBodyOverlay, payload, sx, sy,
+        [](const RV_KX_OBJECT_BODY& body, ObjectOverlay& overlay) {
+            if (getMaskEnable(body.byShowMask, 1))
+                overlay.spacedRow("ID=%ld", static_cast<long>(body.nID));
+            if (getMaskEnable(body.byShowMask, 2)) overlay.box();
+            if (getMaskEnable(body.byShowMask, 3))
+                overlay.spacedRow("Scroe=%0.3f", static_cast<double>(body.fScore));
+        });
+}

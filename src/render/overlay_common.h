@@ -1,0 +1,106 @@
+#pragma once
+
+#include "drawer/base_drawer.h"
+#include "log/os_log.h"
+#include "render/utf8_to_ansi.h"
+#include "unit/type_setting.h"
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+// What the four object classes draw differently with the shared procedure.
+struct OverlayClass {
+    int64_t divisor;     // box height per line-height step
+    int64_t lineMin;     // a line height from 1 to lineMin - 1 becomes lineMin
+    int64_t lineMax;     // and one above lineMax becomes lineMax
+    size_t labelBuffer;  // label text bytes, the terminating zero included
+    bool hasNameBand;    // the name colour is made only for classes with a band
+};
+
+constexpr OverlayClass kFaceOverlay{6, 20, 36, 32, true};
+constexpr OverlayClass kTrafficOverlay{6, 20, 36, 32, false};
+constexpr OverlayClass kBodyOverlay{15, 20, 36, 32, false};
+constexpr OverlayClass kGoodsOverlay{6, 15, 27, 64, true};
+
+// The placement fields every payload record carries at the same offsets.
+struct ObjectPlacement {
+    uint32_t dwColor;
+    int16_t nCenterX;
+    int16_t nCenterY;
+    int16_t nHalfWidth;
+    int16_t nHalfHeight;
+};
+
+template <typename Record>
+ObjectPlacement placementOf(const Record& record) {
+    return {record.dwColor, record.nCenterX, record.nCenterY, record.nHalfWidth,
+            record.nHalfHeight};
+}
+
+// Label geometry from the box height in window pixels.
+struct LabelGeometry {
+    int64_t q;           // height / divisor
+    int64_t labelWidth;  // 8 q, before the clamp
+    int64_t lineHeight;  // L, q clamped per class
+    int32_t fontSize;    // S = 3 L / 4
+};
+
+LabelGeometry labelGeometryFor(int64_t boxHeight, const OverlayClass& overlayClass);
+
+// One object drawn by the shared procedure: colours, box, pen and label rows. The pen is made on
+// construction and destroyed with the object, so it is released on every way out.
+class ObjectOverlay {
+public:
+    ObjectOverlay(IBaseDrawer& drawer, const KX_TYPE_SETTING& setting,
+                  const OverlayClass& overlayClass, const ObjectPlacement& placement, float sx,
+                  float sy);
+    ~ObjectOverlay();
+    ObjectOverlay(const ObjectOverlay&) = delete;
+    ObjectOverlay& operator=(const ObjectOverlay&) = delete;
+
+    // Rows stand L + 2 apart when spaced, L apart when packed, numbered in the order drawn.
+    void spacedRow(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void packedRow(int32_t fontSize, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void box();
+
+    // The name band along the top of the box; the buffer of twice the field keeps a name that
+    // fills its whole field terminated.
+    template <size_t FieldLength>
+    void nameBand(const char (&name)[FieldLength], int32_t fontSize) {
+        char buffer[2 * FieldLength] = {};
+        Utf8ToAnsi(name, FieldLength, buffer, sizeof buffer);
+        drawNameBand(buffer, fontSize);
+    }
+
+    int32_t fontSize() const { return geometry_.fontSize; }
+
+private:
+    void row(int64_t step, int32_t fontSize, const char* format, va_list args)
+        __attribute__((format(printf, 4, 0)));
+    void drawNameBand(const char* name, int32_t fontSize);
+
+    IBaseDrawer& drawer_;
+    const OverlayClass& class_;
+    __KX_COLOR objectColor_{};
+    __KX_COLOR nameColor_{};
+    float xl_, xr_, yt_, yb_;
+    int32_t lineType_;
+    int32_t lineWidth_;
+    __KX_PEN* pen_ = nullptr;
+    LabelGeometry geometry_{};
+    int32_t rows_ = 0;
+};
+
+// The shared procedure: the entry line comes first, also for a null payload; `draw` then adds the
+// class's rows, box and band in its own order, and the pen goes when the overlay does.
+template <typename Record, typename Draw>
+void drawObjectOverlay(const char* entryLine, IBaseDrawer* drawer, const KX_TYPE_SETTING& setting,
+                       const OverlayClass& overlayClass, const void* payload, float sx, float sy,
+                       Draw&& draw) {
+    OS_OutputDebugString("%s", entryLine);
+    if (payload == nullptr || drawer == nullptr) return;
+    const Record& record = *static_cast<const Record*>(payload);
+    ObjectOverlay overlay(*drawer, setting, overlayClass, placementOf(record), sx, sy);
+    draw(record, overlay);
+}

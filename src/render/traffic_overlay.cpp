@@ -1,0 +1,16 @@
+#include "render/overlay_common.h"
+#include "unit/kx_data_unit.h"
+
+void CKXDataUnit::drawKXIfAttri_Traffic(const void* payload, float sx, float sy) {
+    drawObjectOverlay<RV_KX_OBJECT_TRAFFIC>(
+        "Info | Enter drawKXIfAttri_Traffic.\n", pDrawer, stTypeSetting[kTypeIndexIntl],
+        kTrafficOverlay, payload, sx, sy,
+        [](const RV_KX_OBJECT_TRAFFIC& traffic, ObjectOverlay& overlay) {
+            // long is 64 bits here: the unsigned number prints whole.
+            if (getMaskEnable(traffic.byShowMask, 1))
+                overlay.spacedRow("ID=%ld", static_cast<long>(traffic.nID));
+            if (getMaskEnable(traffic.byShowMask, 2)) overlay.box();
+            if (getMaskEnable(traffic.byShowMask, 3))
+                overlay.spacedRow("Type=%ld", static_cast<long>(traffic.byType));
+        });
+}

@@ -1,0 +1,102 @@
+// Fonts and their textures per GL context: never used by another context, released only under
+// their own, also when the texture names of two contexts collide.
+#include "drawer/text_font_cache.h"
+#include "drawer/text_lock.h"
+#include "support/text_drawer_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const __KX_COLOR kRed = {1.0f, 0.0f, 0.0f};
+const std::vector<__KXPOINT> kLabel = {{50, 50}, {250, 50}, {250, 110}, {50, 110}, {50, 50}};
+
+// An opaque white texture of the host's own; returns its name.
+GLuint makeHostTexture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const std::vector<unsigned char> white(4 * 4 * 4, 255);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+bool hostTextureIsIntactWhite(GLuint texture) {
+    if (!glIsTexture(texture)) return false;
+    std::vector<unsigned char> pixels(4 * 4 * 4, 0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    for (unsigned char p : pixels)
+        if (p != 255) return false;
+    return true;
+}
+
+// One context with its window and a drawer sized for it.
+struct ContextUnderTest {
+    GlWindow gl{512, 384};
+    CLinuxDrawer drawer;
+    ContextUnderTest() { sizeDrawerFor(drawer, gl); }
+    ~ContextUnderTest() {
+        gl.makeCurrent();
+        ZR_Guard guard(&textLock());
+        textFontCache().clear();
+    }
+    LitPixels drawLabel(int32_t fontSize) {
+        gl.makeCurrent();
+        gl.clear();
+        drawer.DrawString("HW", kLabel.data(), 5, kRed, fontSize);
+        return litPixels(gl.readPixels(), gl.width(), gl.height());
+    }
+};
+
+TEST(TextContexts, FontsStayWithTheirContextAndLeaveOnlyUnderIt) {
+    ContextUnderTest a;
+    ContextUnderTest b;
+    ASSERT_TRUE(a.gl.ok() && b.gl.ok()) << a.gl.error() << b.gl.error();
+
+    // A's first glyph page takes the first texture name of A.
+    ASSERT_GT(a.drawLabel(60).count, 0);
+
+    // B's host texture gets the same name in B. Had B used A's font, its glyphs would sample the
+    // host's opaque texture and come out as filled boxes.
+    b.gl.makeCurrent();
+    const GLuint host = makeHostTexture();
+    const LitPixels inB = b.drawLabel(60);
+    ASSERT_GT(inB.count, 100);
+    EXPECT_LT(inB.count / (double(inB.maxX - inB.minX + 1) * (inB.maxY - inB.minY + 1)), 0.8);
+
+    // Enough sizes in B to push every font of A out of the cache while B is current.
+    for (size_t i = 0; i < CKXTextFontCache::kMaxFonts; ++i)
+        b.drawLabel(20 + 2 * static_cast<int32_t>(i));
+    EXPECT_GT(textFontCache().pendingReleasesFor(a.gl.context()), 0u);
+    EXPECT_TRUE(hostTextureIsIntactWhite(host)) << "A's font deleted B's texture of the same name";
+
+    // A's next draw releases what waited for it.
+    ASSERT_GT(a.drawLabel(60).count, 0);
+    EXPECT_EQ(textFontCache().pendingReleasesFor(a.gl.context()), 0u);
+    b.gl.makeCurrent();
+    EXPECT_TRUE(hostTextureIsIntactWhite(host));
+    glDeleteTextures(1, &host);
+}
+
+TEST(TextContexts, EachContextGetsItsOwnFontAndTheCacheStaysBounded) {
+    ContextUnderTest a;
+    ContextUnderTest b;
+    ASSERT_TRUE(a.gl.ok() && b.gl.ok());
+    ZR_Guard guard(&textLock());
+    a.gl.makeCurrent();
+    FTFont* inA = textFontCache().fontFor(15);
+    ASSERT_NE(inA, nullptr);
+    EXPECT_EQ(textFontCache().fontFor(15), inA) << "kept across calls";
+    b.gl.makeCurrent();
+    FTFont* inB = textFontCache().fontFor(15);
+    EXPECT_NE(inB, inA);
+    for (int32_t size = 1; size <= 2 * static_cast<int32_t>(CKXTextFontCache::kMaxFonts); ++size)
+        EXPECT_NE(textFontCache().fontFor(size), nullptr);
+    EXPECT_EQ(textFontCache().fontCount(), CKXTextFontCache::kMaxFonts);
+}
+
+}  // namespace

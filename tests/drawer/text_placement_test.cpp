@@ -1,0 +1,151 @@
+// Where DrawString puts its glyphs: the side, the mode, the anchor and the edge test, on real GL.
+#include "support/text_drawer_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+// The label polygon the renderers hand over: (x0, y0), (x1, y0), (x1, y1), (x0, y1), (x0, y0).
+std::vector<__KXPOINT> labelPolygon(float x0, float y0, float x1, float y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+}
+
+constexpr int32_t kSize = 28;  // pixel size in a 1024-pixel-wide window
+
+TEST_F(TextDrawerTest, HorizontalLabelHasItsBaselineOneLineBelowTheTop) {
+    const int32_t L = lineHeight(kSize);
+    const auto expected =
+        referenceGlyphBoxes(stock(kSize), L"ID=17", -1, 300.0f, gl.height() - (200.0f + L));
+    expectSameBoxes(drawn("ID=17", labelPolygon(300, 200, 400, 230), kSize), expected);
+}
+
+TEST_F(TextDrawerTest, HorizontalLabelNearTheLowerEdgeIsLiftedByOneLine) {
+    const int32_t L = lineHeight(kSize);
+    const float y0 = gl.height() - (2.0f * L - 1.0f);  // less than two lines above the edge
+    const auto expected = referenceGlyphBoxes(stock(kSize), L"ID=17", -1, 300.0f, gl.height() - y0);
+    expectSameBoxes(drawn("ID=17", labelPolygon(300, y0, 400, y0 + L), kSize), expected);
+}
+
+TEST_F(TextDrawerTest, ReversedFirstSideGivesTheSameText) {
+    auto reversed = labelPolygon(300, 200, 400, 230);
+    std::swap(reversed[0], reversed[1]);
+    expectSameBoxes(drawn("ID=17", reversed, kSize),
+                    drawn("ID=17", labelPolygon(300, 200, 400, 230), kSize));
+}
+
+TEST_F(TextDrawerTest, VerticalSideStacksUprightCharactersOneLineApart) {
+    const int32_t L = lineHeight(kSize);
+    ASSERT_LE(L, 50);
+    std::vector<std::pair<float, float>> origins;
+    for (int i = 0; i < 4; ++i) origins.push_back({101.0f, gl.height() - (49.0f + i * L)});
+    expectSameBoxes(drawn("AB12", {{100, 50}, {100, 300}}, kSize),
+                    stackedReference(kSize, L"AB12", origins));
+}
+
+TEST_F(TextDrawerTest, StackedColumnNearTheRightEdgeMovesOneLineLeft) {
+    const int32_t L = lineHeight(kSize);
+    const float x = gl.width() - (2.0f * L - 1.0f);
+    std::vector<std::pair<float, float>> origins;
+    for (int i = 0; i < 2; ++i) origins.push_back({x - L + 1.0f, gl.height() - (49.0f + i * L)});
+    expectSameBoxes(drawn("AB", {{x, 50}, {x, 300}}, kSize),
+                    stackedReference(kSize, L"AB", origins));
+}
+
+TEST_F(TextDrawerTest, LaterSideIsUsedWhenTheFirstHasNoLength) {
+    auto polygon = labelPolygon(300, 200, 400, 230);
+    polygon.insert(polygon.begin(), polygon.front());
+    expectSameBoxes(drawn("ID=17", polygon, kSize),
+                    drawn("ID=17", labelPolygon(300, 200, 400, 230), kSize));
+}
+
+TEST_F(TextDrawerTest, TextIsCutAfterFiveHundredBytes) {
+    const std::string text(600, 'x');
+    const std::wstring first500(500, L'x');
+    const int32_t L = lineHeight(7);
+    const auto expected =
+        referenceGlyphBoxes(stock(7), first500.c_str(), -1, 0.0f, gl.height() - (100.0f + L));
+    expectSameBoxes(drawn(text.c_str(), labelPolygon(0, 100, 1000, 110), 7), expected);
+}
+
+struct NothingCase {
+    const char* name;
+    const char* text;
+    std::vector<__KXPOINT> points;
+    int32_t fontSize;
+};
+
+class DrawStringDrawsNothing : public TextDrawerTest,
+                               public ::testing::WithParamInterface<NothingCase> {};
+
+TEST_P(DrawStringDrawsNothing, NoPolygonReachesGl) {
+    const NothingCase& c = GetParam();
+    EXPECT_TRUE(drawn(c.text, c.points, c.fontSize).empty());
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawStringDrawsNothing,
+    ::testing::Values(NothingCase{"SinglePoint", "ID=17", {{100, 100}}, kSize},
+                      NothingCase{"TwoEqualPoints", "ID=17", {{100, 100}, {100, 100}}, kSize},
+                      NothingCase{"NoPoints", "ID=17", {}, kSize},
+                      NothingCase{"NaNPoints", "ID=17", {{kNaN, kNaN}, {kNaN, 5}}, kSize},
+                      NothingCase{"NullText", nullptr, {{0, 0}, {100, 0}}, kSize},
+                      NothingCase{"EmptyText", "", {{0, 0}, {100, 0}}, kSize},
+                      NothingCase{"ZeroSize", "ID=17", {{0, 0}, {100, 0}}, 0},
+                      NothingCase{"NegativeSize", "ID=17", {{0, 0}, {100, 0}}, -21}),
+    [](const ::testing::TestParamInfo<NothingCase>& info) { return info.param.name; });
+
+TEST_F(TextDrawerTest, NegativePointCountDrawsNothing) {
+    const auto points = labelPolygon(300, 200, 400, 230);
+    EXPECT_TRUE(glyphBoxesOf([&] {
+                    drawer.DrawString("ID=17", points.data(), -5, {1, 0, 0}, kSize);
+                }).empty());
+}
+
+TEST_F(TextDrawerTest, DrawerNeverSetUpDrawsNothing) {
+    CLinuxDrawer fresh;
+    const auto points = labelPolygon(300, 200, 400, 230);
+    EXPECT_TRUE(glyphBoxesOf([&] {
+                    fresh.DrawString("ID=17", points.data(), 5, {1, 0, 0}, kSize);
+                }).empty());
+}
+
+TEST_F(TextDrawerTest, OnlyTheFirst32PointsAreSearched) {
+    std::vector<__KXPOINT> points(32, __KXPOINT{100, 100});
+    points.push_back({200, 100});
+    EXPECT_TRUE(drawn("ID=17", points, kSize).empty());
+    points[31] = {200, 100};
+    EXPECT_FALSE(drawn("ID=17", points, kSize).empty());
+}
+
+struct WindowSizeCase {
+    int windowWidth;
+    int32_t fontSize;
+    int32_t pixelSize;
+};
+
+class TextSizeFollowsWindowWidth : public TextDrawerTest,
+                                   public ::testing::WithParamInterface<WindowSizeCase> {
+protected:
+    TextSizeFollowsWindowWidth() : TextDrawerTest(GetParam().windowWidth, 384) {}
+};
+
+TEST_P(TextSizeFollowsWindowWidth, PixelSizeIsWidthTimesSizeOver1024) {
+    const WindowSizeCase& c = GetParam();
+    const int32_t L = lineHeight(c.pixelSize);
+    const auto expected =
+        referenceGlyphBoxes(stock(c.pixelSize), L"ID=17", -1, 50.0f, 384 - (100.0f + L));
+    expectSameBoxes(drawn("ID=17", labelPolygon(50, 100, 150, 130), c.fontSize), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TextSizeFollowsWindowWidth,
+                         ::testing::Values(WindowSizeCase{1024, 15, 15}, WindowSizeCase{512, 30, 15},
+                                           WindowSizeCase{512, 15, 7},
+                                           WindowSizeCase{1920, 15, 28}));
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include "support/text_drawer_fixture.h"
+
+#include "drawer/text_font_cache.h"
+#include "drawer/text_font_factory.h"
+#include "drawer/text_lock.h"
+
+#include <FTGL/ftgl.h>
+
+TextDrawerTest::TextDrawerTest(int width, int height) : gl(width, height) {}
+
+TextDrawerTest::~TextDrawerTest() {
+    if (!gl.ok()) return;
+    gl.makeCurrent();
+    ZR_Guard guard(&textLock());
+    stockFonts_.clear();
+    textFontCache().clear();
+}
+
+void TextDrawerTest::SetUp() {
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    sizeDrawerFor(drawer, gl);
+}
+
+std::vector<GlyphBox> TextDrawerTest::drawn(const char* text, const std::vector<__KXPOINT>& points,
+                                            int32_t fontSize, __KX_COLOR color) {
+    return glyphBoxesOf([&] {
+        drawer.DrawString(text, points.empty() ? nullptr : points.data(),
+                          static_cast<int32_t>(points.size()), color, fontSize);
+    });
+}
+
+FTFont& TextDrawerTest::stock(int32_t pixelSize) {
+    std::unique_ptr<FTFont>& font = stockFonts_[pixelSize];
+    if (!font) {
+        ZR_Guard guard(&textLock());
+        font.reset(makeTextFont(pixelSize, true));
+    }
+    EXPECT_TRUE(font != nullptr);
+    return *font;
+}
+
+int32_t TextDrawerTest::lineHeight(int32_t pixelSize) {
+    return static_cast<int32_t>(stock(pixelSize).LineHeight());
+}
+
+std::vector<GlyphBox> TextDrawerTest::stackedReference(
+    int32_t pixelSize, const wchar_t* text, const std::vector<std::pair<float, float>>& origins) {
+    std::vector<GlyphBox> boxes;
+    for (size_t i = 0; i < origins.size(); ++i) {
+        const auto one = referenceGlyphBoxes(stock(pixelSize), text + i, 1, origins[i].first,
+                                             origins[i].second);
+        boxes.insert(boxes.end(), one.begin(), one.end());
+    }
+    return boxes;
+}
