@@ -9,7 +9,7 @@ namespace {
 
 constexpr size_t kMaxRecords = 6;
 // The host must pass this many cell bytes for a grid; larger grids are narrowed to fit.
-constexpr int64_t kMaxCells = 1 << 20;
+constexpr int64_t kMaxCells = 1 << 14;
 const int32_t kExtremeSizes[] = {-1,    INT_MIN, INT_MAX, 8192, 8193, 65536, 46341, 32768,
                                  1000,  100,     -8192,   256,  64,   2,     1,     0};
 
