@@ -103,8 +103,6 @@ TEST(MemorySoak, MillionInputsStayWithinAFixedBoundAndAllIsGivenBack) {
         (n < kWarmUp ? warmUpPeak : peak) = std::max(n < kWarmUp ? warmUpPeak : peak, live);
     }
 
-    RecordProperty("warm_up_peak_bytes", std::to_string(warmUpPeak));
-    RecordProperty("peak_bytes", std::to_string(peak));
     EXPECT_LE(peak, warmUpPeak + kSlack) << "grew by " << (peak - warmUpPeak) << " bytes";
     const StoredCounts mixed = storedOn(kMixedPort);
     EXPECT_LE(mixed.objects, 4u + 2u * 100u);  // the repeated four and 100 frames of new ones
@@ -119,6 +117,8 @@ TEST(MemorySoak, MillionInputsStayWithinAFixedBoundAndAllIsGivenBack) {
     KX_Close(kMixedPort);
     KX_Close(kConstantFramePort);
     EXPECT_EQ(allocation_counter::liveBytes(), beforeOpen) << "left allocated after close";
+    RecordProperty("warm_up_peak_bytes", std::to_string(warmUpPeak));
+    RecordProperty("peak_bytes", std::to_string(peak));
 }
 
 }  // namespace
