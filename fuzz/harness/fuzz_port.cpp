@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-const int kUnknownDataTypes[9] = {0, 1, 10, 98, 100, 102, -1, INT_MIN, INT_MAX};
-
 namespace {
 
 constexpr int kFuzzPort = 7;
+// Data-type codes the library does not know, among them its own internal indices 1 and 10.
+const int kUnknownDataTypes[] = {0, 1, 10, 98, 100, 102, -1, INT_MIN, INT_MAX};
 
 const int kEnableValues[] = {1, 1, 1, 0, 2, -1, 257, INT_MIN};
 const int kClassCodes[] = {48, 64, 80, 81, 0, 99, 255, -1};
@@ -109,6 +109,29 @@ void FuzzPort::advance(FuzzReader& in) {
     const uint32_t frames = step < 0xF0 ? step % 8 : 40u * (step & 0x0F);
     frameBase_ += frames;
     ptsBase_ = (ptsBase_ + 3 * frames) & 0xFFFF;
+}
+
+void FuzzPort::run(FuzzReader& in, void (*input)(FuzzReader&, FuzzPort&)) {
+    while (!in.empty()) {
+        switch (in.byte() % 6) {
+            case 0:
+            case 1:
+            case 2: input(in, *this); break;
+            case 3: draw(in); break;
+            case 4: changeSetting(in); break;
+            default: dropStored(in); break;
+        }
+    }
+    drawCurrentFrame();
+}
+
+void FuzzPort::input(FuzzReader& in, const void* records, size_t recordSize, size_t count) {
+    const int frameNo = static_cast<int>(frameStamp(in));
+    const int dataType = in.byte() % 8 == 0 ? in.pick(kUnknownDataTypes) : dataType_;
+    HostBuffer buffer(in, records, recordSize, count);
+    KX_InputCommonData(port_, dataType, buffer.data(), buffer.length(), frameNo);
+    checkStoreInvariants(port_);
+    drawCurrentFrame();
 }
 
 void FuzzPort::draw(FuzzReader& in) {

@@ -12,9 +12,6 @@ struct DrawTarget {
     unsigned long window = 0;
 };
 
-// Data-type codes the library does not know, among them its own internal indices 1 and 10.
-extern const int kUnknownDataTypes[9];
-
 // One port opened for one fuzz input and closed again after it. Frame numbers and PTS are drawn
 // near two bases that move with every input, so stored records and drawn frames often match,
 // with now and then an extreme value.
@@ -32,13 +29,19 @@ public:
     // Moves both bases on, at times by more than the ageing limits.
     void advance(FuzzReader& in);
 
-    // One of the operations every target mixes with its input: draw, change a setting, drop data.
+    // Runs the bytes as a sequence of operations, the target's input half of the time, else a
+    // draw, a change of a setting or the dropping of stored data; then draws once more.
+    void run(FuzzReader& in, void (*input)(FuzzReader&, FuzzPort&));
+    // Hands the records over as the bytes say (length, start, now and then an unknown data type),
+    // then checks the stores and draws the current frame.
+    void input(FuzzReader& in, const void* records, size_t recordSize, size_t count);
+
+private:
     void draw(FuzzReader& in);
     void drawCurrentFrame();
     void changeSetting(FuzzReader& in);
     void dropStored(FuzzReader& in);
 
-private:
     DrawTarget target_;
     int dataType_;
     int port_;

@@ -152,12 +152,7 @@ void inputObjects(FuzzReader& in, FuzzPort& port) {
     HostMemory memory;
     std::vector<RV_KX_INTL_OBJECT> records(in.byte() % (kMaxRecords + 1));
     for (RV_KX_INTL_OBJECT& record : records) record = envelope(in, port, memory);
-    const int frameNo = static_cast<int>(port.frameStamp(in));
-    const int dataType = in.byte() % 8 == 0 ? in.pick(kUnknownDataTypes) : KX_DATATYPE_INTL;
-    HostBuffer buffer(in, records.data(), sizeof(RV_KX_INTL_OBJECT), records.size());
-    KX_InputCommonData(port.port(), dataType, buffer.data(), buffer.length(), frameNo);
-    checkStoreInvariants(port.port());
-    port.drawCurrentFrame();
+    port.input(in, records.data(), sizeof(RV_KX_INTL_OBJECT), records.size());
 }
 
 }  // namespace
@@ -165,15 +160,5 @@ void inputObjects(FuzzReader& in, FuzzPort& port) {
 void runIntlInput(const uint8_t* data, size_t size, DrawTarget target) {
     FuzzReader in(data, size);
     FuzzPort port(target, KX_DATATYPE_INTL);
-    while (!in.empty()) {
-        switch (in.byte() % 6) {
-            case 0:
-            case 1:
-            case 2: inputObjects(in, port); break;
-            case 3: port.draw(in); break;
-            case 4: port.changeSetting(in); break;
-            default: port.dropStored(in); break;
-        }
-    }
-    port.drawCurrentFrame();
+    port.run(in, inputObjects);
 }

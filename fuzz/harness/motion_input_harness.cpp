@@ -57,12 +57,7 @@ void inputGrids(FuzzReader& in, FuzzPort& port) {
     HostMemory memory;
     std::vector<RV_KX_MOTION_FULL> records(in.byte() % (kMaxRecords + 1));
     for (RV_KX_MOTION_FULL& record : records) record = grid(in, port, memory);
-    const int frameNo = static_cast<int>(port.frameStamp(in));
-    const int dataType = in.byte() % 8 == 0 ? in.pick(kUnknownDataTypes) : KX_DATATYPE_MOTION;
-    HostBuffer buffer(in, records.data(), sizeof(RV_KX_MOTION_FULL), records.size());
-    KX_InputCommonData(port.port(), dataType, buffer.data(), buffer.length(), frameNo);
-    checkStoreInvariants(port.port());
-    port.drawCurrentFrame();
+    port.input(in, records.data(), sizeof(RV_KX_MOTION_FULL), records.size());
 }
 
 }  // namespace
@@ -70,15 +65,5 @@ void inputGrids(FuzzReader& in, FuzzPort& port) {
 void runMotionInput(const uint8_t* data, size_t size, DrawTarget target) {
     FuzzReader in(data, size);
     FuzzPort port(target, KX_DATATYPE_MOTION);
-    while (!in.empty()) {
-        switch (in.byte() % 6) {
-            case 0:
-            case 1:
-            case 2: inputGrids(in, port); break;
-            case 3: port.draw(in); break;
-            case 4: port.changeSetting(in); break;
-            default: port.dropStored(in); break;
-        }
-    }
-    port.drawCurrentFrame();
+    port.run(in, inputGrids);
 }
