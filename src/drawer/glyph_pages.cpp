@@ -100,9 +100,13 @@ std::vector<GLuint> CKXGlyphPages::releaseNames() {
     std::vector<GLuint> names;
     names.reserve(pages_.size());
     for (const Page& page : pages_) names.push_back(page.texture);
+    forgetTextures();
+    return names;
+}
+
+void CKXGlyphPages::forgetTextures() noexcept {
     pages_.clear();
     shared_ = -1;
-    return names;
 }
 
 size_t CKXGlyphPages::textureBytes() const {

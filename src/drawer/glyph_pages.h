@@ -36,6 +36,8 @@ public:
     bool place(int width, int height, GlyphPlace* place);
     // Hands the texture names over for deletion under their own context later.
     std::vector<GLuint> releaseNames();
+    // Drops the names without deleting the textures: for when their context is gone.
+    void forgetTextures() noexcept;
     GLXContext context() const { return context_; }
     size_t textureBytes() const;
     size_t pageCount() const { return pages_.size(); }

@@ -18,7 +18,7 @@ CKXTextFontCache::CKXTextFontCache() {
 CKXTextFontCache::~CKXTextFontCache() {
     // At unload no context may be current: texture names are dropped, memory is released.
     for (const Entry& entry : entries_) {
-        entry.font->pages().releaseNames();
+        entry.font->pages().forgetTextures();
         delete entry.font;
     }
 }

@@ -3,15 +3,18 @@
 #include "drawer/text_lock.h"
 #include "support/gl_window.h"
 #include "support/text_capture.h"
+#include "support/text_drawer_fixture.h"
 
 #include <FTGL/ftgl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
 struct FontCase {
+    const char* name;
     const wchar_t* text;
     int32_t pixelSize;
 };
@@ -32,9 +35,46 @@ TEST_P(PagedFontMatchesStock, SameGlyphQuadsAndLineHeight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, PagedFontMatchesStock,
-                         ::testing::Values(FontCase{L"ID=17", 15}, FontCase{L"CONF=98", 28},
-                                           FontCase{L"\u4e2d\u6587 ABC", 28},
-                                           FontCase{L"36.5\u2103", 50},
-                                           FontCase{L"gjpqy WM", 7}));
+                         ::testing::Values(FontCase{"Id15", L"ID=17", 15},
+                                           FontCase{"Conf28", L"CONF=98", 28},
+                                           FontCase{"Chinese28", L"\u4e2d\u6587 ABC", 28},
+                                           FontCase{"Temperature50", L"36.5\u2103", 50},
+                                           FontCase{"Descenders7", L"gjpqy WM", 7}),
+                         [](const ::testing::TestParamInfo<FontCase>& info) { return info.param.name; });
+
+// A file that is missing, not a font, or not a file at all: no font, and DrawString draws nothing.
+class UnusableFontFile : public TextDrawerTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    ~UnusableFontFile() override { setTextFontPath(nullptr); }
+};
+
+TEST_P(UnusableFontFile, GivesNoFontAndDrawsNothing) {
+    setTextFontPath(GetParam());
+    {
+        ZR_Guard guard(&textLock());
+        EXPECT_EQ(makeTextFont(28, false), nullptr);
+        EXPECT_EQ(makeTextFont(28, true), nullptr);
+    }
+    EXPECT_TRUE(drawn("ID=17", {{0, 100}, {100, 100}}, 28).empty());
+}
+
+std::string fileCaseName(const ::testing::TestParamInfo<const char*>& info) {
+    const char* const names[] = {"Missing", "NotAFont", "Directory"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnusableFontFile,
+                         ::testing::Values("/nonexistent/uming.ttf",
+                                           KESTRIX_SOURCE_DIR "/CMakeLists.txt", "/tmp"),
+                         fileCaseName);
+
+TEST(TextFontSizes, SizesThatCannotBeDrawnGiveNoFontAndNoCrash) {
+    GlWindow gl(64, 64);
+    ASSERT_TRUE(gl.ok());
+    ZR_Guard guard(&textLock());
+    for (int32_t size : {0, -15, INT32_MIN}) EXPECT_EQ(makeTextFont(size, false), nullptr) << size;
+    std::unique_ptr<FTFont> huge(makeTextFont(INT32_MAX, false));
+    if (huge) huge->Render(L"A", -1, FTPoint(0, 0, 0), FTPoint(0, 0, 0), FTGL::RENDER_ALL);
+}
 
 }  // namespace

@@ -46,6 +46,14 @@ TEST_F(TextDrawerTest, VerticalSideStacksUprightCharactersOneLineApart) {
                     stackedReference(kSize, L"AB12", origins));
 }
 
+TEST_F(TextDrawerTest, StackedColumnNearTheTopEdgeMovesDown) {
+    const int32_t L = lineHeight(kSize);
+    std::vector<std::pair<float, float>> origins;
+    for (int i = 0; i < 2; ++i) origins.push_back({101.0f, gl.height() - (L - 1.0f + i * L)});
+    expectSameBoxes(drawn("AB", {{100, 10}, {100, 300}}, kSize),
+                    stackedReference(kSize, L"AB", origins));
+}
+
 TEST_F(TextDrawerTest, StackedColumnNearTheRightEdgeMovesOneLineLeft) {
     const int32_t L = lineHeight(kSize);
     const float x = gl.width() - (2.0f * L - 1.0f);
@@ -146,6 +154,10 @@ TEST_P(TextSizeFollowsWindowWidth, PixelSizeIsWidthTimesSizeOver1024) {
 INSTANTIATE_TEST_SUITE_P(Windows, TextSizeFollowsWindowWidth,
                          ::testing::Values(WindowSizeCase{1024, 15, 15}, WindowSizeCase{512, 30, 15},
                                            WindowSizeCase{512, 15, 7},
-                                           WindowSizeCase{1920, 15, 28}));
+                                           WindowSizeCase{1920, 15, 28}),
+                         [](const ::testing::TestParamInfo<WindowSizeCase>& info) {
+                             return "Width" + std::to_string(info.param.windowWidth) + "Size" +
+                                    std::to_string(info.param.fontSize);
+                         });
 
 }  // namespace

@@ -88,6 +88,9 @@ TEST_P(Utf8DecodeAtPageEnd, NeverReadsPastTheTerminator) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CutSequences, Utf8DecodeAtPageEnd,
-                         ::testing::Values("\xC3", "\xE4", "\xE4\xB8", "\xFF\x80", "ab\xE4"));
+                         ::testing::Values("\xC3", "\xE4", "\xE4\xB8", "\xFF\x80", "ab\xE4"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return "Sequence" + std::to_string(info.index);
+                         });
 
 }  // namespace

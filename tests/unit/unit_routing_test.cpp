@@ -1,7 +1,12 @@
+#include "support/log_capture.h"
 #include "support/recording_drawer.h"
 #include "unit/kx_data_unit.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +42,25 @@ TEST(UnitRouting, DisabledTypesDrawNothingBetweenSetupAndClean) {
     EXPECT_EQ(r.drawer->calls.front().kind, DrawCall::Setup);
     EXPECT_EQ(r.drawer->calls.back().kind, DrawCall::Clean);
     EXPECT_TRUE(r.drawer->drawing().empty());
+}
+
+TEST(UnitRouting, ObjectsAreDrawnBeforeMotionBetweenSetupAndClean) {
+    RecordingUnit r;
+    r.unit.Enable(kTypeIndexIntl, 1);
+    r.unit.Enable(kTypeIndexMotion, 1);
+    LogCapture log;
+    r.unit.DrawPTS(nullptr, nullptr, 900, 603);
+    const std::vector<std::string> lines = log.stop();
+    auto at = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    const auto objects = at("Info | Enter drawKXIfAttriByPTS.\n");
+    const auto motion = at("Info | Enter drawKXMotionFullByPTS.\n");
+    ASSERT_LT(objects, static_cast<long>(lines.size()));
+    ASSERT_LT(motion, static_cast<long>(lines.size()));
+    EXPECT_LT(objects, motion);
+    EXPECT_EQ(r.drawer->calls.front().kind, DrawCall::Setup);
+    EXPECT_EQ(r.drawer->calls.back().kind, DrawCall::Clean);
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// kxdemo as a program: its command line, and saved pictures that do not depend on how the
+// analysis thread and the render loop happened to interleave.
+#include "demo_process.h"
+#include "kx_png.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+kxpng::Image load(const std::string& path) {
+    kxpng::Image image;
+    std::string error;
+    EXPECT_TRUE(kxpng::readPng(path, image, &error)) << error;
+    return image;
+}
+
+struct CommandLineCase {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+    for (const auto& a : c.args) *os << a << ' ';
+}
+
+class DemoCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+// Refused before any window is opened, so no display is needed.
+TEST_P(DemoCommandLine, AnswersWithStatusAndMessage) {
+    const DemoResult r = runKxdemo(GetParam().args, freshOutputDir());
+    EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.output;
+    EXPECT_NE(r.output.find(GetParam().says), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, DemoCommandLine,
+    ::testing::Values(
+        CommandLineCase{{"--help"}, 0, "--png-every N DIR"},
+        CommandLineCase{{"--width", "0"}, 2, "--width takes a whole number from 16 to 8192"},
+        CommandLineCase{{"--height=9000"}, 2, "--height takes"},
+        CommandLineCase{{"--frames", "12x"}, 2, "--frames takes"},
+        CommandLineCase{{"--fps"}, 2, "--fps takes"},
+        CommandLineCase{{"--seed", "-1"}, 2, "--seed takes"},
+        CommandLineCase{{"--log", "256"}, 2, "--log takes"},
+        CommandLineCase{{"--png"}, 2, "--png takes a file name"},
+        CommandLineCase{{"--png-every", "0", "dir"}, 2, "--png-every takes"},
+        CommandLineCase{{"--png-every", "3"}, 2, "--png-every takes"},
+        CommandLineCase{{"--no-such-thing"}, 2, "unknown option --no-such-thing"}));
+
+class DemoThreadedRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+    }
+};
+
+// The analysis thread races the render loop; a saved frame waits for its metadata, so two runs
+// save the same pixels, and a sequence frame equals the last frame saved on its own.
+TEST_F(DemoThreadedRun, SavedFramesDoNotDependOnThreadTiming) {
+    const std::string dir = freshOutputDir();
+    const std::vector<std::string> common = {"--width", "480", "--height", "270", "--frames",
+                                             "31", "--seed", "9", "--fast"};
+    std::vector<std::string> first = common, second = common;
+    first.insert(first.end(), {"--png", dir + "/a.png", "--png-every", "15", dir});
+    second.insert(second.end(), {"--png", dir + "/b.png"});
+    const DemoResult a = runKxdemo(first, dir);
+    const DemoResult b = runKxdemo(second, dir);
+    ASSERT_EQ(a.exitCode, 0) << a.output;
+    ASSERT_EQ(b.exitCode, 0) << b.output;
+
+    for (const char* name : {"frame-000000.png", "frame-000015.png", "frame-000030.png"})
+        EXPECT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/frame-000001.png"));
+    const kxpng::Image last = load(dir + "/a.png");
+    EXPECT_EQ(last.width, 480);
+    EXPECT_EQ(last.height, 270);
+    EXPECT_EQ(last.rgb, load(dir + "/b.png").rgb);
+    EXPECT_EQ(last.rgb, load(dir + "/frame-000030.png").rgb);
+    EXPECT_NE(last.rgb, load(dir + "/frame-000000.png").rgb);  // the street moved
+}
+
+TEST_F(DemoThreadedRun, LogOptionReachesTheLibrary) {
+    const DemoResult r = runKxdemo({"--frames", "3", "--fast", "--log", "3"}, freshOutputDir());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("[KXLIB] "), std::string::npos) << r.output;
+}
+
+}  // namespace

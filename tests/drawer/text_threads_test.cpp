@@ -1,0 +1,86 @@
+// Text drawn from two threads into two contexts at once: FreeType faces are created, used and
+// destroyed by both, which only one process-wide lock keeps apart.
+#include "drawer/text_font_cache.h"
+#include "drawer/text_lock.h"
+#include "support/text_drawer_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <thread>
+
+extern "C" int XInitThreads(void);
+
+namespace {
+
+// Before any other Xlib call of the program.
+const int kXlibThreads = XInitThreads();
+
+struct ThreadResult {
+    bool windowOk = false;
+    LitPixels lastFrame;
+    int fontsBuilt = 0;
+};
+
+using ThreadWork = void (*)(int firstSize, ThreadResult* result);
+
+std::array<ThreadResult, 2> runInTwoThreads(ThreadWork work, int firstSize, int secondSize) {
+    std::array<ThreadResult, 2> results;
+    std::thread one(work, firstSize, &results[0]);
+    std::thread two(work, secondSize, &results[1]);
+    one.join();
+    two.join();
+    return results;
+}
+
+// Many frames of labels in sizes that change from frame to frame, so that fonts keep being built,
+// pushed out of the cache by the other thread and released.
+void drawFrames(int firstSize, ThreadResult* result) {
+    GlWindow gl(512, 384);
+    result->windowOk = gl.ok();
+    if (!gl.ok()) return;
+    CLinuxDrawer drawer;
+    sizeDrawerFor(drawer, gl);
+    const std::vector<__KXPOINT> label = {{40, 40}, {300, 40}, {300, 90}, {40, 90}, {40, 40}};
+    for (int frame = 0; frame < 200; ++frame) {
+        gl.clear();
+        for (int row = 0; row < 3; ++row)
+            drawer.DrawString("ID=17 \xE4\xB8\xAD", label.data(), 5, {1, 0, 0},
+                              firstSize + (frame * 7 + row) % 60);
+    }
+    result->lastFrame = litPixels(gl.readPixels(), gl.width(), gl.height());
+    ZR_Guard guard(&textLock());
+    textFontCache().clear();
+}
+
+TEST(TextThreads, TwoThreadsDrawTextInTwoContextsAtOnce) {
+    ASSERT_NE(kXlibThreads, 0);
+    for (const ThreadResult& result : runInTwoThreads(drawFrames, 20, 41)) {
+        ASSERT_TRUE(result.windowOk);
+        EXPECT_GT(result.lastFrame.count, 100);
+        EXPECT_TRUE(result.lastFrame.allRed);
+    }
+}
+
+// Fonts built, used and released in a tight loop by both threads, as FTGL is used plainly.
+void buildAndReleaseFonts(int firstSize, ThreadResult* result) {
+    GlWindow gl(512, 384);
+    result->windowOk = gl.ok();
+    if (!gl.ok()) return;
+    CLinuxDrawer drawer;
+    for (int i = 0; i < 300; ++i) {
+        FTFont* font = drawer.createFont(firstSize + i % 30, 0, 0);
+        if (font != nullptr) ++result->fontsBuilt;
+        drawer.deleteFont(font);
+    }
+}
+
+TEST(TextThreads, TwoThreadsBuildAndReleaseFontsAtOnce) {
+    ASSERT_NE(kXlibThreads, 0);
+    for (const ThreadResult& result : runInTwoThreads(buildAndReleaseFonts, 10, 10)) {
+        ASSERT_TRUE(result.windowOk);
+        EXPECT_EQ(result.fontsBuilt, 300);
+    }
+}
+
+}  // namespace

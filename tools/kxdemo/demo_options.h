@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct DemoOptions {
+    int width = 1280;
+    int height = 720;
+    int frames = 300;
+    int fps = 25;
+    uint32_t ptsRate = 1000;
+    uint32_t seed = 1;
+    bool fast = false;  // draw frames back to back instead of at --fps
+    bool faces = true;
+    bool vehicles = true;
+    bool bodies = true;
+    bool goods = true;
+    bool motion = true;
+    std::optional<int> lineType;
+    std::optional<int> lineWidth;
+    std::optional<int> logOption;
+    std::string pngFile;  // the last frame
+    int pngEvery = 0;     // every Nth frame into pngDir
+    std::string pngDir;
+};
+
+enum class ParseOutcome { Run, Help, Error };
+
+// On Error, `message` says what is wrong with the command line.
+ParseOutcome parseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& message);
+std::string demoUsage(const char* program);
