@@ -12,10 +12,11 @@ typedef struct __GLXcontextRec* GLXContext;
 
 // Paged texture fonts kept across calls, one per pixel size and GL context: a font's textures
 // exist only in the context that was current when it drew first, so a draw in another context
-// never uses it. A context is told apart by its address and its GLX resource id: a context made
-// after another was destroyed often gets the same address, and must not inherit its fonts. At most kMaxFonts are kept; the least recently used goes. A font leaving while
-// another context is current gives its texture names to a queue that the owning context empties
-// at its next draw: deleting them now would delete that context's own textures of the same names.
+// never uses it. A context is told apart by its address and its GLX resource id: one made after
+// another was destroyed often gets the same address, and must not inherit its fonts. At most
+// kMaxFonts are kept; the least recently used goes. A font leaving while another context is
+// current gives its texture names to a queue that the owning context empties at its next draw:
+// deleting them now would delete that context's own textures of the same names.
 // Every member is called under textLock().
 class CKXTextFontCache {
 public:
