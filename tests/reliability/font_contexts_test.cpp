@@ -28,7 +28,7 @@ TEST(FontContexts, AContextAtTheAddressOfADestroyedOneBuildsItsOwnFonts) {
             ZR_Guard guard(&textLock());
             auto* font = static_cast<CKXPagedTextureFont*>(textFontCache().fontFor(20));
             ASSERT_NE(font, nullptr);
-            EXPECT_EQ(font->pages().pageCount(), 0u) << "glyphs of a destroyed context, round " << i;
+            EXPECT_EQ(font->pages().pageCount(), 0u) << "a destroyed context's glyphs, round " << i;
             static_cast<FTFont*>(font)->Render(L"K");  // its first page, in this context
         }
     }
