@@ -42,6 +42,8 @@ public:
     // A record with the given cell pointer (null, or memory the library must not read).
     HostGrids& addRaw(uint32_t frameNo, uint32_t pts, int32_t rows, int32_t cols, uint8_t* cells);
 
+    RV_KX_MOTION_FULL& record(size_t index) { return records_.at(index); }
+
     const void* data() const { return records_.data(); }
     int length() const { return static_cast<int>(records_.size() * sizeof(RV_KX_MOTION_FULL)); }
     int input(int port, int frameNo) const;

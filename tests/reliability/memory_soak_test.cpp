@@ -43,8 +43,7 @@ struct Feeds {
     }
 };
 
-template <typename Host>
-void stamp(Host& host, size_t count, uint32_t frameNo, uint32_t pts) {
+void stamp(HostObjects& host, size_t count, uint32_t frameNo, uint32_t pts) {
     for (size_t i = 0; i < count; ++i) {
         host.envelope(i).nFrameNo = frameNo;
         host.envelope(i).nPTS = pts;
@@ -76,12 +75,11 @@ void feedInput(Feeds& feeds, long n) {
             feeds.goods.input(kConstantFramePort, kConstantFrame);  // one batch, ever growing
             break;
         default: {
-            RV_KX_MOTION_FULL* record = static_cast<RV_KX_MOTION_FULL*>(
-                const_cast<void*>(feeds.grid.data()));
-            record->nFrameNo = frame;
-            record->nPTS = pts;
+            RV_KX_MOTION_FULL& record = feeds.grid.record(0);
+            record.nFrameNo = frame;
+            record.nPTS = pts;
             feeds.grid.input(kMixedPort, frameNo);
-            record->nFrameNo = kConstantFrame;  // one frame number, ever new PTS
+            record.nFrameNo = kConstantFrame;  // one frame number, ever new PTS
             feeds.grid.input(kConstantFramePort, kConstantFrame);
             break;
         }
@@ -100,7 +98,8 @@ TEST(MemorySoak, MillionInputsStayWithinAFixedBoundAndAllIsGivenBack) {
         feedInput(feeds, n);
         const size_t live = allocation_counter::liveBytes();
         if (n < kWarmUp / 2) continue;
-        (n < kWarmUp ? warmUpPeak : peak) = std::max(n < kWarmUp ? warmUpPeak : peak, live);
+        size_t& level = n < kWarmUp ? warmUpPeak : peak;
+        level = std::max(level, live);
     }
 
     EXPECT_LE(peak, warmUpPeak + kSlack) << "grew by " << (peak - warmUpPeak) << " bytes";
