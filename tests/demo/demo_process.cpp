@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -47,18 +44,4 @@ DemoResult runKxdemo(const std::vector<std::string>& args, const std::string& wo
     return result;
 }
 
-std::string freshOutputDir() {
-    namespace fs = std::filesystem;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    const fs::path dir = fs::path(KXDEMO_OUTPUT_DIR) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir.string();
-}
-
-bool haveDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
+std::string freshOutputDir() { return freshTestDirectory(KXDEMO_OUTPUT_DIR); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_output.h"
+
 #include <string>
 #include <vector>
 
@@ -14,5 +16,3 @@ DemoResult runKxdemo(const std::vector<std::string>& args, const std::string& wo
 // A fresh, empty directory for the running test's files under the build's test output, named
 // after the test, so that tests running side by side never share one.
 std::string freshOutputDir();
-
-bool haveDisplay();

@@ -1,0 +1,34 @@
+#pragma once
+
+// What a host tool does around its render loop besides drawing: one port opened and set up as the
+// command line's switches ask, and pictures of the window saved.
+
+#include "demo_options.h"
+#include "host_window.h"
+
+#include <cstdint>
+#include <string>
+
+// The library and one port for the lifetime of the object: opened, then closed and cleaned up.
+class PortSession {
+public:
+    explicit PortSession(int port);
+    ~PortSession();
+    PortSession(const PortSession&) = delete;
+    PortSession& operator=(const PortSession&) = delete;
+    bool open() const { return open_; }
+
+private:
+    int port_;
+    bool open_;
+};
+
+// Enables objects (and motion unless switched off), hides the classes switched off, and sets the
+// line type and width given for both data types.
+void configurePort(int port, const DemoOptions& options);
+
+// Both say on standard error what went wrong, after the program's name.
+bool makeDirectory(const std::string& path, const char* program);
+bool savePicture(HostWindow& window, const std::string& path, const char* program);
+// DIR/frame-NNNNNN.png
+std::string sequenceName(const std::string& dir, int64_t frame);

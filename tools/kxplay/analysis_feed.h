@@ -1,0 +1,47 @@
+#pragma once
+
+// The analyser of the stream on its own thread: it reports each frame's objects and motion grid to
+// the port, keyed by the frame number and the PTS the player will show that frame with, at a fixed
+// distance from the frame on screen: ahead of it, or behind it when the analyser is late.
+
+#include "kx_scene.h"
+#include "pts_clock.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+class AnalysisFeed {
+public:
+    // Reports frames 0 .. lastFrame, each once the frame on screen is at least its number minus
+    // `ahead` (negative: the analyser is that many frames late).
+    AnalysisFeed(const kxscene::Scene& scene, const PtsClock& clock, int port, int64_t lastFrame,
+                 int64_t ahead);
+    ~AnalysisFeed();
+    AnalysisFeed(const AnalysisFeed&) = delete;
+    AnalysisFeed& operator=(const AnalysisFeed&) = delete;
+
+    void start();
+    // The player shows this frame now.
+    void show(int64_t frame);
+    // Blocks until everything the analyser may have reported while `frame` is shown is in.
+    void waitSettled(int64_t frame);
+    void stop();
+
+private:
+    void run();
+    void report(int64_t frame) const;
+
+    const kxscene::Scene& scene_;
+    const PtsClock clock_;
+    const int port_;
+    const int64_t lastFrame_;
+    const int64_t ahead_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int64_t shown_ = -1;
+    int64_t reported_ = -1;
+    bool stopping_ = false;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+// libmpv as the decoder and video renderer of the host: it draws each decoded frame into the
+// default framebuffer of the GL context current on the calling thread, and tells which frame that
+// was. Frames are stepped one at a time, so every frame of the file is shown exactly once, in
+// order, whatever the machine's speed.
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class MpvPlayer {
+public:
+    MpvPlayer() = default;
+    ~MpvPlayer();
+    MpvPlayer(const MpvPlayer&) = delete;
+    MpvPlayer& operator=(const MpvPlayer&) = delete;
+
+    // Needs the GL context current. Opens the file paused on its first frame.
+    bool open(const std::string& path);
+    const std::string& error() const { return error_; }
+
+    // The file's frame rate as the container gives it.
+    double fps() const { return fps_; }
+    // Presentation time in seconds of the first frame.
+    double startTime() const { return startTime_; }
+
+    // Advances to the next frame; false at the end of the file.
+    bool step();
+    // The frame on screen: mpv's estimate of its number, and its presentation time in seconds.
+    int64_t frameNumber() const;
+    double presentationTime() const;
+
+    // Draws the current frame over the whole of framebuffer 0 of the given size, turned upside
+    // down as a window's framebuffer wants it.
+    void render(int width, int height);
+    // To be called right after the buffers were swapped.
+    void reportSwap();
+
+private:
+    static void onRenderUpdate(void* self);
+    bool waitForNewFrame();
+    bool nextFrameIsRepeat();
+    void skipFrame();
+    bool failed(const std::string& what);
+    double doubleProperty(const char* name, double fallback) const;
+    bool flagProperty(const char* name) const;
+
+    mpv_handle* mpv_ = nullptr;
+    mpv_render_context* render_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable updated_;
+    bool updatePending_ = false;
+    double fps_ = 0;
+    double startTime_ = 0;
+    std::string error_;
+};
