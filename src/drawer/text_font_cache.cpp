@@ -5,6 +5,7 @@
 
 #include <FTGL/FTLibrary.h>
 #include <GL/glx.h>
+#include <GL/glxext.h>
 
 #include <algorithm>
 
@@ -22,9 +23,18 @@ CKXTextFontCache::~CKXTextFontCache() {
     }
 }
 
+CKXTextFontCache::Context CKXTextFontCache::identify(GLXContext context) {
+    static const auto contextID = reinterpret_cast<PFNGLXGETCONTEXTIDEXTPROC>(
+        glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXGetContextIDEXT")));
+    Context identity;
+    identity.address = context;
+    if (context != nullptr && contextID != nullptr) identity.id = contextID(context);
+    return identity;
+}
+
 FTFont* CKXTextFontCache::fontFor(int32_t pixelSize) {
-    GLXContext context = glXGetCurrentContext();
-    if (context == nullptr) return nullptr;
+    const Context context = identify(glXGetCurrentContext());
+    if (context.address == nullptr) return nullptr;
     releasePendingFor(context);
     for (Entry& entry : entries_) {
         if (entry.context == context && entry.pixelSize == pixelSize) {
@@ -35,7 +45,7 @@ FTFont* CKXTextFontCache::fontFor(int32_t pixelSize) {
     return build(context, pixelSize);
 }
 
-FTFont* CKXTextFontCache::build(GLXContext context, int32_t pixelSize) {
+FTFont* CKXTextFontCache::build(Context context, int32_t pixelSize) {
     if (entries_.size() >= kMaxFonts) evictLeastRecentlyUsed(context);
     entries_.reserve(entries_.size() + 1);  // may throw before the font exists
     FTFont* font = makeTextFont(pixelSize, false);
@@ -44,7 +54,7 @@ FTFont* CKXTextFontCache::build(GLXContext context, int32_t pixelSize) {
     return font;
 }
 
-void CKXTextFontCache::releasePendingFor(GLXContext context) {
+void CKXTextFontCache::releasePendingFor(Context context) {
     auto mine = [context](const PendingRelease& release) { return release.context == context; };
     for (const PendingRelease& release : pending_) {
         if (mine(release) && !release.names.empty())
@@ -53,7 +63,7 @@ void CKXTextFontCache::releasePendingFor(GLXContext context) {
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(), mine), pending_.end());
 }
 
-void CKXTextFontCache::evictLeastRecentlyUsed(GLXContext current) {
+void CKXTextFontCache::evictLeastRecentlyUsed(Context current) {
     auto oldest = std::min_element(entries_.begin(), entries_.end(),
                                    [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
     if (oldest == entries_.end()) return;
@@ -62,7 +72,7 @@ void CKXTextFontCache::evictLeastRecentlyUsed(GLXContext current) {
     retire(entry, current);
 }
 
-void CKXTextFontCache::retire(const Entry& entry, GLXContext current) {
+void CKXTextFontCache::retire(const Entry& entry, Context current) {
     if (entry.context != current) {
         PendingRelease release{entry.context, entry.font->pages().releaseNames()};
         if (!release.names.empty()) {
@@ -73,7 +83,8 @@ void CKXTextFontCache::retire(const Entry& entry, GLXContext current) {
     delete entry.font;  // its pages delete what they still hold, under the current context
 }
 
-size_t CKXTextFontCache::pendingReleasesFor(GLXContext context) const {
+size_t CKXTextFontCache::pendingReleasesFor(GLXContext address) const {
+    const Context context = identify(address);
     return static_cast<size_t>(std::count_if(
         pending_.begin(), pending_.end(),
         [context](const PendingRelease& release) { return release.context == context; }));
@@ -86,7 +97,7 @@ size_t CKXTextFontCache::textureBytes() const {
 }
 
 void CKXTextFontCache::clear() {
-    GLXContext current = glXGetCurrentContext();
+    const Context current = identify(glXGetCurrentContext());
     std::vector<Entry> entries;
     entries.swap(entries_);
     for (const Entry& entry : entries) retire(entry, current);

@@ -12,9 +12,11 @@ typedef struct __GLXcontextRec* GLXContext;
 
 // Paged texture fonts kept across calls, one per pixel size and GL context: a font's textures
 // exist only in the context that was current when it drew first, so a draw in another context
-// never uses it. At most kMaxFonts are kept; the least recently used goes. A font leaving while
-// another context is current gives its texture names to a queue that the owning context empties
-// at its next draw: deleting them now would delete that context's own textures of the same names.
+// never uses it. A context is told apart by its address and its GLX resource id: one made after
+// another was destroyed often gets the same address, and must not inherit its fonts. At most
+// kMaxFonts are kept; the least recently used goes. A font leaving while another context is
+// current gives its texture names to a queue that the owning context empties at its next draw:
+// deleting them now would delete that context's own textures of the same names.
 // Every member is called under textLock().
 class CKXTextFontCache {
 public:
@@ -40,21 +42,29 @@ public:
     void clear();
 
 private:
+    struct Context {
+        GLXContext address = nullptr;
+        unsigned long id = 0;  // 0 where GLX cannot tell
+        bool operator==(const Context& o) const { return address == o.address && id == o.id; }
+        bool operator!=(const Context& o) const { return !(*this == o); }
+    };
+    static Context identify(GLXContext context);
+
     struct Entry {
-        GLXContext context;
+        Context context;
         int32_t pixelSize;
         CKXPagedTextureFont* font;
         uint64_t lastUse;
     };
     struct PendingRelease {
-        GLXContext context;
+        Context context;
         std::vector<GLuint> names;
     };
 
-    FTFont* build(GLXContext context, int32_t pixelSize);
-    void releasePendingFor(GLXContext context);
-    void evictLeastRecentlyUsed(GLXContext current);
-    void retire(const Entry& entry, GLXContext current);
+    FTFont* build(Context context, int32_t pixelSize);
+    void releasePendingFor(Context context);
+    void evictLeastRecentlyUsed(Context current);
+    void retire(const Entry& entry, Context current);
 
     std::vector<Entry> entries_;
     std::vector<PendingRelease> pending_;

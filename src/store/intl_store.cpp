@@ -62,6 +62,9 @@ void dropOldestGoods(CKXDataUnit& unit, GoodsBatch& batch) {
 }
 
 void appendToGoodsBatch(CKXDataUnit& unit, GoodsBatch& batch, const RV_KX_INTL_OBJECT& record) {
+    // Records behind a leading goods record that could not be stored go with it, as in
+    // dropOldestGoods: a batch led by another class would hide every batch from drawing.
+    if (batch.empty() && record.byClassID != INTL_CLASS_GOODS) return;
     while (batch.size() >= kGoodsBatchLimit) dropOldestGoods(unit, batch);
     RV_KX_INTL_OBJECT* copy = nullptr;
     unit.makeCopyOfKXIfData(copy, &record);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+
+// This program's global operator new and delete count the bytes alive, so tests can bound what
+// the library keeps. Every thread's allocations count.
+namespace allocation_counter {
+
+size_t liveBytes();
+
+}  // namespace allocation_counter
