@@ -1,6 +1,7 @@
 // kxdemo as a program: its command line, and saved pictures that do not depend on how the
 // analysis thread and the render loop happened to interleave.
 #include "demo_process.h"
+#include "support/command_line_case.h"
 #include "kx_png.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,6 @@ kxpng::Image load(const std::string& path) {
     std::string error;
     EXPECT_TRUE(kxpng::readPng(path, image, &error)) << error;
     return image;
-}
-
-struct CommandLineCase {
-    std::vector<std::string> args;
-    int exitCode;
-    const char* says;
-};
-
-void PrintTo(const CommandLineCase& c, std::ostream* os) {
-    for (const auto& a : c.args) *os << a << ' ';
 }
 
 class DemoCommandLine : public ::testing::TestWithParam<CommandLineCase> {};

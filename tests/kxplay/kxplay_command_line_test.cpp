@@ -1,21 +1,12 @@
 // kxplay's command line, refused before any window is opened, so no display is needed.
 #include "kxplay_process.h"
+#include "support/command_line_case.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 namespace {
-
-struct CommandLineCase {
-    std::vector<std::string> args;
-    int exitCode;
-    const char* says;
-};
-
-void PrintTo(const CommandLineCase& c, std::ostream* os) {
-    for (const auto& a : c.args) *os << a << ' ';
-}
 
 class KxplayCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
