@@ -11,18 +11,6 @@ namespace {
 const __KX_COLOR kRed = {1.0f, 0.0f, 0.0f};
 const std::vector<__KXPOINT> kLabel = {{50, 50}, {250, 50}, {250, 110}, {50, 110}, {50, 50}};
 
-// An opaque white texture of the host's own; returns its name.
-GLuint makeHostTexture() {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    const std::vector<unsigned char> white(4 * 4 * 4, 255);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
-}
-
 bool hostTextureIsIntactWhite(GLuint texture) {
     if (!glIsTexture(texture)) return false;
     std::vector<unsigned char> pixels(4 * 4 * 4, 0);

@@ -16,14 +16,10 @@ std::vector<__KXPOINT> labelAt(float x, float y) {
     return {{x, y}, {x + 200, y}, {x + 200, y + 60}, {x, y + 60}, {x, y}};
 }
 
-// An opaque white texture of the host's own, bound to GL_TEXTURE_2D.
+// An opaque white texture of the host's own, left bound to GL_TEXTURE_2D.
 GLuint bindHostTexture() {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
+    const GLuint texture = makeHostTexture();
     glBindTexture(GL_TEXTURE_2D, texture);
-    const std::vector<unsigned char> white(4 * 4 * 4, 255);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
     return texture;
 }
 

@@ -6,6 +6,8 @@
 
 #include <FTGL/ftgl.h>
 
+#include <vector>
+
 TextDrawerTest::TextDrawerTest(int width, int height) : gl(width, height) {}
 
 TextDrawerTest::~TextDrawerTest() {
@@ -52,4 +54,15 @@ std::vector<GlyphBox> TextDrawerTest::stackedReference(
         boxes.insert(boxes.end(), one.begin(), one.end());
     }
     return boxes;
+}
+
+GLuint makeHostTexture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const std::vector<unsigned char> white(4 * 4 * 4, 255);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
 }

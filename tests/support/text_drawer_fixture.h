@@ -39,3 +39,7 @@ protected:
 private:
     std::map<int32_t, std::unique_ptr<FTFont>> stockFonts_;
 };
+
+// An opaque white 4 x 4 texture of the host's own in the current context; returns its name,
+// with nothing left bound.
+GLuint makeHostTexture();
