@@ -97,7 +97,7 @@ void TextCachedFont(benchmark::State& state) {
     for (int i = 0; i < kLabelCount; ++i) bench.drawLabel(i, pixelSize);  // font and glyphs made
     int label = 0;
     for (auto _ : state) bench.drawLabel(label++, pixelSize);
-    state.counters["texture_bytes"] = static_cast<double>(textFontCache().textureBytes());
+    state.counters["texture_bytes"] = static_cast<double>(textFontCache().glyphBytes());
     clearFontCache();
 }
 

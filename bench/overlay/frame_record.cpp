@@ -4,6 +4,7 @@
 
 #include "drawer/linux_drawer.h"
 #include "drawer/pixel_truncation.h"
+#include "drawer/recording_font.h"
 #include "drawer/text_font_cache.h"
 #include "drawer/text_lock.h"
 #include "drawer/text_placement.h"

@@ -17,7 +17,7 @@ constexpr int32_t kMaxPolyLinePoints = 50;
 }  // namespace
 
 // A failed allocation throws here; CreateDrawer turns it into a null drawer.
-CLinuxDrawer::CLinuxDrawer() {
+CLinuxDrawer::CLinuxDrawer() : backend_(makeFixedFunctionBackend()) {
     pCurPen = new __KX_PEN{kPenWidth, {0.0f, 0.0f, 0.0f}};
     SetDrawPen(nullptr);
 }
@@ -30,11 +30,20 @@ CLinuxDrawer::~CLinuxDrawer() {
 void CLinuxDrawer::SetupDrawer(void* display, void* window) {
     // An unreadable window gives 0 x 0 for this frame rather than a stale size.
     if (queryWindowSize(display, window, &nWidth, &nHeight)) bSetUp = true;
+    list_.clear();
     glDisable(kTextureRectangle);
 }
 
 // Hosts draw their video through rectangle textures and expect the target back on.
-void CLinuxDrawer::CleanDrawer() { glEnable(kTextureRectangle); }
+void CLinuxDrawer::CleanDrawer() {
+    submitRecorded();
+    glEnable(kTextureRectangle);
+}
+
+void CLinuxDrawer::submitRecorded() {
+    backend_->submit(list_);
+    list_.clear();
+}
 
 void CLinuxDrawer::GetDrawClientRect(void*, __KX_RECT*) {}
 
@@ -76,12 +85,15 @@ void CLinuxDrawer::DrawLine(__KXPOINT start, __KXPOINT end) {
     __KXPOINT converted[2];
     const __KXPOINT ends[2] = {start, end};
     pointConvertor(ends, 2, converted);
-    glColor3f(pCurPen->stColor.r, pCurPen->stColor.g, pCurPen->stColor.b);
-    glLineWidth(static_cast<GLfloat>(pCurPen->nLineWidth));
-    glBegin(GL_LINES);
-    glVertex2i(truncateToInt32(converted[0].x), truncateToInt32(converted[0].y));
-    glVertex2i(truncateToInt32(converted[1].x), truncateToInt32(converted[1].y));
-    glEnd();
+    try {
+        list_.addLine(static_cast<float>(truncateToInt32(converted[0].x)),
+                  static_cast<float>(truncateToInt32(converted[0].y)),
+                  static_cast<float>(truncateToInt32(converted[1].x)),
+                  static_cast<float>(truncateToInt32(converted[1].y)), pCurPen->stColor,
+                  static_cast<float>(pCurPen->nLineWidth));
+    } catch (...) {
+        // Out of memory: the line is not drawn.
+    }
 }
 
 void CLinuxDrawer::DrawPolyLine(const __KXPOINT* points, int32_t count) {

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "drawer/base_drawer.h"
+#include "drawer/draw_backend.h"
+#include "drawer/draw_list.h"
+
+#include <memory>
 
 class FTFont;
 
-// Draws with fixed-function OpenGL into the host's current context; the window size comes from Xlib.
+// Records a frame's lines and glyphs into a draw list and hands it to an OpenGL backend at
+// CleanDrawer; the window size comes from Xlib.
 class CLinuxDrawer : public IBaseDrawer {
 public:
     CLinuxDrawer();
@@ -36,6 +41,12 @@ public:
     // Window coordinates (y down) to OpenGL window coordinates (y up).
     void pointConvertor(const __KXPOINT* source, int32_t count, __KXPOINT* destination) const;
 
+    // Submits what the frame has recorded so far and starts its list again; CleanDrawer ends
+    // every frame with it. Tests that look at one call's OpenGL output call it themselves.
+    void submitRecorded();
+    const CKXDrawList& recorded() const { return list_; }
+
+    // The bench's literal text mode only (setTextFontPerCall): a stock FTGL font per call.
     FTFont* createFont(int32_t pixelSize, int32_t unused1, int32_t unused2);
     void deleteFont(FTFont* font);
 
@@ -45,4 +56,8 @@ public:
     __KX_COLOR stTextColor = {0.0f, 0.0f, 0.0f};
     // False until a SetupDrawer: a drawer never set up has nothing to draw on.
     bool bSetUp = false;
+
+private:
+    CKXDrawList list_;
+    std::unique_ptr<IDrawBackend> backend_;
 };

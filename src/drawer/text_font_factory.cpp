@@ -1,6 +1,6 @@
 #include "drawer/text_font_factory.h"
 
-#include "drawer/paged_texture_font.h"
+#include "drawer/recording_font.h"
 
 #include <FTGL/ftgl.h>
 
@@ -22,7 +22,7 @@ bool fontFileExists(const char* path) {
 
 FTFont* constructFont(const char* path, bool stockTextureFont) {
     if (stockTextureFont) return new (std::nothrow) FTTextureFont(path);
-    return new (std::nothrow) CKXPagedTextureFont(path);
+    return new (std::nothrow) CKXRecordingFont(path);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 class FTFont;
 
 // A font of the given pixel size from the library's font file, set up as all its text is drawn:
-// Unicode character map, the size at 72 dpi, depth 10, no outset. The paged texture font, or
+// Unicode character map, the size at 72 dpi, depth 10, no outset. The recording font, or
 // FTGL's stock FTTextureFont when asked for. Null when the file is missing, the size is not
 // positive or the face refuses it. Call under textLock().
 FTFont* makeTextFont(int32_t pixelSize, bool stockTextureFont);

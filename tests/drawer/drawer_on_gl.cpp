@@ -12,12 +12,14 @@ void DrawerOnGl::TearDown() {
     drawer = nullptr;
 }
 
-std::vector<Segment> DrawerOnGl::linesOf(const std::function<void()>& drawing) {
+std::vector<Segment> DrawerOnGl::linesOf(const std::function<void()>& drawing,
+                                         CLinuxDrawer* submit) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glTranslatef(kShiftX, kShiftY, 0);
     capture_.begin();
     drawing();
+    (submit != nullptr ? submit : drawer)->submitRecorded();
     capture_.end();
     glPopMatrix();
     EXPECT_FALSE(capture_.overflowed);

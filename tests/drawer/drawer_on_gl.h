@@ -22,7 +22,10 @@ protected:
     void TearDown() override;
 
     // Runs the drawing and returns every line it sent to OpenGL, in order.
-    std::vector<Segment> linesOf(const std::function<void()>& drawing);
+    // What the drawer records reaches OpenGL when `submit` (the fixture's drawer when null) submits
+    // it, inside the capture.
+    std::vector<Segment> linesOf(const std::function<void()>& drawing,
+                                 CLinuxDrawer* submit = nullptr);
     // Everything captured by the last linesOf.
     const FeedbackCapture& captured() const { return capture_; }
 

@@ -109,7 +109,7 @@ TEST_F(DrawerSetup, DrawerNeverSetUpDrawsNothing) {
         c.setUp(fresh);
         for (const auto& op : lineOperations()) {
             SCOPED_TRACE(std::string(c.name) + ", " + op.first);
-            EXPECT_TRUE(linesOf([&] { op.second(fresh); }).empty());
+            EXPECT_TRUE(linesOf([&] { op.second(fresh); }, &fresh).empty());
         }
     }
 }

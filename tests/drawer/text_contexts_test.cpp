@@ -1,5 +1,7 @@
-// Fonts and their textures per GL context: never used by another context, released only under
-// their own, also when the texture names of two contexts collide.
+// Glyph textures per GL context: never used by another context, released only under their own,
+// also when the texture names of two contexts collide; the fonts and their bitmaps are shared.
+#include "drawer/context_textures.h"
+#include "drawer/recording_font.h"
 #include "drawer/text_font_cache.h"
 #include "drawer/text_lock.h"
 #include "support/text_drawer_fixture.h"
@@ -36,11 +38,12 @@ struct ContextUnderTest {
         gl.makeCurrent();
         gl.clear();
         drawer.DrawString("HW", kLabel.data(), 5, kRed, fontSize);
+        drawer.submitRecorded();
         return litPixels(gl.readPixels(), gl.width(), gl.height());
     }
 };
 
-TEST(TextContexts, FontsStayWithTheirContextAndLeaveOnlyUnderIt) {
+TEST(TextContexts, TexturesStayWithTheirContextAndLeaveOnlyUnderIt) {
     ContextUnderTest a;
     ContextUnderTest b;
     ASSERT_TRUE(a.gl.ok() && b.gl.ok()) << a.gl.error() << b.gl.error();
@@ -48,17 +51,18 @@ TEST(TextContexts, FontsStayWithTheirContextAndLeaveOnlyUnderIt) {
     // A's first glyph page takes the first texture name of A.
     ASSERT_GT(a.drawLabel(60).count, 0);
 
-    // B's host texture gets the same name in B. Had B used A's font, its glyphs would sample the
-    // host's opaque texture and come out as filled boxes.
+    // B's host texture gets the same name in B. Had B used A's textures, its glyphs would sample
+    // the host's opaque texture and come out as filled boxes.
     b.gl.makeCurrent();
     const GLuint host = makeHostTexture();
     const LitPixels inB = b.drawLabel(60);
     ASSERT_GT(inB.count, 100);
     EXPECT_LT(inB.count / (double(inB.maxX - inB.minX + 1) * (inB.maxY - inB.minY + 1)), 0.8);
 
-    // Enough sizes in B to push every font of A out of the cache while B is current.
+    // Enough sizes in B to push the font A used out of the cache while B is current: its glyph
+    // pages go, and A's textures of them wait for A.
     for (size_t i = 0; i < CKXTextFontCache::kMaxFonts; ++i)
-        b.drawLabel(20 + 2 * static_cast<int32_t>(i));
+        b.drawLabel(62 + 2 * static_cast<int32_t>(i));
     EXPECT_GT(textFontCache().pendingReleasesFor(a.gl.context()), 0u);
     EXPECT_TRUE(hostTextureIsIntactWhite(host)) << "A's font deleted B's texture of the same name";
 
@@ -70,18 +74,29 @@ TEST(TextContexts, FontsStayWithTheirContextAndLeaveOnlyUnderIt) {
     glDeleteTextures(1, &host);
 }
 
-TEST(TextContexts, EachContextGetsItsOwnFontAndTheCacheStaysBounded) {
+TEST(TextContexts, ContextsShareTheFontButEachGetsItsOwnTextures) {
     ContextUnderTest a;
     ContextUnderTest b;
     ASSERT_TRUE(a.gl.ok() && b.gl.ok());
+    {
+        ZR_Guard guard(&textLock());
+        a.gl.makeCurrent();
+        CKXRecordingFont* inA = textFontCache().fontFor(15);
+        ASSERT_NE(inA, nullptr);
+        EXPECT_EQ(textFontCache().fontFor(15), inA) << "kept across calls";
+        b.gl.makeCurrent();
+        EXPECT_EQ(textFontCache().fontFor(15), inA) << "one font for every context";
+    }
+    ASSERT_GT(a.drawLabel(20).count, 0);
+    ASSERT_GT(b.drawLabel(20).count, 0);
+    const auto inA = contextTexturesOf(identifyContext(a.gl.context()));
+    const auto inB = contextTexturesOf(identifyContext(b.gl.context()));
+    ASSERT_TRUE(inA && inB);
+    EXPECT_NE(inA, inB);
+    EXPECT_GT(inA->textureCount(), 0u);
+    EXPECT_EQ(inA->textureCount(), inB->textureCount());
+
     ZR_Guard guard(&textLock());
-    a.gl.makeCurrent();
-    FTFont* inA = textFontCache().fontFor(15);
-    ASSERT_NE(inA, nullptr);
-    EXPECT_EQ(textFontCache().fontFor(15), inA) << "kept across calls";
-    b.gl.makeCurrent();
-    FTFont* inB = textFontCache().fontFor(15);
-    EXPECT_NE(inB, inA);
     for (int32_t size = 1; size <= 2 * static_cast<int32_t>(CKXTextFontCache::kMaxFonts); ++size)
         EXPECT_NE(textFontCache().fontFor(size), nullptr);
     EXPECT_EQ(textFontCache().fontCount(), CKXTextFontCache::kMaxFonts);

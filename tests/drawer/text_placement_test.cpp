@@ -112,6 +112,7 @@ TEST_F(TextDrawerTest, NegativePointCountDrawsNothing) {
     const auto points = labelPolygon(300, 200, 400, 230);
     EXPECT_TRUE(glyphBoxesOf([&] {
                     drawer.DrawString("ID=17", points.data(), -5, {1, 0, 0}, kSize);
+                    drawer.submitRecorded();
                 }).empty());
 }
 
@@ -120,6 +121,7 @@ TEST_F(TextDrawerTest, DrawerNeverSetUpDrawsNothing) {
     const auto points = labelPolygon(300, 200, 400, 230);
     EXPECT_TRUE(glyphBoxesOf([&] {
                     fresh.DrawString("ID=17", points.data(), 5, {1, 0, 0}, kSize);
+                    fresh.submitRecorded();
                 }).empty());
 }
 

@@ -28,6 +28,7 @@ protected:
     LitPixels drawAndRead(const char* text, const std::vector<__KXPOINT>& points, int32_t size) {
         gl.clear();
         drawer.DrawString(text, points.data(), static_cast<int32_t>(points.size()), kRed, size);
+        drawer.submitRecorded();
         return litPixels(gl.readPixels(), gl.width(), gl.height());
     }
 };
@@ -120,6 +121,7 @@ TEST_F(TextReadbackTest, GlyphLargerThanAPageIsDrawnWhole) {
     gl.clear();
     const auto points = labelAt(100, 600);
     drawer.DrawString("\xE7\x94\xB0", points.data(), 5, kRed, 400);  // U+7530
+    drawer.submitRecorded();
     const LitPixels lit = litPixels(gl.readPixels(), gl.width(), gl.height(), 128);
     EXPECT_NEAR(lit.maxX - lit.minX + 1, expected.width, 1);
     EXPECT_NEAR(lit.maxY - lit.minY + 1, expected.rows, 1);

@@ -47,6 +47,7 @@ void drawFrames(int firstSize, ThreadResult* result) {
         for (int row = 0; row < 3; ++row)
             drawer.DrawString("ID=17 \xE4\xB8\xAD", label.data(), 5, {1, 0, 0},
                               firstSize + (frame * 7 + row) % 60);
+        drawer.submitRecorded();
     }
     result->lastFrame = litPixels(gl.readPixels(), gl.width(), gl.height());
     ZR_Guard guard(&textLock());

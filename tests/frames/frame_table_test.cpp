@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -254,15 +255,49 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// The first line where two tables differ, for the failure message.
+// Two numbers of a table agree when they print the same or lie within one printed step of each
+// other: a glyph placed by the modelview and one placed on the CPU can round apart in the last
+// bit, and a value on a rounding boundary then prints one hundredth apart.
+bool sameWord(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::istringstream wa(a), wb(b);
+    std::string na, nb;
+    bool any = false;
+    while (true) {
+        const bool moreA = static_cast<bool>(std::getline(wa, na, ','));
+        const bool moreB = static_cast<bool>(std::getline(wb, nb, ','));
+        if (!moreA || !moreB) return moreA == moreB && any;
+        char* endA = nullptr;
+        char* endB = nullptr;
+        const double va = std::strtod(na.c_str(), &endA);
+        const double vb = std::strtod(nb.c_str(), &endB);
+        if (*endA != '\0' || *endB != '\0' || endA == na.c_str() || endB == nb.c_str())
+            return false;
+        if (std::fabs(va - vb) > 0.0101) return false;
+        any = true;
+    }
+}
+
+bool sameLine(const std::string& a, const std::string& b) {
+    std::istringstream la(a), lb(b);
+    std::string wa, wb;
+    while (true) {
+        const bool moreA = static_cast<bool>(la >> wa);
+        const bool moreB = static_cast<bool>(lb >> wb);
+        if (!moreA || !moreB) return moreA == moreB;
+        if (!sameWord(wa, wb)) return false;
+    }
+}
+
+// The first line where two tables differ, or "" when they agree.
 std::string firstDifference(const std::string& actual, const std::string& expected) {
     std::istringstream a(actual), e(expected);
     std::string la, le;
     for (int line = 1;; ++line) {
         const bool moreA = static_cast<bool>(std::getline(a, la));
         const bool moreE = static_cast<bool>(std::getline(e, le));
-        if (!moreA && !moreE) return "none";
-        if (la != le || moreA != moreE)
+        if (!moreA && !moreE) return "";
+        if (moreA != moreE || !sameLine(la, le))
             return "line " + std::to_string(line) + ":\n  actual:   " + (moreA ? la : "<end>") +
                    "\n  expected: " + (moreE ? le : "<end>");
     }
@@ -288,8 +323,8 @@ TEST_P(FrameTable, MatchesTheReference) {
     }
     const std::string expected = readFile(path);
     ASSERT_FALSE(expected.empty()) << path << " is missing; write it with KESTRIX_UPDATE_GOLDEN=1";
-    EXPECT_TRUE(table == expected) << scene.name << ", first difference at "
-                                   << firstDifference(table, expected);
+    const std::string difference = firstDifference(table, expected);
+    EXPECT_TRUE(difference.empty()) << scene.name << ", first difference at " << difference;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, FrameTable, testing::ValuesIn(frameScenes()),

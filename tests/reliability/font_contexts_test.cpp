@@ -1,5 +1,6 @@
 #include "context_churn.h"
-#include "drawer/paged_texture_font.h"
+#include "drawer/context_textures.h"
+#include "drawer/linux_drawer.h"
 #include "drawer/text_font_cache.h"
 #include "drawer/text_lock.h"
 #include "registry/zr_mutex.h"
@@ -12,9 +13,9 @@
 namespace {
 
 // Found by the bad-input tables, which open a window per test: a context made at the address of
-// a destroyed one was handed that one's fonts, whose texture names may name the new context's own
-// textures (the host's video among them) and whose queued releases would delete them.
-TEST(FontContexts, AContextAtTheAddressOfADestroyedOneBuildsItsOwnFonts) {
+// a destroyed one was handed that one's glyph textures, whose names may name the new context's
+// own textures (the host's video among them) and whose releases would delete them.
+TEST(FontContexts, AContextAtTheAddressOfADestroyedOneMakesItsOwnTextures) {
     GlWindow gl(64, 64);
     ASSERT_TRUE(gl.ok()) << gl.error();
     int reused = 0;
@@ -25,11 +26,15 @@ TEST(FontContexts, AContextAtTheAddressOfADestroyedOneBuildsItsOwnFonts) {
             GLXContext context = churn.next();
             ASSERT_NE(context, nullptr);
             if (!seen.insert(context).second) ++reused;
-            ZR_Guard guard(&textLock());
-            auto* font = static_cast<CKXPagedTextureFont*>(textFontCache().fontFor(20));
-            ASSERT_NE(font, nullptr);
-            EXPECT_EQ(font->pages().pageCount(), 0u) << "a destroyed context's glyphs, round " << i;
-            static_cast<FTFont*>(font)->Render(L"K");  // its first page, in this context
+            const auto textures = currentContextTextures();
+            ASSERT_NE(textures, nullptr);
+            EXPECT_EQ(textures->textureCount(), 0u) << "a destroyed context's glyphs, round " << i;
+            CLinuxDrawer drawer;  // its first page, in this context
+            drawer.SetupDrawer(gl.display(), gl.handlePtr());
+            const __KXPOINT label[5] = {{4, 4}, {60, 4}, {60, 30}, {4, 30}, {4, 4}};
+            drawer.DrawString("K", label, 5, {1, 1, 1}, 300);
+            drawer.CleanDrawer();
+            EXPECT_EQ(textures->textureCount(), 1u);
         }
     }
     RecordProperty("reused_addresses", std::to_string(reused));

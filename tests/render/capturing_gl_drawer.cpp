@@ -6,6 +6,7 @@ template <typename Draw>
 void CapturingGlDrawer::capture(const DrawCall& call, Draw&& draw) {
     feedback_.begin();
     draw();
+    submitRecorded();
     feedback_.end();
     EXPECT_FALSE(feedback_.overflowed);
     captured.push_back({call, feedback_.lines, feedback_.polygons});

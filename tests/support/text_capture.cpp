@@ -1,6 +1,8 @@
 #include "support/text_capture.h"
 
+#include "drawer/draw_backend.h"
 #include "drawer/linux_drawer.h"
+#include "drawer/recording_font.h"
 
 #include <FTGL/ftgl.h>
 #include <gtest/gtest.h>
@@ -27,6 +29,16 @@ std::vector<GlyphBox> glyphBoxesOf(const std::function<void()>& draw) {
 
 std::vector<GlyphBox> referenceGlyphBoxes(FTFont& font, const wchar_t* text, int length, float x,
                                           float y) {
+    // The library's own fonts record their quads; they reach OpenGL through the backend.
+    if (auto* recording = dynamic_cast<CKXRecordingFont*>(&font)) {
+        CKXDrawList list;
+        GlyphTarget target;
+        target.list = &list;
+        target.originX = x;
+        target.originY = y;
+        recording->record(text, length, target);
+        return glyphBoxesOf([&] { makeFixedFunctionBackend()->submit(list); });
+    }
     return glyphBoxesOf([&] {
         glPushMatrix();
         glTranslatef(x, y, 0.0f);

@@ -28,6 +28,7 @@ std::vector<GlyphBox> TextDrawerTest::drawn(const char* text, const std::vector<
     return glyphBoxesOf([&] {
         drawer.DrawString(text, points.empty() ? nullptr : points.data(),
                           static_cast<int32_t>(points.size()), color, fontSize);
+        drawer.submitRecorded();
     });
 }
 

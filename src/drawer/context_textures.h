@@ -1,0 +1,59 @@
+#pragma once
+
+#include "drawer/draw_list.h"
+#include "drawer/gl_context_identity.h"
+
+#include <GL/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// The glyph-page textures of one GL context: made from the atlas's pages when a frame first
+// samples them, refreshed when glyphs were added since, and deleted once their page is gone.
+// Every member is called on the thread whose context this is, with it current; the atlas is read
+// under textLock() for the copy of a page only, never during a GL call.
+class CKXContextTextures {
+public:
+    CKXContextTextures() = default;
+    CKXContextTextures(const CKXContextTextures&) = delete;
+    CKXContextTextures& operator=(const CKXContextTextures&) = delete;
+
+    // Deletes the textures of released pages, then makes or refreshes those the list samples.
+    // Binds GL_TEXTURE_2D: call inside the caller's saved texture state.
+    void prepare(const CKXDrawList& list);
+    // 0 for a page without a texture.
+    GLuint textureFor(uint32_t page) const;
+
+    size_t textureCount() const { return textures_.size(); }
+    // Textures whose pages were released since this context last drew: deleted at its next draw.
+    size_t pendingReleases() const;
+    size_t textureBytes() const;
+
+private:
+    struct Texture {
+        GLuint name;
+        int width;
+        int height;
+        uint64_t revision;
+    };
+
+    void releaseGone();
+    void upload(uint32_t page);
+
+    std::unordered_map<uint32_t, Texture> textures_;
+    uint64_t releasedSeen_ = 0;
+    std::vector<unsigned char> scratch_;
+};
+
+// The texture set of the current context, made on first use; null when no context is current.
+// At most kMaxContexts sets are kept: beyond that the least recently used one is forgotten (its
+// context, gone or idle, keeps or has lost the textures; they are not ours to delete from here).
+constexpr size_t kMaxContextTextureSets = 16;
+std::shared_ptr<CKXContextTextures> currentContextTextures();
+// The set of a context if one is kept: for tests.
+std::shared_ptr<CKXContextTextures> contextTexturesOf(const GlContextIdentity& context);
+// Forgets every set: for tests and benchmarks that need a cold start.
+void forgetContextTextures();

@@ -1,0 +1,38 @@
+#include "drawer/draw_list.h"
+
+void CKXDrawList::addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width) {
+    const uint32_t first = static_cast<uint32_t>(lines_.size());
+    lines_.push_back({x1, y1, color.r, color.g, color.b});
+    lines_.push_back({x2, y2, color.r, color.g, color.b});
+    noteColor(color);
+    if (!runs_.empty() && runs_.back().kind == RunKind::Lines && runs_.back().lineWidth == width) {
+        runs_.back().count += 2;
+        return;
+    }
+    runs_.push_back({RunKind::Lines, width, kNoPage, first, 2});
+}
+
+void CKXDrawList::addGlyphQuad(const GlyphVertex (&corners)[4], uint32_t page) {
+    const uint32_t first = static_cast<uint32_t>(glyphs_.size());
+    glyphs_.insert(glyphs_.end(), corners, corners + 4);
+    if (!runs_.empty() && runs_.back().kind == RunKind::Glyphs) {
+        Run& run = runs_.back();
+        if (run.page == page || page == kNoPage) {
+            run.count += 4;
+            return;
+        }
+        if (run.page == kNoPage) {  // only blank glyphs so far: they can sample any page
+            run.page = page;
+            run.count += 4;
+            return;
+        }
+    }
+    runs_.push_back({RunKind::Glyphs, 0.0f, page, first, 4});
+}
+
+void CKXDrawList::clear() {
+    lines_.clear();
+    glyphs_.clear();
+    runs_.clear();
+    hasFinalColor_ = false;
+}

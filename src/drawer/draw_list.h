@@ -1,0 +1,63 @@
+#pragma once
+
+#include "drawer/draw_types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One frame's overlay as the drawer recorded it, in OpenGL window coordinates (origin bottom
+// left): line segments and glyph quads, grouped into runs of one kind and one state in drawing
+// order. Knows no OpenGL; a backend submits it. clear() keeps the storage, so that after the first
+// frames recording allocates nothing.
+class CKXDrawList {
+public:
+    struct LineVertex {
+        float x, y;
+        float r, g, b;
+    };
+    // A quad's corners in FTGL's order: top left, bottom left, bottom right, top right.
+    struct GlyphVertex {
+        float x, y;
+        float u, v;
+        float r, g, b;
+    };
+    enum class RunKind : uint8_t { Lines, Glyphs };
+    // `first` and `count` index the kind's vertex array; a line run has one width, a glyph run
+    // samples one glyph page.
+    struct Run {
+        RunKind kind;
+        float lineWidth;
+        uint32_t page;
+        uint32_t first;
+        uint32_t count;
+    };
+    // A glyph without pixels (a space) still gets its quad: it is part of what OpenGL is given.
+    static constexpr uint32_t kNoPage = 0;
+
+    void addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width);
+    void addGlyphQuad(const GlyphVertex (&corners)[4], uint32_t page);
+    // The colour drawing each primitive on its own would leave current: also set by a text
+    // that lays out no glyph.
+    void noteColor(__KX_COLOR color) {
+        finalColor_ = color;
+        hasFinalColor_ = true;
+    }
+    void clear();
+
+    bool empty() const { return runs_.empty(); }
+    const std::vector<Run>& runs() const { return runs_; }
+    const std::vector<LineVertex>& lineVertices() const { return lines_; }
+    const std::vector<GlyphVertex>& glyphVertices() const { return glyphs_; }
+    size_t lineCount() const { return lines_.size() / 2; }
+    size_t glyphCount() const { return glyphs_.size() / 4; }
+    bool hasFinalColor() const { return hasFinalColor_; }
+    __KX_COLOR finalColor() const { return finalColor_; }
+
+private:
+    std::vector<LineVertex> lines_;
+    std::vector<GlyphVertex> glyphs_;
+    std::vector<Run> runs_;
+    __KX_COLOR finalColor_{};
+    bool hasFinalColor_ = false;
+};

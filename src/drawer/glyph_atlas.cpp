@@ -1,0 +1,121 @@
+#include "drawer/glyph_atlas.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+int nextPowerOfTwo(int value) {
+    int power = 1;
+    while (power < value && power < (1 << 30)) power <<= 1;
+    return power;
+}
+
+}  // namespace
+
+uint32_t CKXGlyphAtlas::newOwner() {
+    const uint32_t id = nextOwner_++;
+    owners_[id];
+    return id;
+}
+
+bool CKXGlyphAtlas::place(uint32_t ownerId, int width, int height, const unsigned char* bitmap,
+                          int pitch, Place* place) {
+    *place = Place{};
+    if (width <= 0 || height <= 0) return true;  // a blank glyph: nothing to keep
+    auto owner = owners_.find(ownerId);
+    if (owner == owners_.end() || bitmap == nullptr) return false;
+    const int inner = kPageSize - 2 * kPadding;
+    const bool placed = width > inner || height > inner
+                            ? placeOwn(owner->second, ownerId, width, height, place)
+                            : placeShared(owner->second, ownerId, width, height, place);
+    if (!placed) return false;
+    Page& page = pages_.at(place->page);
+    // FreeType's pitch is negative for bitmaps stored bottom row first.
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* source = bitmap + static_cast<ptrdiff_t>(row) * pitch;
+        std::memcpy(&page.bytes[static_cast<size_t>(place->y + row) * page.width + place->x],
+                    source, static_cast<size_t>(width));
+    }
+    ++page.revision;
+    return true;
+}
+
+bool CKXGlyphAtlas::placeShared(Owner& owner, uint32_t ownerId, int width, int height,
+                                Place* place) {
+    Page* page = owner.sharedPage != 0 ? &pages_.at(owner.sharedPage) : nullptr;
+    if (page != nullptr && page->penX + width + kPadding > page->width) {
+        page->penX = kPadding;
+        page->penY += page->rowHeight;
+        page->rowHeight = 0;
+    }
+    if (page == nullptr || page->penY + height + kPadding > page->height) {
+        const uint32_t id = addPage(owner, ownerId, kPageSize, kPageSize);
+        if (id == 0) return false;
+        owner.sharedPage = id;
+        page = &pages_.at(id);
+    }
+    *place = {owner.sharedPage, page->penX, page->penY, page->width, page->height};
+    page->penX += width + kPadding;
+    page->rowHeight = std::max(page->rowHeight, height + kPadding);
+    return true;
+}
+
+bool CKXGlyphAtlas::placeOwn(Owner& owner, uint32_t ownerId, int width, int height,
+                             Place* place) {
+    const int pageWidth = nextPowerOfTwo(width + 2 * kPadding);
+    const int pageHeight = nextPowerOfTwo(height + 2 * kPadding);
+    if (pageWidth > kMaxPageSize || pageHeight > kMaxPageSize) return false;
+    const uint32_t id = addPage(owner, ownerId, pageWidth, pageHeight);
+    if (id == 0) return false;
+    *place = {id, kPadding, kPadding, pageWidth, pageHeight};
+    return true;
+}
+
+// Zero-filled, so that filtering at glyph edges only ever meets transparent texels.
+uint32_t CKXGlyphAtlas::addPage(Owner& owner, uint32_t ownerId, int width, int height) {
+    try {
+        owner.pages.reserve(owner.pages.size() + 1);
+        Page page{ownerId, width, height, kPadding, kPadding, 0, 1,
+                  std::vector<unsigned char>(static_cast<size_t>(width) * height, 0)};
+        const uint32_t id = nextPage_++;
+        pages_.emplace(id, std::move(page));
+        owner.pages.push_back(id);
+        return id;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void CKXGlyphAtlas::releaseOwner(uint32_t ownerId) {
+    auto owner = owners_.find(ownerId);
+    if (owner == owners_.end()) return;
+    for (uint32_t page : owner->second.pages) {
+        pages_.erase(page);
+        ++released_;
+    }
+    owners_.erase(owner);
+}
+
+bool CKXGlyphAtlas::copyIfChanged(uint32_t id, uint64_t knownRevision,
+                                  std::vector<unsigned char>& bytes, int* width, int* height,
+                                  uint64_t* revision) const {
+    auto page = pages_.find(id);
+    if (page == pages_.end() || page->second.revision == knownRevision) return false;
+    bytes.assign(page->second.bytes.begin(), page->second.bytes.end());
+    *width = page->second.width;
+    *height = page->second.height;
+    *revision = page->second.revision;
+    return true;
+}
+
+size_t CKXGlyphAtlas::bytes() const {
+    size_t total = 0;
+    for (const auto& page : pages_) total += page.second.bytes.size();
+    return total;
+}
+
+CKXGlyphAtlas& glyphAtlas() {
+    static CKXGlyphAtlas atlas;
+    return atlas;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// Glyph bitmaps of every font, rasterised once and packed row by row into pages of alpha bytes in
+// memory, shared by every port and every GL context; each context uploads the pages it samples
+// into textures of its own (context_textures.h). Pages belong to an owner (one font each) and go
+// with it. Page ids are never reused, so that a context's texture of a released page is told
+// apart from a live one. Every member is called under textLock().
+class CKXGlyphAtlas {
+public:
+    static constexpr int kPageSize = 256;
+    static constexpr int kPadding = 2;
+    // Own pages of glyphs too big for a shared one stop here: every OpenGL 3 and OpenGL ES 3
+    // implementation takes textures of 2048 texels.
+    static constexpr int kMaxPageSize = 2048;
+
+    struct Place {
+        uint32_t page = 0;  // 0: no pixels, nothing to sample
+        int x = 0;
+        int y = 0;
+        int pageWidth = 1;
+        int pageHeight = 1;
+    };
+
+    uint32_t newOwner();
+    // Copies a bitmap of width x height bytes (rows `pitch` bytes apart) into a page of the owner.
+    // False when no page can hold it or memory runs out.
+    bool place(uint32_t owner, int width, int height, const unsigned char* bitmap, int pitch,
+               Place* place);
+    void releaseOwner(uint32_t owner);
+
+    bool alive(uint32_t page) const { return pages_.count(page) != 0; }
+    // Copies the page's bytes into `bytes` when its revision is not `knownRevision`; false when
+    // the page is gone or unchanged.
+    bool copyIfChanged(uint32_t page, uint64_t knownRevision, std::vector<unsigned char>& bytes,
+                       int* width, int* height, uint64_t* revision) const;
+    // Grows by one with every page released: a texture set that saw the same count has nothing
+    // to release.
+    uint64_t releasedPages() const { return released_; }
+    size_t pageCount() const { return pages_.size(); }
+    size_t bytes() const;
+
+private:
+    struct Page {
+        uint32_t owner;
+        int width;
+        int height;
+        int penX;
+        int penY;
+        int rowHeight;
+        uint64_t revision;
+        std::vector<unsigned char> bytes;
+    };
+    struct Owner {
+        uint32_t sharedPage = 0;  // the shared page being filled
+        std::vector<uint32_t> pages;
+    };
+
+    bool placeShared(Owner& owner, uint32_t ownerId, int width, int height, Place* place);
+    bool placeOwn(Owner& owner, uint32_t ownerId, int width, int height, Place* place);
+    uint32_t addPage(Owner& owner, uint32_t ownerId, int width, int height);
+
+    std::unordered_map<uint32_t, Page> pages_;
+    std::unordered_map<uint32_t, Owner> owners_;
+    uint32_t nextPage_ = 1;
+    uint32_t nextOwner_ = 1;
+    uint64_t released_ = 0;
+};
+
+// The process-wide atlas.
+CKXGlyphAtlas& glyphAtlas();

@@ -1,0 +1,98 @@
+#include "drawer/recording_font.h"
+
+#include "drawer/glyph_atlas.h"
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+// One glyph: FTGL's texture-glyph geometry over a place in the atlas.
+class CKXAtlasGlyph : public FTGlyph {
+public:
+    CKXAtlasGlyph(FT_GlyphSlot slot, const CKXGlyphAtlas::Place& place, int width, int height,
+                  const GlyphTarget* const* target)
+        : FTGlyph(slot),
+          advance_(slot->advance.x / 64.0f, slot->advance.y / 64.0f),
+          cornerX_(static_cast<float>(slot->bitmap_left)),
+          cornerY_(static_cast<float>(slot->bitmap_top)),
+          width_(static_cast<float>(width)),
+          height_(static_cast<float>(height)),
+          u0_(static_cast<float>(place.x) / static_cast<float>(place.pageWidth)),
+          v0_(static_cast<float>(place.y) / static_cast<float>(place.pageHeight)),
+          u1_(static_cast<float>(place.x + width) / static_cast<float>(place.pageWidth)),
+          v1_(static_cast<float>(place.y + height) / static_cast<float>(place.pageHeight)),
+          page_(place.page),
+          target_(target) {}
+
+    const FTPoint& Render(const FTPoint& pen, int) override {
+        const GlyphTarget* target = *target_;
+        if (target == nullptr || target->list == nullptr) return advance_;
+        // Whole pixels, as FTGL's texture glyphs place their quads.
+        const float dx = std::floor(pen.Xf() + cornerX_);
+        const float dy = std::floor(pen.Yf() + cornerY_);
+        CKXDrawList::GlyphVertex quad[4] = {
+            {dx, dy, u0_, v0_, 0, 0, 0},
+            {dx, dy - height_, u0_, v1_, 0, 0, 0},
+            {dx + width_, dy - height_, u1_, v1_, 0, 0, 0},
+            {dx + width_, dy, u1_, v0_, 0, 0, 0}};
+        for (CKXDrawList::GlyphVertex& v : quad) {
+            const float x = v.x, y = v.y;
+            v.x = target->cosine * x + -target->sine * y + target->originX;
+            v.y = target->sine * x + target->cosine * y + target->originY;
+            v.r = target->color.r;
+            v.g = target->color.g;
+            v.b = target->color.b;
+        }
+        target->list->addGlyphQuad(quad, page_);
+        return advance_;
+    }
+
+private:
+    FTPoint advance_;
+    float cornerX_, cornerY_, width_, height_;
+    float u0_, v0_, u1_, v1_;
+    uint32_t page_;
+    const GlyphTarget* const* target_;
+};
+
+}  // namespace
+
+CKXRecordingFont::CKXRecordingFont(const char* fontPath)
+    : FTFont(fontPath), owner_(glyphAtlas().newOwner()) {
+    // As FTTextureFont loads its glyphs: outlines only, unhinted.
+    GlyphLoadFlags(FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+}
+
+CKXRecordingFont::~CKXRecordingFont() { glyphAtlas().releaseOwner(owner_); }
+
+void CKXRecordingFont::record(const wchar_t* text, int length, const GlyphTarget& target) {
+    target_ = &target;
+    try {
+        Render(text, length, FTPoint(0, 0, 0), FTPoint(0, 0, 0), FTGL::RENDER_ALL);
+    } catch (...) {
+        target_ = nullptr;
+        throw;
+    }
+    target_ = nullptr;
+}
+
+FTGlyph* CKXRecordingFont::MakeGlyph(FT_GlyphSlot slot) {
+    if (slot == nullptr) return nullptr;
+    try {
+        CKXGlyphAtlas::Place place;
+        int width = 0, height = 0;
+        // Rendered before FTGlyph reads the slot, as FTGL's texture glyphs are.
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
+            slot->format == FT_GLYPH_FORMAT_BITMAP) {
+            width = static_cast<int>(slot->bitmap.width);
+            height = static_cast<int>(slot->bitmap.rows);
+            if (!glyphAtlas().place(owner_, width, height, slot->bitmap.buffer,
+                                    slot->bitmap.pitch, &place))
+                return nullptr;
+        }
+        return new (std::nothrow) CKXAtlasGlyph(slot, place, width, height, &target_);
+    } catch (...) {
+        return nullptr;
+    }
+}

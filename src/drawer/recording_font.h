@@ -1,0 +1,38 @@
+#pragma once
+
+#include "drawer/draw_list.h"
+
+#include <FTGL/ftgl.h>
+
+#include <cstdint>
+
+// Where a laid-out text goes: its baseline origin and rotation in OpenGL window coordinates, and
+// the colour of its glyphs.
+struct GlyphTarget {
+    CKXDrawList* list = nullptr;
+    float originX = 0.0f;
+    float originY = 0.0f;
+    float cosine = 1.0f;
+    float sine = 0.0f;
+    __KX_COLOR color{};
+};
+
+// An FTGL font whose glyphs record quads into a draw list instead of drawing. FTGL still lays the
+// text out (advances, kerning, line height), and the quads are those FTGL's texture glyphs draw,
+// but their bitmaps live in the shared glyph atlas, rasterised once, and no OpenGL call is made:
+// a font serves every port and every context. Call under textLock().
+class CKXRecordingFont : public FTFont {
+public:
+    explicit CKXRecordingFont(const char* fontPath);
+    ~CKXRecordingFont() override;
+
+    // Lays the text out and records its glyphs into the target's list.
+    void record(const wchar_t* text, int length, const GlyphTarget& target);
+
+protected:
+    FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;
+
+private:
+    uint32_t owner_;
+    const GlyphTarget* target_ = nullptr;
+};
