@@ -20,16 +20,19 @@
  *
  * Context and handle lifecycle
  *   KX_Startup is optional; ports still open are released when the library is unloaded.
- *   Fonts are kept per OpenGL context; a font built in one context is only ever used and released
+ *   Glyph bitmaps are rasterised once and shared by every port and context. Each OpenGL context
+ *   gets textures of its own for them, made at its first draw that needs them and deleted only
  *   while that context is current, at a later draw in it. Input buffers are copied: the host may
  *   reuse or free them as soon as KX_InputCommonData returns.
  *
  * OpenGL state
- *   The host sets the projection: one unit per window pixel with the origin at the bottom left
- *   (for instance glOrtho(0, width, 0, height, -1, 1) with an identity modelview). Drawing uses
- *   fixed-function immediate mode. Left changed after KX_Draw_PTS: the current colour, the line
- *   width, and GL_TEXTURE_RECTANGLE, which is disabled while drawing and enabled afterwards whatever
- *   its state was before. Texturing and blending used for text are restored after each label.
+ *   A draw records the frame's lines and glyphs first and makes every OpenGL call at its end, in a
+ *   few batches. The host sets the projection: one unit per window pixel with the origin at the
+ *   bottom left (for instance glOrtho(0, width, 0, height, -1, 1) with an identity modelview).
+ *   Drawing uses fixed-function client-side vertex arrays. Left changed after KX_Draw_PTS: the
+ *   current colour, the line width, and GL_TEXTURE_RECTANGLE, which is disabled while drawing and
+ *   enabled afterwards whatever its state was before. Texturing, blending, the array buffer
+ *   binding, the client vertex arrays and the pixel unpack settings used for text are restored.
  *
  * Log option bits (KX_SetLogOption, low 8 bits)
  *   1 master switch, 2 standard output ("[KXLIB] " lines), 4 append to "./kestrix.log".
