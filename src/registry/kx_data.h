@@ -23,6 +23,8 @@ public:
     // The caller owns one reference of a non-null result and must release() it once.
     CKXDataUnit* getUnit(int port);
     int deleteUnit(int port);
+    // Time spent waiting for the registry's lock (benchmarks).
+    uint64_t lockWaitNanoseconds() const { return mutexUnit.waitedNanoseconds(); }
 
     virtual ~CKXData();
 

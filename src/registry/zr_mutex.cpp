@@ -1,5 +1,7 @@
 #include "registry/zr_mutex.h"
 
+#include <ctime>
+
 ZR_Mutex::ZR_Mutex() {
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
@@ -10,7 +12,16 @@ ZR_Mutex::ZR_Mutex() {
 
 ZR_Mutex::~ZR_Mutex() { pthread_mutex_destroy(&stMutex); }
 
-int ZR_Mutex::entry() { return pthread_mutex_lock(&stMutex); }
+int ZR_Mutex::entry() {
+    if (pthread_mutex_trylock(&stMutex) == 0) return 0;
+    timespec start{}, end{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const int result = pthread_mutex_lock(&stMutex);
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    const int64_t waited = (end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec);
+    if (waited > 0) waited_.fetch_add(static_cast<uint64_t>(waited), std::memory_order_relaxed);
+    return result;
+}
 
 int ZR_Mutex::exit() { return pthread_mutex_unlock(&stMutex); }
 

@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <atomic>
+#include <cstdint>
+
 // Recursive, so that code holding a lock may call operations that take it again.
 class ZR_Mutex {
 public:
@@ -13,8 +16,13 @@ public:
     int entry();
     int exit();
 
+    // Time threads spent waiting for the lock while another held it: what the benchmarks report
+    // for the process-wide locks. An uncontended entry costs one try-lock, as a plain lock does.
+    uint64_t waitedNanoseconds() const { return waited_.load(std::memory_order_relaxed); }
+
 private:
     pthread_mutex_t stMutex;
+    std::atomic<uint64_t> waited_{0};
 };
 
 // Holds a mutex for its own lifetime; does not own it.
