@@ -81,6 +81,7 @@ uint32_t CKXGlyphAtlas::addPage(Owner& owner, uint32_t ownerId, int width, int h
         const uint32_t id = nextPage_++;
         pages_.emplace(id, std::move(page));
         owner.pages.push_back(id);
+        bytes_ += static_cast<size_t>(width) * height;
         return id;
     } catch (...) {
         return 0;
@@ -90,7 +91,10 @@ uint32_t CKXGlyphAtlas::addPage(Owner& owner, uint32_t ownerId, int width, int h
 void CKXGlyphAtlas::releaseOwner(uint32_t ownerId) {
     auto owner = owners_.find(ownerId);
     if (owner == owners_.end()) return;
-    for (uint32_t page : owner->second.pages) {
+    for (uint32_t id : owner->second.pages) {
+        auto page = pages_.find(id);
+        if (page == pages_.end()) continue;
+        bytes_ -= page->second.bytes.size();
         pages_.erase(page);
         ++released_;
     }
@@ -107,12 +111,6 @@ bool CKXGlyphAtlas::copyIfChanged(uint32_t id, uint64_t knownRevision,
     *height = page->second.height;
     *revision = page->second.revision;
     return true;
-}
-
-size_t CKXGlyphAtlas::bytes() const {
-    size_t total = 0;
-    for (const auto& page : pages_) total += page.second.bytes.size();
-    return total;
 }
 
 CKXGlyphAtlas& glyphAtlas() {

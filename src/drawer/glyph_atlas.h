@@ -43,7 +43,7 @@ public:
     // to release.
     uint64_t releasedPages() const { return released_; }
     size_t pageCount() const { return pages_.size(); }
-    size_t bytes() const;
+    size_t bytes() const { return bytes_; }
 
 private:
     struct Page {
@@ -70,6 +70,7 @@ private:
     uint32_t nextPage_ = 1;
     uint32_t nextOwner_ = 1;
     uint64_t released_ = 0;
+    size_t bytes_ = 0;
 };
 
 // The process-wide atlas.

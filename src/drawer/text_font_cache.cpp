@@ -21,6 +21,7 @@ CKXTextFontCache::~CKXTextFontCache() {
 }
 
 CKXRecordingFont* CKXTextFontCache::fontFor(int32_t pixelSize) {
+    if (glyphAtlas().bytes() > kMaxGlyphBytes) trimGlyphs(pixelSize);
     for (Entry& entry : entries_) {
         if (entry.pixelSize == pixelSize) {
             entry.lastUse = ++clock_;
@@ -46,6 +47,19 @@ void CKXTextFontCache::evictLeastRecentlyUsed() {
     if (oldest == entries_.end()) return;
     delete oldest->font;
     entries_.erase(oldest);
+}
+
+void CKXTextFontCache::trimGlyphs(int32_t keep) {
+    while (glyphAtlas().bytes() > kMaxGlyphBytes && !entries_.empty()) {
+        auto victim = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->pixelSize == keep) continue;
+            if (victim == entries_.end() || it->lastUse < victim->lastUse) victim = it;
+        }
+        if (victim == entries_.end()) victim = entries_.begin();  // only `keep` is left
+        delete victim->font;
+        entries_.erase(victim);
+    }
 }
 
 size_t CKXTextFontCache::pendingReleasesFor(GLXContext context) const {

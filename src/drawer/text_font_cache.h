@@ -9,11 +9,15 @@ typedef struct __GLXcontextRec* GLXContext;
 
 // Recording fonts kept across calls, one per pixel size, shared by every port and context: they
 // hold no GL objects (each context uploads the glyph pages it needs, context_textures.h). At most
-// kMaxFonts are kept; the least recently used goes, and its glyph pages with it. Every member is
-// called under textLock().
+// kMaxFonts are kept, and their glyph bitmaps stay within kMaxGlyphBytes: beyond either, the
+// least recently used fonts go, and their glyph pages with them (each context deletes its
+// textures of those pages at its next draw). Every member is called under textLock().
 class CKXTextFontCache {
 public:
     static constexpr size_t kMaxFonts = 32;
+    // A label column of CJK names at one size fills a few MiB; hostile text cycling through the
+    // whole face at many sizes stops here, and a context's textures mirror no more than this.
+    static constexpr size_t kMaxGlyphBytes = 32u << 20;
 
     CKXTextFontCache();
     ~CKXTextFontCache();
@@ -40,6 +44,9 @@ private:
 
     CKXRecordingFont* build(int32_t pixelSize);
     void evictLeastRecentlyUsed();
+    // Evicts least recently used fonts other than `keep` while the bitmaps are over the bound;
+    // `keep` itself goes last, when it alone is over it.
+    void trimGlyphs(int32_t keep);
 
     std::vector<Entry> entries_;
     uint64_t clock_ = 0;

@@ -1,0 +1,45 @@
+// Glyph memory stays bounded under text that never repeats: CJK names cycling through the face at
+// changing sizes, as a broken or hostile analyser could send them.
+#include "drawer/draw_list.h"
+#include "drawer/glyph_atlas.h"
+#include "drawer/recording_font.h"
+#include "drawer/text_font_cache.h"
+#include "drawer/text_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+TEST(GlyphBound, BitmapsStayWithinTheBoundWhateverTheTextAndSize) {
+    ZR_Guard guard(&textLock());
+    textFontCache().clear();
+    CKXDrawList list;
+    wchar_t text[401] = {};
+    wchar_t next = 0x4E00;
+    size_t peak = 0;
+    bool wentOver = false;
+    for (int round = 0; round < 40; ++round) {
+        const int32_t size = 80 + (round * 7) % 41;
+        CKXRecordingFont* font = textFontCache().fontFor(size);
+        ASSERT_NE(font, nullptr);
+        // Checked as a font is handed out: what one text adds comes on top until the next call.
+        ASSERT_LE(glyphAtlas().bytes(), CKXTextFontCache::kMaxGlyphBytes) << "round " << round;
+        for (int i = 0; i < 400; ++i) {
+            text[i] = next;
+            next = next == 0x9FA5 ? 0x4E00 : next + 1;
+        }
+        GlyphTarget target;
+        target.list = &list;
+        font->record(text, 400, target);
+        list.clear();
+        peak = std::max(peak, glyphAtlas().bytes());
+        wentOver = wentOver || glyphAtlas().bytes() > CKXTextFontCache::kMaxGlyphBytes;
+    }
+    EXPECT_TRUE(wentOver) << "the text never reached the bound; peak " << peak;
+    textFontCache().clear();
+    EXPECT_EQ(glyphAtlas().bytes(), 0u) << "a cleared cache holds no bitmaps";
+}
+
+}  // namespace
