@@ -1,5 +1,7 @@
 #include "log/os_log.h"
+#include "motion/motion_draw.h"
 #include "motion/motion_grid.h"
+#include "store/frame_match.h"
 #include "unit/kx_data_unit.h"
 
 #include <cstring>
@@ -10,6 +12,20 @@ bool holdsSameFrame(const MotionList& list, const RV_KX_MOTION_FULL& record) {
     for (const RV_KX_MOTION_FULL* entry : list)
         if (entry->nFrameNo == record.nFrameNo && entry->nPTS == record.nPTS) return true;
     return false;
+}
+
+// The stored record nearest to the drawn PTS within the frame window; the older one on a tie.
+const RV_KX_MOTION_FULL* nearestMotion(const MotionList& list, uint32_t frameNo, uint32_t pts) {
+    const RV_KX_MOTION_FULL* chosen = nullptr;
+    uint32_t best = kNoDistance;
+    for (const RV_KX_MOTION_FULL* entry : list) {
+        if (!withinFrameWindow(entry->nFrameNo, frameNo, kMotionFrameWindow)) continue;
+        const uint32_t distance = wrappedPtsDistance(entry->nPTS, pts, kMotionPtsTolerance);
+        if (distance == kNoDistance || distance >= best) continue;
+        chosen = entry;
+        best = distance;
+    }
+    return chosen;
 }
 
 bool agedOut(const RV_KX_MOTION_FULL& entry, uint32_t frameNo, uint32_t maxAge) {
@@ -80,4 +96,23 @@ void CKXDataUnit::clearListKXMotionFull() {
     for (RV_KX_MOTION_FULL*& entry : listMotionFull) deleteMotionFull(entry);
     listMotionFull.clear();
     OS_OutputDebugString("Info | Leave clearListKXMotionFull.\n");
+}
+
+void CKXDataUnit::drawKXMotionFullByPTS(void* /*display*/, void* window, uint32_t frameNo,
+                                        uint32_t pts) {
+    OS_OutputDebugString("Info | Enter drawKXMotionFullByPTS.\n");
+    if (stTypeSetting[kTypeIndexMotion].enable() != 1 || pDrawer == nullptr) return;
+    ZR_Guard guard(&mutexMotion);
+
+    __KX_RECT windowRect = {};
+    pDrawer->GetDrawWindowRect(window, &windowRect);
+    const float sx = (windowRect.right - windowRect.left) / kMotionSpace;
+    const float sy = (windowRect.bottom - windowRect.top) / kMotionSpace;
+
+    const RV_KX_MOTION_FULL* chosen = nearestMotion(listMotionFull, frameNo, pts);
+    if (chosen == nullptr) return;
+    const KX_TYPE_SETTING& setting = stTypeSetting[kTypeIndexMotion];
+    drawKXMotionFullData(*pDrawer, {setting.lineType(), setting.lineWidth()}, chosen->nRows,
+                         chosen->nCols, chosen->pCells, sx, sy);
+    OS_OutputDebugString("Info | Leave drawKXMotionFullByPTS.\n");
 }

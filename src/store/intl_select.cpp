@@ -1,4 +1,5 @@
 #include "log/os_log.h"
+#include "render/object_overlays.h"
 #include "store/frame_match.h"
 #include "store/intl_limits.h"
 #include "unit/kx_data_unit.h"
@@ -46,26 +47,12 @@ const GoodsBatch* chooseGoodsBatch(const std::map<int32_t, GoodsBatch>& batches,
     return chosen;
 }
 
-bool classDrawn(const KX_TYPE_SETTING& setting, int flag) { return setting.subEnable(flag) == 1; }
-
-void dispatchObject(CKXDataUnit& unit, const RV_KX_INTL_OBJECT& object, float sx, float sy) {
-    const KX_TYPE_SETTING& setting = unit.stTypeSetting[kTypeIndexIntl];
-    switch (object.byClassID) {
-        case INTL_CLASS_FACE:
-            if (classDrawn(setting, kSubFace)) unit.drawKXIfAtrri_Face(object.pObject, sx, sy);
-            break;
-        case INTL_CLASS_TRAFFIC:
-            if (classDrawn(setting, kSubTraffic))
-                unit.drawKXIfAttri_Traffic(object.pObject, sx, sy);
-            break;
-        case INTL_CLASS_BODY:
-            if (classDrawn(setting, kSubBody)) unit.drawKXIfAttri_Body(object.pObject, sx, sy);
-            break;
-        case INTL_CLASS_GOODS:
-            if (classDrawn(setting, kSubGoods)) unit.drawKXIfAttri_Goods(object.pObject, sx, sy);
-            break;
-        default: break;
-    }
+ObjectStyle objectStyle(const KX_TYPE_SETTING& setting, uint16_t langID) {
+    return {setting.lineType(),
+            setting.lineWidth(),
+            langID,
+            {setting.subEnable(kSubFace), setting.subEnable(kSubTraffic),
+             setting.subEnable(kSubBody), setting.subEnable(kSubGoods)}};
 }
 
 bool firstIsGoods(const GoodsBatch& batch) {
@@ -88,7 +75,9 @@ void CKXDataUnit::drawKXIfAttriByPTS(void* display, void* window, uint32_t frame
     if (!mapIntlByKey.empty()) {
         for (const auto& entry : mapIntlByKey) {
             const RV_KX_INTL_OBJECT* chosen = chooseHistoryEntry(entry.second, frameNo, pts);
-            if (chosen != nullptr) dispatchObject(*this, *chosen, sx, sy);
+            if (chosen != nullptr)
+                drawKXIfObject(*pDrawer, objectStyle(stTypeSetting[kTypeIndexIntl], wLangID),
+                               *chosen, sx, sy);
         }
     } else if (!mapGoodsByPTS.empty() && firstIsGoods(mapGoodsByPTS.begin()->second)) {
         drawKXIfGoodsAttriByPTS(display, window, frameNo, pts, sx, sy);
@@ -100,5 +89,7 @@ void CKXDataUnit::drawKXIfGoodsAttriByPTS(void* /*display*/, void* /*window*/, u
                                           uint32_t pts, float sx, float sy) {
     const GoodsBatch* chosen = chooseGoodsBatch(mapGoodsByPTS, frameNo, pts);
     if (chosen == nullptr) return;
-    for (const RV_KX_INTL_OBJECT* object : *chosen) dispatchObject(*this, *object, sx, sy);
+    for (const RV_KX_INTL_OBJECT* object : *chosen)
+        drawKXIfObject(*pDrawer, objectStyle(stTypeSetting[kTypeIndexIntl], wLangID), *object, sx,
+                       sy);
 }

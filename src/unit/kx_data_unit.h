@@ -58,13 +58,6 @@ public:
     void drawKXIfGoodsAttriByPTS(void* display, void* window, uint32_t frameNo, uint32_t pts,
                                  float sx, float sy);
 
-    // Object renderers.
-    static bool getMaskEnable(uint8_t mask, uint32_t bit);
-    void drawKXIfAtrri_Face(const void* payload, float sx, float sy);
-    void drawKXIfAttri_Traffic(const void* payload, float sx, float sy);
-    void drawKXIfAttri_Body(const void* payload, float sx, float sy);
-    void drawKXIfAttri_Goods(const void* payload, float sx, float sy);
-
     // Motion store and drawing.
     int parseKXMotionFullByPTS(const uint8_t* buffer, int length, int frameNo);
     void updateListKXMotionFullByPTS(MotionList& list, const RV_KX_MOTION_FULL* record);
@@ -73,7 +66,6 @@ public:
     void makeCopyOfKXMotionFull(RV_KX_MOTION_FULL*& destination, const RV_KX_MOTION_FULL* source);
     void deleteMotionFull(RV_KX_MOTION_FULL*& record);
     void drawKXMotionFullByPTS(void* display, void* window, uint32_t frameNo, uint32_t pts);
-    void drawKXMotionFullData(int32_t rows, int32_t cols, const uint8_t* cells, float sx, float sy);
 
     KX_TYPE_SETTING stTypeSetting[kTypeSettingCount];
     IBaseDrawer* pDrawer = nullptr;

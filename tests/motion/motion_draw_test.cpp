@@ -154,12 +154,13 @@ struct UnusableGrid {
 class MotionUnusableGrid : public ::testing::TestWithParam<UnusableGrid> {};
 
 TEST_P(MotionUnusableGrid, DrawsNothing) {
-    RecordingUnit recording;
+    RecordingDrawer drawer;
     const uint8_t cells[4] = {1, 1, 1, 1};
 
-    recording.unit.drawKXMotionFullData(GetParam().rows, GetParam().cols, cells, 1.0f, 1.0f);
+    drawKXMotionFullData(drawer, kMotionPortDefaults, GetParam().rows, GetParam().cols, cells,
+                         1.0f, 1.0f);
 
-    EXPECT_TRUE(recording.drawer->calls.empty());
+    EXPECT_TRUE(drawer.calls.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(, MotionUnusableGrid,
@@ -172,9 +173,9 @@ INSTANTIATE_TEST_SUITE_P(, MotionUnusableGrid,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MotionDraw, NullCellsDrawNothing) {
-    RecordingUnit recording;
-    recording.unit.drawKXMotionFullData(2, 2, nullptr, 1.0f, 1.0f);
-    EXPECT_TRUE(recording.drawer->calls.empty());
+    RecordingDrawer drawer;
+    drawKXMotionFullData(drawer, kMotionPortDefaults, 2, 2, nullptr, 1.0f, 1.0f);
+    EXPECT_TRUE(drawer.calls.empty());
 }
 
 // A drawer whose pens cannot be made, as when memory runs out.
@@ -184,15 +185,11 @@ public:
 };
 
 TEST(MotionDraw, NoPenDrawsNoOutlines) {
-    CKXDataUnit unit(0);
     PenlessDrawer drawer;
-    IBaseDrawer* original = unit.pDrawer;
-    unit.pDrawer = &drawer;
     const uint8_t cells[1] = {1};
 
-    unit.drawKXMotionFullData(1, 1, cells, 1.0f, 1.0f);
+    drawKXMotionFullData(drawer, kMotionPortDefaults, 1, 1, cells, 1.0f, 1.0f);
 
-    unit.pDrawer = original;
     EXPECT_TRUE(drawer.drawing().empty());
     EXPECT_TRUE(drawer.of(DrawCall::SetPen).empty());
 }

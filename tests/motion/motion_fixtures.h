@@ -1,10 +1,14 @@
 #pragma once
 
 #include "kestrix.h"
+#include "motion/motion_draw.h"
 #include "unit/kx_data_unit.h"
 
 #include <cstdint>
 #include <vector>
+
+// The motion settings of a fresh port: full outlines, line width 2.
+constexpr MotionStyle kMotionPortDefaults{0, 2};
 
 // A motion record as the host fills it, owning its cells.
 struct HostGrid {

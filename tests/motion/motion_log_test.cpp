@@ -99,6 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {enter(kChoose)}},
         LogCase{"DrawNullCells",
-                [](CKXDataUnit& u) { u.drawKXMotionFullData(1, 1, nullptr, 1, 1); },
+                [](CKXDataUnit& u) { drawKXMotionFullData(*u.pDrawer, kMotionPortDefaults, 1, 1, nullptr, 1, 1); },
                 {enter(kDraw)}}),
     [](const auto& info) { return std::string(info.param.name); });
