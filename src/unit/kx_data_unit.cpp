@@ -1,5 +1,32 @@
 #include "unit/kx_data_unit.h"
 
+#include "log/os_log.h"
+#include "render/object_overlays.h"
+
+namespace {
+
+struct WindowScale {
+    float sx, sy;
+};
+
+// Window pixels per analysis unit, objects and motion grids alike.
+WindowScale windowScale(IBaseDrawer& drawer, void* window) {
+    __KX_RECT rect = {};
+    drawer.GetDrawWindowRect(window, &rect);
+    return {(rect.right - rect.left) / KX_ANALYSIS_SPACE,
+            (rect.bottom - rect.top) / KX_ANALYSIS_SPACE};
+}
+
+ObjectStyle objectStyle(const KX_TYPE_SETTING& setting, uint16_t langID) {
+    return {setting.lineType(),
+            setting.lineWidth(),
+            langID,
+            {setting.subEnable(kSubFace), setting.subEnable(kSubTraffic),
+             setting.subEnable(kSubBody), setting.subEnable(kSubGoods)}};
+}
+
+}  // namespace
+
 CKXDataUnit::CKXDataUnit(int /*port*/) {
     KX_TYPE_SETTING& intl = stTypeSetting[kTypeIndexIntl];
     for (auto& flag : intl.bSubEnable) flag = 1;
@@ -10,8 +37,8 @@ CKXDataUnit::CKXDataUnit(int /*port*/) {
 }
 
 CKXDataUnit::~CKXDataUnit() {
-    clearAllMapListKXIfAttri();
-    clearAllGoodsBatches();
+    objects_.clearAllMapListKXIfAttri();
+    objects_.clearAllGoodsBatches();
     clearListKXMotionFull();
     DestroyDrawer(pDrawer);
     pDrawer = nullptr;
@@ -25,7 +52,7 @@ int CKXDataUnit::TranslateDataType(int code) {
 
 int CKXDataUnit::InputData(const uint8_t* buffer, int length, int typeIndex, int /*code*/,
                            int frameNo) {
-    if (typeIndex == kTypeIndexIntl) return parseKXIfAttriByPTS(buffer, length, frameNo);
+    if (typeIndex == kTypeIndexIntl) return objects_.parseKXIfAttriByPTS(buffer, length, frameNo);
     if (typeIndex == kTypeIndexMotion) return parseKXMotionFullByPTS(buffer, length, frameNo);
     return -1;
 }
@@ -33,7 +60,7 @@ int CKXDataUnit::InputData(const uint8_t* buffer, int length, int typeIndex, int
 int CKXDataUnit::DrawPTS(void* display, void* window, uint32_t pts, uint32_t frameNo) {
     if (pDrawer == nullptr) return 0;
     pDrawer->SetupDrawer(display, window);
-    drawKXIfAttriByPTS(display, window, frameNo, pts);
+    drawKXIfAttriByPTS(window, frameNo, pts);
     drawKXMotionFullByPTS(display, window, frameNo, pts);
     pDrawer->CleanDrawer();
     return 0;
@@ -86,16 +113,28 @@ int CKXDataUnit::SetShapeLineWidth(int index, int value) {
 
 int CKXDataUnit::Reset(int index) {
     if (!validIndex(index)) return 1;
-    if (index == kTypeIndexIntl) clearAllMapListKXIfAttri();
+    if (index == kTypeIndexIntl) objects_.clearAllMapListKXIfAttri();
     if (index == kTypeIndexMotion) clearListKXMotionFull();
     return 0;
 }
 
 void CKXDataUnit::Clean() {
-    clearAllMapListKXIfAttri();
+    objects_.clearAllMapListKXIfAttri();
     clearListKXMotionFull();
 }
 
 int CKXDataUnit::Ioctl(int, void*, int) { return 0; }
 
 int CKXDataUnit::SetTime(int64_t, int) { return 0; }
+
+void CKXDataUnit::drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pts) {
+    OS_OutputDebugString("Info | Enter drawKXIfAttriByPTS.\n");
+    const KX_TYPE_SETTING& setting = stTypeSetting[kTypeIndexIntl];
+    if (setting.enable() != 1) return;
+    const WindowScale scale = windowScale(*pDrawer, window);
+    objects_.selectFrameObjects(frameNo, pts, frameObjects_);
+    const ObjectStyle style = objectStyle(setting, wLangID);
+    for (size_t i = 0; i < frameObjects_.size(); ++i)
+        drawKXIfObject(*pDrawer, style, frameObjects_[i], scale.sx, scale.sy);
+    OS_OutputDebugString("Info | Leave drawKXIfAttriByPTS.\n");
+}

@@ -4,16 +4,13 @@
 #include "kestrix.h"
 #include "registry/zr_mutex.h"
 #include "registry/zr_ref.h"
+#include "store/frame_objects.h"
+#include "store/object_store.h"
 #include "unit/type_setting.h"
 
 #include <cstdint>
 #include <deque>
-#include <map>
-#include <string>
 
-// Oldest entry at the front, newest at the back.
-using IntlHistory = std::deque<RV_KX_INTL_OBJECT*>;
-using GoodsBatch = std::deque<RV_KX_INTL_OBJECT*>;
 using MotionList = std::deque<RV_KX_MOTION_FULL*>;
 
 // Everything one open port owns. Members are public so that tests can reach them directly.
@@ -36,27 +33,7 @@ public:
     int Ioctl(int command, void* data, int length);
     int SetTime(int64_t time, int unused);
 
-    // Intelligent-object record (called with mutexIntl held).
-    void makeCopyOfKXIfData(RV_KX_INTL_OBJECT*& destination, const RV_KX_INTL_OBJECT* source);
-    void deleteKXIfAttri(RV_KX_INTL_OBJECT*& object);
-
-    // Object keys.
-    static std::string GenerateObjectKey(int objectID, int classID);
-    static int GetObjectIDFromObjectKey(const std::string& key);
-    static int GetClassIDFromObjectKey(const std::string& key);
-    static bool IsObjectKeyValid(const std::string& key);
-
-    // Object history store.
-    int parseKXIfAttriByPTS(const uint8_t* buffer, int length, int frameNo);
-    void updateListKXIfAttriByPTS(IntlHistory& history, const RV_KX_INTL_OBJECT* object);
-    void clearMapListKXIfAttriByPTS(uint32_t frameNo, int32_t maxAge);
-    void clearAllMapListKXIfAttri();
-    void clearAllGoodsBatches();
-
-    // Selection and dispatch.
-    void drawKXIfAttriByPTS(void* display, void* window, uint32_t frameNo, uint32_t pts);
-    void drawKXIfGoodsAttriByPTS(void* display, void* window, uint32_t frameNo, uint32_t pts,
-                                 float sx, float sy);
+    const CKXObjectStore& objectStore() const { return objects_; }
 
     // Motion store and drawing.
     int parseKXMotionFullByPTS(const uint8_t* buffer, int length, int frameNo);
@@ -69,14 +46,18 @@ public:
 
     KX_TYPE_SETTING stTypeSetting[kTypeSettingCount];
     IBaseDrawer* pDrawer = nullptr;
-    ZR_Mutex mutexIntl;
     ZR_Mutex mutexMotion;
-    std::map<std::string, IntlHistory> mapIntlByKey;
-    std::map<int32_t, GoodsBatch> mapGoodsByPTS;
     MotionList listMotionFull;
     // 0x0409 (English, United States): nothing in the interface sets it.
     uint16_t wLangID = 0x0409;
 
 private:
+    // Objects of the frame, selected with the store locked and drawn without it.
+    void drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pts);
+
+    CKXObjectStore objects_;
+    // Reused from frame to frame, so that a selection allocates nothing once it has warmed up.
+    CKXFrameObjects frameObjects_;
+
     static bool validIndex(int index) { return index >= 0 && index < kTypeSettingCount; }
 };

@@ -1,4 +1,4 @@
-#include "unit/kx_data_unit.h"
+#include "unit_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +28,9 @@ TEST(UnitDefaults, ObjectsAndMotionStartDisabled) {
         const KX_TYPE_SETTING& other = unit.stTypeSetting[i];
         EXPECT_EQ(other.enable() | other.lineType() | other.lineWidth(), 0) << "record " << i;
     }
-    EXPECT_TRUE(unit.mapIntlByKey.empty());
-    EXPECT_TRUE(unit.mapGoodsByPTS.empty());
-    EXPECT_TRUE(unit.listMotionFull.empty());
+    EXPECT_EQ(historiesHeld(unit), 0u);
+    EXPECT_EQ(goodsBatchesHeld(unit), 0u);
+    EXPECT_EQ(gridsHeld(unit), 0u);
     EXPECT_EQ(unit.wLangID, 0x0409);
     EXPECT_NE(unit.pDrawer, nullptr);
 }
@@ -102,8 +102,8 @@ TEST(UnitRouting, InputOfAnUnknownIndexIsRefused) {
     unsigned char bytes[32] = {};
     EXPECT_EQ(unit.InputData(bytes, 32, 0, 7, 1), -1);
     EXPECT_EQ(unit.InputData(bytes, 32, 5, 7, 1), -1);
-    EXPECT_TRUE(unit.mapIntlByKey.empty());
-    EXPECT_TRUE(unit.listMotionFull.empty());
+    EXPECT_EQ(historiesHeld(unit), 0u);
+    EXPECT_EQ(gridsHeld(unit), 0u);
 }
 
 }  // namespace
