@@ -71,8 +71,7 @@ void checkGoods(const GoodsBatches& batches) {
     }
 }
 
-void checkMotion(CKXDataUnit& unit) {
-    const MotionList& list = unit.listMotionFull;
+void checkMotion(const MotionList& list) {
     check(list.size() <= 10, "more than 10 motion grids");
     for (size_t i = 0; i < list.size(); ++i) {
         const RV_KX_MOTION_FULL* grid = list[i];
@@ -196,9 +195,6 @@ void checkStoreInvariants(int port) {
         checkHistories(histories);
         checkGoods(batches);
     });
-    {
-        ZR_Guard motion(&unit->mutexMotion);
-        checkMotion(*unit);
-    }
+    unit->motionStore().inspect([](const MotionList& list) { checkMotion(list); });
     unit->release();
 }

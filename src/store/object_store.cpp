@@ -61,7 +61,7 @@ void appendToGoodsBatch(GoodsBatch& batch, const RV_KX_INTL_OBJECT& record) {
 
 }  // namespace
 
-// Quietly: the port logs its own clearing before its stores go.
+// The port empties its stores itself, with their log lines, before they go.
 CKXObjectStore::~CKXObjectStore() {
     for (auto& entry : histories_) releaseEntries(entry.second);
     for (auto& entry : goodsBatches_) releaseEntries(entry.second);

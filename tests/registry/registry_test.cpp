@@ -33,7 +33,7 @@ TEST(Registry, SecondOpenLeavesTheFirstUnitAndItsSettings) {
     EXPECT_EQ(KX_Open(3), 0);
     CKXDataUnit* again = registry().getUnit(3);
     EXPECT_EQ(again, first);
-    EXPECT_EQ(again->stTypeSetting[kTypeIndexIntl].lineWidth(), 9);
+    EXPECT_EQ(again->typeSetting(kTypeIndexIntl).lineWidth(), 9);
     again->release();
     first->release();
     KX_Close(3);
@@ -57,8 +57,7 @@ TEST(Registry, CloseWhileAnotherThreadIsInsideACall) {
     ASSERT_NE(unit, nullptr);
     // A draw held inside the drawer's set-up, as a running call would be; the unit owns the gate.
     auto* gate = new GateDrawer(DrawCall::Setup);
-    DestroyDrawer(unit->pDrawer);
-    unit->pDrawer = gate;
+    DestroyDrawer(unit->swapDrawer(gate));
     std::atomic<int> drawResult{99};
     std::thread caller([&] { drawResult = KX_Draw_PTS(6, nullptr, 0, 1, 1); });
     ASSERT_TRUE(gate->waitUntilHeld());

@@ -34,8 +34,7 @@ StoredCounts storedOn(int port) {
                 counts.goodsBatches = batches.size();
                 for (const auto& entry : batches) counts.goodsRecords += entry.second.size();
             });
-        ZR_Guard guard(&unit.mutexMotion);
-        counts.grids = unit.listMotionFull.size();
+        unit.motionStore().inspect([&](const MotionList& list) { counts.grids = list.size(); });
     });
     return counts;
 }

@@ -2,11 +2,10 @@
 
 #include <cstring>
 
-RecordingUnit::RecordingUnit(int width, int height) : drawer(width, height), own_(unit.pDrawer) {
-    unit.pDrawer = &drawer;
-}
+RecordingUnit::RecordingUnit(int width, int height)
+    : drawer(width, height), own_(unit.swapDrawer(&drawer)) {}
 
-RecordingUnit::~RecordingUnit() { unit.pDrawer = own_; }
+RecordingUnit::~RecordingUnit() { unit.swapDrawer(own_); }
 
 int inputObject(CKXDataUnit& unit, uint8_t classID, int32_t objectID, uint32_t frameNo,
                 uint32_t pts, const std::string& name) {
@@ -32,6 +31,13 @@ int inputObject(CKXDataUnit& unit, uint8_t classID, int32_t objectID, uint32_t f
                           kTypeIndexIntl, KX_DATATYPE_INTL, static_cast<int>(frameNo));
 }
 
+int inputGrid(CKXDataUnit& unit, uint32_t frameNo, uint32_t pts, int32_t rows, int32_t cols,
+              std::vector<uint8_t> cells) {
+    const RV_KX_MOTION_FULL record{frameNo, pts, rows, cols, cells.data()};
+    return unit.InputData(reinterpret_cast<const uint8_t*>(&record), sizeof record,
+                          kTypeIndexMotion, KX_DATATYPE_MOTION, static_cast<int>(frameNo));
+}
+
 size_t historiesHeld(const CKXDataUnit& unit) {
     size_t held = 0;
     unit.objectStore().inspect(
@@ -46,4 +52,8 @@ size_t goodsBatchesHeld(const CKXDataUnit& unit) {
     return held;
 }
 
-size_t gridsHeld(const CKXDataUnit& unit) { return unit.listMotionFull.size(); }
+size_t gridsHeld(const CKXDataUnit& unit) {
+    size_t held = 0;
+    unit.motionStore().inspect([&](const MotionList& list) { held = list.size(); });
+    return held;
+}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A unit drawing into a RecordingDrawer instead of its own for the fixture's lifetime.
 struct RecordingUnit {
@@ -25,6 +26,10 @@ private:
 // or goods; returns the input's result.
 int inputObject(CKXDataUnit& unit, uint8_t classID, int32_t objectID, uint32_t frameNo,
                 uint32_t pts, const std::string& name = "");
+
+// One motion grid through the unit's input.
+int inputGrid(CKXDataUnit& unit, uint32_t frameNo, uint32_t pts, int32_t rows, int32_t cols,
+              std::vector<uint8_t> cells);
 
 // What the unit's stores hold.
 size_t historiesHeld(const CKXDataUnit& unit);
