@@ -19,8 +19,8 @@ __KX_RECT cellRect(int32_t row, int32_t col, int32_t cellWidth, int32_t cellHeig
 
 }  // namespace
 
-void drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style, int32_t rows,
-                          int32_t cols, const uint8_t* cells, float sx, float sy) {
+void drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style, int32_t rows, int32_t cols,
+                          const uint8_t* cells, float sx, float sy) {
     OS_OutputDebugString("Info | Enter drawKXMotionFullData.\n");
     // Stored grids always pass this check; it keeps the loops below in bounds for any caller.
     if (cells == nullptr || motionCellCount(rows, cols) <= 0) return;

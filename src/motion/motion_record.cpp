@@ -6,7 +6,7 @@
 #include <new>
 
 void CKXMotionStore::makeCopyOfKXMotionFull(RV_KX_MOTION_FULL*& destination,
-                                         const RV_KX_MOTION_FULL* source) {
+                                            const RV_KX_MOTION_FULL* source) {
     OS_OutputDebugString("Info | Enter makeCopyOfKXMotionFull.\n");
     if (source == nullptr) return;
     const int32_t count = motionCellCount(source->nRows, source->nCols);

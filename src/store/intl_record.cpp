@@ -6,7 +6,7 @@
 #include <new>
 
 void CKXObjectStore::makeCopyOfKXIfData(RV_KX_INTL_OBJECT*& destination,
-                                     const RV_KX_INTL_OBJECT* source) {
+                                        const RV_KX_INTL_OBJECT* source) {
     OS_OutputDebugString("Info | Enter makeCopyOfKXIfData.\n");
     if (source == nullptr) return;
     const size_t payloadSize = intlPayloadSize(source->byClassID);

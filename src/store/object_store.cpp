@@ -124,8 +124,7 @@ void CKXObjectStore::ageGoodsBatches(const Lock&, uint32_t inputFrame) {
     }
 }
 
-void CKXObjectStore::storeGoodsBuffer(const Lock&, const uint8_t* buffer, int count,
-                                      int frameNo) {
+void CKXObjectStore::storeGoodsBuffer(const Lock&, const uint8_t* buffer, int count, int frameNo) {
     auto batch = goodsBatches_.end();
     try {
         batch = goodsBatches_.try_emplace(frameNo).first;

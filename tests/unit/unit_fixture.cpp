@@ -27,8 +27,8 @@ int inputObject(CKXDataUnit& unit, uint8_t classID, int32_t objectID, uint32_t f
         case INTL_CLASS_GOODS: record.pObject = &goods; break;
         default: break;
     }
-    return unit.InputData(reinterpret_cast<const uint8_t*>(&record), sizeof record,
-                          kTypeIndexIntl, KX_DATATYPE_INTL, static_cast<int>(frameNo));
+    return unit.InputData(reinterpret_cast<const uint8_t*>(&record), sizeof record, kTypeIndexIntl,
+                          KX_DATATYPE_INTL, static_cast<int>(frameNo));
 }
 
 int inputGrid(CKXDataUnit& unit, uint32_t frameNo, uint32_t pts, int32_t rows, int32_t cols,
