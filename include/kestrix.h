@@ -14,9 +14,10 @@
  *
  * Threading
  *   The library starts no threads. Every function may be called from any thread, also at the same
- *   time on the same port: input and drawing of one data type on one port exclude each other, and
- *   KX_Close never destroys a port under a running call (the last running call does). Draw calls of
- *   one port must come from one thread at a time, the one whose OpenGL context is current.
+ *   time on the same port: input of one data type on one port excludes only the copying out of
+ *   what a draw shows of that type, never the drawing itself, and KX_Close never destroys a port
+ *   under a running call (the last running call does). Draw calls of one port must come from one
+ *   thread at a time, the one whose OpenGL context is current.
  *
  * Context and handle lifecycle
  *   KX_Startup is optional; ports still open are released when the library is unloaded.

@@ -71,10 +71,9 @@ FrameRecord recordFrame(const OverlayPort& port, const GlWindow& window) {
     CKXDataUnit* unit = CKXData::instance()->getUnit(port.port());
     if (unit == nullptr) return record;
     RecordingGlDrawer recorder(record);
-    IBaseDrawer* original = unit->pDrawer;
-    unit->pDrawer = &recorder;
+    IBaseDrawer* original = unit->swapDrawer(&recorder);
     port.draw(window);
-    unit->pDrawer = original;
+    unit->swapDrawer(original);
     unit->release();
     return record;
 }

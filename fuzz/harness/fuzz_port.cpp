@@ -38,14 +38,14 @@ uint32_t stampNear(FuzzReader& in, uint32_t base) {
     return in.u32();
 }
 
-void checkHistories(CKXDataUnit& unit) {
-    for (const auto& entry : unit.mapIntlByKey) {
+void checkHistories(const IntlHistories& histories) {
+    for (const auto& entry : histories) {
         const IntlHistory& history = entry.second;
         check(history.size() <= 20, "history longer than 20");
         for (size_t i = 0; i < history.size(); ++i) {
             const RV_KX_INTL_OBJECT* object = history[i];
             check(object != nullptr, "null history entry");
-            check(CKXDataUnit::GenerateObjectKey(object->nObjectID, object->byClassID) ==
+            check(CKXObjectStore::GenerateObjectKey(object->nObjectID, object->byClassID) ==
                       entry.first,
                   "entry filed under another key");
             const bool drawn = object->byClassID == INTL_CLASS_FACE ||
@@ -61,9 +61,9 @@ void checkHistories(CKXDataUnit& unit) {
     }
 }
 
-void checkGoods(CKXDataUnit& unit) {
-    check(unit.mapGoodsByPTS.size() <= 100, "more than 100 goods batches");
-    for (const auto& entry : unit.mapGoodsByPTS) {
+void checkGoods(const GoodsBatches& batches) {
+    check(batches.size() <= 100, "more than 100 goods batches");
+    for (const auto& entry : batches) {
         const GoodsBatch& batch = entry.second;
         check(!batch.empty(), "empty goods batch");
         check(batch.size() <= 1024, "goods batch beyond its cap");
@@ -71,8 +71,7 @@ void checkGoods(CKXDataUnit& unit) {
     }
 }
 
-void checkMotion(CKXDataUnit& unit) {
-    const MotionList& list = unit.listMotionFull;
+void checkMotion(const MotionList& list) {
     check(list.size() <= 10, "more than 10 motion grids");
     for (size_t i = 0; i < list.size(); ++i) {
         const RV_KX_MOTION_FULL* grid = list[i];
@@ -192,14 +191,10 @@ uint8_t* HostMemory::allocate(size_t size) {
 void checkStoreInvariants(int port) {
     CKXDataUnit* unit = CKXData::instance()->getUnit(port);
     check(unit != nullptr, "the fuzz port closed itself");
-    {
-        ZR_Guard intl(&unit->mutexIntl);
-        checkHistories(*unit);
-        checkGoods(*unit);
-    }
-    {
-        ZR_Guard motion(&unit->mutexMotion);
-        checkMotion(*unit);
-    }
+    unit->objectStore().inspect([](const IntlHistories& histories, const GoodsBatches& batches) {
+        checkHistories(histories);
+        checkGoods(batches);
+    });
+    unit->motionStore().inspect([](const MotionList& list) { checkMotion(list); });
     unit->release();
 }

@@ -1,12 +1,12 @@
 #include "log/os_log.h"
 #include "motion/motion_grid.h"
-#include "unit/kx_data_unit.h"
+#include "motion/motion_store.h"
 
 #include <cstring>
 #include <new>
 
-void CKXDataUnit::makeCopyOfKXMotionFull(RV_KX_MOTION_FULL*& destination,
-                                         const RV_KX_MOTION_FULL* source) {
+void CKXMotionStore::makeCopyOfKXMotionFull(RV_KX_MOTION_FULL*& destination,
+                                            const RV_KX_MOTION_FULL* source) {
     OS_OutputDebugString("Info | Enter makeCopyOfKXMotionFull.\n");
     if (source == nullptr) return;
     const int32_t count = motionCellCount(source->nRows, source->nCols);
@@ -33,7 +33,7 @@ void CKXDataUnit::makeCopyOfKXMotionFull(RV_KX_MOTION_FULL*& destination,
     OS_OutputDebugString("Info | Leave makeCopyOfKXMotionFull.\n");
 }
 
-void CKXDataUnit::deleteMotionFull(RV_KX_MOTION_FULL*& record) {
+void CKXMotionStore::deleteMotionFull(RV_KX_MOTION_FULL*& record) {
     OS_OutputDebugString("Info | Enter deleteMotionFull.\n");
     if (record != nullptr) {
         delete[] record->pCells;

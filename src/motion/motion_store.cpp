@@ -1,8 +1,11 @@
+#include "motion/motion_store.h"
+
 #include "log/os_log.h"
 #include "motion/motion_grid.h"
-#include "unit/kx_data_unit.h"
+#include "store/frame_match.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -12,16 +15,36 @@ bool holdsSameFrame(const MotionList& list, const RV_KX_MOTION_FULL& record) {
     return false;
 }
 
+// Unlike the objects' rule, a grid ahead of the input frame number stays: only one behind it ages.
 bool agedOut(const RV_KX_MOTION_FULL& entry, uint32_t frameNo, uint32_t maxAge) {
     return entry.nFrameNo < frameNo && frameNo - entry.nFrameNo >= maxAge;
 }
 
+// The stored record nearest to the drawn PTS within the frame window; the older one on a tie.
+const RV_KX_MOTION_FULL* nearestMotion(const MotionList& list, uint32_t frameNo, uint32_t pts) {
+    const RV_KX_MOTION_FULL* chosen = nullptr;
+    uint32_t best = kNoDistance;
+    for (const RV_KX_MOTION_FULL* entry : list) {
+        if (!withinFrameWindow(entry->nFrameNo, frameNo, kMotionFrameWindow)) continue;
+        const uint32_t distance = wrappedPtsDistance(entry->nPTS, pts, kMotionPtsTolerance);
+        if (distance == kNoDistance || distance >= best) continue;
+        chosen = entry;
+        best = distance;
+    }
+    return chosen;
+}
+
 }  // namespace
 
-int CKXDataUnit::parseKXMotionFullByPTS(const uint8_t* buffer, int length, int frameNo) {
+// The port empties its stores itself, with their log lines, before they go.
+CKXMotionStore::~CKXMotionStore() {
+    for (RV_KX_MOTION_FULL*& entry : list_) deleteMotionFull(entry);
+}
+
+int CKXMotionStore::parseKXMotionFullByPTS(const uint8_t* buffer, int length, int frameNo) {
     OS_OutputDebugString("Info | Enter parseKXMotionFullByPTS.\n");
-    ZR_Guard guard(&mutexMotion);
-    clearListKXMotionFullByPTS(static_cast<uint32_t>(frameNo), kMotionMaxAge);
+    const Lock lock(mutex_);
+    clearListKXMotionFullByPTS(lock, static_cast<uint32_t>(frameNo), kMotionMaxAge);
     if (buffer == nullptr || length % kMotionRecordSize != 0) return -1;
 
     // A negative length gives no records, so nothing of the buffer is read.
@@ -30,25 +53,25 @@ int CKXDataUnit::parseKXMotionFullByPTS(const uint8_t* buffer, int length, int f
         // The host's buffer need not be aligned for the record's pointer.
         RV_KX_MOTION_FULL record;
         memcpy(&record, buffer + static_cast<size_t>(i) * kMotionRecordSize, sizeof record);
-        updateListKXMotionFullByPTS(listMotionFull, &record);
+        updateListKXMotionFullByPTS(lock, &record);
     }
     OS_OutputDebugString("Info | Leave parseKXMotionFullByPTS.\n");
     return 0;
 }
 
-void CKXDataUnit::updateListKXMotionFullByPTS(MotionList& list, const RV_KX_MOTION_FULL* record) {
+void CKXMotionStore::updateListKXMotionFullByPTS(const Lock&, const RV_KX_MOTION_FULL* record) {
     OS_OutputDebugString("Info | Enter updateListKXMotionFullByPTS.\n");
-    if (record != nullptr && !holdsSameFrame(list, *record)) {
+    if (record != nullptr && !holdsSameFrame(list_, *record)) {
         // Room is made before the copy, even for a record that then turns out empty.
-        if (list.size() >= kMotionListMax) {
-            deleteMotionFull(list.front());
-            list.pop_front();
+        if (list_.size() >= kMotionListMax) {
+            deleteMotionFull(list_.front());
+            list_.pop_front();
         }
         RV_KX_MOTION_FULL* copy = nullptr;
         makeCopyOfKXMotionFull(copy, record);
         if (copy != nullptr) {
             try {
-                list.push_back(copy);
+                list_.push_back(copy);
             } catch (...) {
                 deleteMotionFull(copy);
             }
@@ -57,16 +80,20 @@ void CKXDataUnit::updateListKXMotionFullByPTS(MotionList& list, const RV_KX_MOTI
     OS_OutputDebugString("Info | Leave updateListKXMotionFullByPTS.\n");
 }
 
-void CKXDataUnit::clearListKXMotionFullByPTS(uint32_t frameNo, int32_t maxAge) {
+void CKXMotionStore::clearListKXMotionFullByPTS(uint32_t frameNo, int32_t maxAge) {
+    const Lock lock(mutex_);
+    clearListKXMotionFullByPTS(lock, frameNo, maxAge);
+}
+
+void CKXMotionStore::clearListKXMotionFullByPTS(const Lock&, uint32_t frameNo, int32_t maxAge) {
     OS_OutputDebugString("Info | Enter clearListKXMotionFullByPTS.\n");
-    ZR_Guard guard(&mutexMotion);
-    if (listMotionFull.empty()) return;
+    if (list_.empty()) return;
 
     const uint32_t age = static_cast<uint32_t>(maxAge);
-    for (auto entry = listMotionFull.begin(); entry != listMotionFull.end();) {
+    for (auto entry = list_.begin(); entry != list_.end();) {
         if (agedOut(**entry, frameNo, age)) {
             deleteMotionFull(*entry);
-            entry = listMotionFull.erase(entry);
+            entry = list_.erase(entry);
         } else {
             ++entry;
         }
@@ -74,10 +101,26 @@ void CKXDataUnit::clearListKXMotionFullByPTS(uint32_t frameNo, int32_t maxAge) {
     OS_OutputDebugString("Info | Leave clearListKXMotionFullByPTS.\n");
 }
 
-void CKXDataUnit::clearListKXMotionFull() {
+void CKXMotionStore::clearListKXMotionFull() {
     OS_OutputDebugString("Info | Enter clearListKXMotionFull.\n");
-    ZR_Guard guard(&mutexMotion);
-    for (RV_KX_MOTION_FULL*& entry : listMotionFull) deleteMotionFull(entry);
-    listMotionFull.clear();
+    const Lock lock(mutex_);
+    for (RV_KX_MOTION_FULL*& entry : list_) deleteMotionFull(entry);
+    list_.clear();
     OS_OutputDebugString("Info | Leave clearListKXMotionFull.\n");
+}
+
+bool CKXMotionStore::pickNearestGrid(uint32_t frameNo, uint32_t pts, CKXMotionGrid& grid) const {
+    const Lock lock(mutex_);
+    const RV_KX_MOTION_FULL* chosen = nearestMotion(list_, frameNo, pts);
+    if (chosen == nullptr) return false;
+    // Stored grids always have cells: their count is positive.
+    const size_t count = static_cast<size_t>(motionCellCount(chosen->nRows, chosen->nCols));
+    try {
+        grid.cells.assign(chosen->pCells, chosen->pCells + count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    grid.rows = chosen->nRows;
+    grid.cols = chosen->nCols;
+    return true;
 }

@@ -27,7 +27,7 @@ int CKXData::addUnit(int port) {
     }
     if (unit == nullptr) return kUnitNotCreated;
     // A port that could never draw is refused rather than kept.
-    if (unit->pDrawer == nullptr) {
+    if (!unit->hasDrawer()) {
         unit->release();
         return kUnitNotCreated;
     }

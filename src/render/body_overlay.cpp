@@ -1,10 +1,9 @@
 #include "render/overlay_common.h"
-#include "unit/kx_data_unit.h"
 
-void CKXDataUnit::drawKXIfAttri_Body(const void* payload, float sx, float sy) {
+void drawKXIfAttri_Body(IBaseDrawer& drawer, const ObjectStyle& style, const void* payload,
+                        float sx, float sy) {
     drawObjectOverlay<RV_KX_OBJECT_BODY>(
-        "Info | Enter drawKXIfAttri_Body.\n", pDrawer, stTypeSetting[kTypeIndexIntl],
-        kBodyOverlay, payload, sx, sy,
+        "Info | Enter drawKXIfAttri_Body.\n", drawer, style, kBodyOverlay, payload, sx, sy,
         [](const RV_KX_OBJECT_BODY& body, ObjectOverlay& overlay) {
             if (getMaskEnable(body.byShowMask, 1))
                 overlay.spacedRow("ID=%ld", static_cast<long>(body.nID));

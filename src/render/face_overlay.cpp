@@ -1,6 +1,5 @@
 #include "render/label_text.h"
 #include "render/overlay_common.h"
-#include "unit/kx_data_unit.h"
 
 namespace {
 
@@ -19,11 +18,11 @@ void temperatureRow(ObjectOverlay& overlay, uint16_t langID, float temperature) 
 
 }  // namespace
 
-void CKXDataUnit::drawKXIfAtrri_Face(const void* payload, float sx, float sy) {
-    const uint16_t langID = wLangID;
+void drawKXIfAtrri_Face(IBaseDrawer& drawer, const ObjectStyle& style, const void* payload,
+                        float sx, float sy) {
+    const uint16_t langID = style.langID;
     drawObjectOverlay<RV_KX_OBJECT_FACE>(
-        "Info | Enter drawKXIfAtrri_Face.\n", pDrawer, stTypeSetting[kTypeIndexIntl],
-        kFaceOverlay, payload, sx, sy,
+        "Info | Enter drawKXIfAtrri_Face.\n", drawer, style, kFaceOverlay, payload, sx, sy,
         [langID](const RV_KX_OBJECT_FACE& face, ObjectOverlay& overlay) {
             const int32_t size = overlay.fontSize();
             // long is 64 bits here: the unsigned number prints whole.

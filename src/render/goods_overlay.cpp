@@ -1,11 +1,10 @@
 #include "render/label_text.h"
 #include "render/overlay_common.h"
-#include "unit/kx_data_unit.h"
 
-void CKXDataUnit::drawKXIfAttri_Goods(const void* payload, float sx, float sy) {
+void drawKXIfAttri_Goods(IBaseDrawer& drawer, const ObjectStyle& style, const void* payload,
+                         float sx, float sy) {
     drawObjectOverlay<RV_KX_OBJECT_GOODS>(
-        "Info | Enter drawKXIfAtrri_Goods.\n", pDrawer, stTypeSetting[kTypeIndexIntl],
-        kGoodsOverlay, payload, sx, sy,
+        "Info | Enter drawKXIfAtrri_Goods.\n", drawer, style, kGoodsOverlay, payload, sx, sy,
         [](const RV_KX_OBJECT_GOODS& goods, ObjectOverlay& overlay) {
             if (getMaskEnable(goods.byShowMask, 1)) overlay.spacedRow("%d", goods.nID);
             if (getMaskEnable(goods.byShowMask, 2)) overlay.box();

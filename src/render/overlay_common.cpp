@@ -28,7 +28,7 @@ LabelGeometry labelGeometryFor(int64_t boxHeight, const OverlayClass& overlayCla
     return geometry;
 }
 
-ObjectOverlay::ObjectOverlay(IBaseDrawer& drawer, const KX_TYPE_SETTING& setting,
+ObjectOverlay::ObjectOverlay(IBaseDrawer& drawer, const ObjectStyle& style,
                              const OverlayClass& overlayClass, const ObjectPlacement& placement,
                              float sx, float sy)
     : drawer_(drawer), class_(overlayClass) {
@@ -44,8 +44,8 @@ ObjectOverlay::ObjectOverlay(IBaseDrawer& drawer, const KX_TYPE_SETTING& setting
     yt_ = scaled(cy - hh, sy);
     yb_ = scaled(cy + hh, sy);
 
-    lineType_ = setting.lineType();
-    lineWidth_ = setting.lineWidth();
+    lineType_ = style.lineType;
+    lineWidth_ = style.lineWidth;
     pen_ = drawer_.CreateDrawPen(kPenStyleSolid, lineWidth_, objectColor_);
     drawer_.SetDrawPen(pen_);
 

@@ -2,8 +2,8 @@
 
 #include "drawer/base_drawer.h"
 #include "log/os_log.h"
+#include "render/object_overlays.h"
 #include "render/utf8_to_ansi.h"
-#include "unit/type_setting.h"
 
 #include <cstdarg>
 #include <cstddef>
@@ -52,9 +52,8 @@ LabelGeometry labelGeometryFor(int64_t boxHeight, const OverlayClass& overlayCla
 // construction and destroyed with the object, so it is released on every way out.
 class ObjectOverlay {
 public:
-    ObjectOverlay(IBaseDrawer& drawer, const KX_TYPE_SETTING& setting,
-                  const OverlayClass& overlayClass, const ObjectPlacement& placement, float sx,
-                  float sy);
+    ObjectOverlay(IBaseDrawer& drawer, const ObjectStyle& style, const OverlayClass& overlayClass,
+                  const ObjectPlacement& placement, float sx, float sy);
     ~ObjectOverlay();
     ObjectOverlay(const ObjectOverlay&) = delete;
     ObjectOverlay& operator=(const ObjectOverlay&) = delete;
@@ -95,12 +94,12 @@ private:
 // The shared procedure: the entry line comes first, also for a null payload; `draw` then adds the
 // class's rows, box and band in its own order, and the pen goes when the overlay does.
 template <typename Record, typename Draw>
-void drawObjectOverlay(const char* entryLine, IBaseDrawer* drawer, const KX_TYPE_SETTING& setting,
+void drawObjectOverlay(const char* entryLine, IBaseDrawer& drawer, const ObjectStyle& style,
                        const OverlayClass& overlayClass, const void* payload, float sx, float sy,
                        Draw&& draw) {
     OS_OutputDebugString("%s", entryLine);
-    if (payload == nullptr || drawer == nullptr) return;
+    if (payload == nullptr) return;
     const Record& record = *static_cast<const Record*>(payload);
-    ObjectOverlay overlay(*drawer, setting, overlayClass, placementOf(record), sx, sy);
+    ObjectOverlay overlay(drawer, style, overlayClass, placementOf(record), sx, sy);
     draw(record, overlay);
 }

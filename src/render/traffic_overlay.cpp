@@ -1,10 +1,9 @@
 #include "render/overlay_common.h"
-#include "unit/kx_data_unit.h"
 
-void CKXDataUnit::drawKXIfAttri_Traffic(const void* payload, float sx, float sy) {
+void drawKXIfAttri_Traffic(IBaseDrawer& drawer, const ObjectStyle& style, const void* payload,
+                           float sx, float sy) {
     drawObjectOverlay<RV_KX_OBJECT_TRAFFIC>(
-        "Info | Enter drawKXIfAttri_Traffic.\n", pDrawer, stTypeSetting[kTypeIndexIntl],
-        kTrafficOverlay, payload, sx, sy,
+        "Info | Enter drawKXIfAttri_Traffic.\n", drawer, style, kTrafficOverlay, payload, sx, sy,
         [](const RV_KX_OBJECT_TRAFFIC& traffic, ObjectOverlay& overlay) {
             // long is 64 bits here: the unsigned number prints whole.
             if (getMaskEnable(traffic.byShowMask, 1))

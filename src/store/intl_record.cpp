@@ -1,12 +1,12 @@
 #include "log/os_log.h"
 #include "store/intl_class.h"
-#include "unit/kx_data_unit.h"
+#include "store/object_store.h"
 
 #include <cstring>
 #include <new>
 
-void CKXDataUnit::makeCopyOfKXIfData(RV_KX_INTL_OBJECT*& destination,
-                                     const RV_KX_INTL_OBJECT* source) {
+void CKXObjectStore::makeCopyOfKXIfData(RV_KX_INTL_OBJECT*& destination,
+                                        const RV_KX_INTL_OBJECT* source) {
     OS_OutputDebugString("Info | Enter makeCopyOfKXIfData.\n");
     if (source == nullptr) return;
     const size_t payloadSize = intlPayloadSize(source->byClassID);
@@ -34,7 +34,7 @@ void CKXDataUnit::makeCopyOfKXIfData(RV_KX_INTL_OBJECT*& destination,
     copy->pObject = payload;
 }
 
-void CKXDataUnit::deleteKXIfAttri(RV_KX_INTL_OBJECT*& object) {
+void CKXObjectStore::deleteKXIfAttri(RV_KX_INTL_OBJECT*& object) {
     OS_OutputDebugString("Info | Enter deleteKXIfAttri.\n");
     if (object == nullptr) return;
     if (hasIntlPayload(object->byClassID) && object->pObject != nullptr)

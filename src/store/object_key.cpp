@@ -1,4 +1,4 @@
-#include "unit/kx_data_unit.h"
+#include "store/object_store.h"
 
 #include <cctype>
 #include <climits>
@@ -28,22 +28,22 @@ int leadingInteger(const std::string& text, size_t from, size_t to) {
 
 }  // namespace
 
-std::string CKXDataUnit::GenerateObjectKey(int objectID, int classID) {
+std::string CKXObjectStore::GenerateObjectKey(int objectID, int classID) {
     return std::to_string(classID) + kKeySeparator + std::to_string(objectID);
 }
 
-int CKXDataUnit::GetObjectIDFromObjectKey(const std::string& key) {
+int CKXObjectStore::GetObjectIDFromObjectKey(const std::string& key) {
     const size_t separator = key.find(kKeySeparator);
     if (separator == std::string::npos) return -1;
     return leadingInteger(key, separator + 1, key.size());
 }
 
-int CKXDataUnit::GetClassIDFromObjectKey(const std::string& key) {
+int CKXObjectStore::GetClassIDFromObjectKey(const std::string& key) {
     const size_t separator = key.find(kKeySeparator);
     if (separator == std::string::npos) return 0;
     return leadingInteger(key, 0, separator);
 }
 
-bool CKXDataUnit::IsObjectKeyValid(const std::string& key) {
+bool CKXObjectStore::IsObjectKeyValid(const std::string& key) {
     return GetObjectIDFromObjectKey(key) > 0;
 }

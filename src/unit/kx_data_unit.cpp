@@ -1,20 +1,54 @@
 #include "unit/kx_data_unit.h"
 
+#include "log/os_log.h"
+#include "motion/motion_draw.h"
+#include "render/object_overlays.h"
+
+namespace {
+
+struct WindowScale {
+    float sx, sy;
+};
+
+// Window pixels per analysis unit, for objects and motion grids alike.
+WindowScale windowScale(IBaseDrawer& drawer, void* window) {
+    __KX_RECT rect = {};
+    drawer.GetDrawWindowRect(window, &rect);
+    return {(rect.right - rect.left) / KX_ANALYSIS_SPACE,
+            (rect.bottom - rect.top) / KX_ANALYSIS_SPACE};
+}
+
+ObjectStyle objectStyle(const KX_TYPE_SETTING& setting, uint16_t langID) {
+    return {setting.lineType(),
+            setting.lineWidth(),
+            langID,
+            {setting.subEnable(kSubFace), setting.subEnable(kSubTraffic),
+             setting.subEnable(kSubBody), setting.subEnable(kSubGoods)}};
+}
+
+}  // namespace
+
 CKXDataUnit::CKXDataUnit(int /*port*/) {
-    KX_TYPE_SETTING& intl = stTypeSetting[kTypeIndexIntl];
+    KX_TYPE_SETTING& intl = typeSettings_[kTypeIndexIntl];
     for (auto& flag : intl.bSubEnable) flag = 1;
     intl.nLineType = 1;
     intl.nLineWidth = 3;
-    stTypeSetting[kTypeIndexMotion].nLineWidth = 2;
-    pDrawer = CreateDrawer(0);
+    typeSettings_[kTypeIndexMotion].nLineWidth = 2;
+    drawer_ = CreateDrawer(0);
 }
 
 CKXDataUnit::~CKXDataUnit() {
-    clearAllMapListKXIfAttri();
-    clearAllGoodsBatches();
-    clearListKXMotionFull();
-    DestroyDrawer(pDrawer);
-    pDrawer = nullptr;
+    objects_.clearAllMapListKXIfAttri();
+    objects_.clearAllGoodsBatches();
+    motion_.clearListKXMotionFull();
+    DestroyDrawer(drawer_);
+    drawer_ = nullptr;
+}
+
+IBaseDrawer* CKXDataUnit::swapDrawer(IBaseDrawer* drawer) {
+    IBaseDrawer* previous = drawer_;
+    drawer_ = drawer;
+    return previous;
 }
 
 int CKXDataUnit::TranslateDataType(int code) {
@@ -25,30 +59,54 @@ int CKXDataUnit::TranslateDataType(int code) {
 
 int CKXDataUnit::InputData(const uint8_t* buffer, int length, int typeIndex, int /*code*/,
                            int frameNo) {
-    if (typeIndex == kTypeIndexIntl) return parseKXIfAttriByPTS(buffer, length, frameNo);
-    if (typeIndex == kTypeIndexMotion) return parseKXMotionFullByPTS(buffer, length, frameNo);
+    if (typeIndex == kTypeIndexIntl) return objects_.parseKXIfAttriByPTS(buffer, length, frameNo);
+    if (typeIndex == kTypeIndexMotion)
+        return motion_.parseKXMotionFullByPTS(buffer, length, frameNo);
     return -1;
 }
 
 int CKXDataUnit::DrawPTS(void* display, void* window, uint32_t pts, uint32_t frameNo) {
-    if (pDrawer == nullptr) return 0;
-    pDrawer->SetupDrawer(display, window);
-    drawKXIfAttriByPTS(display, window, frameNo, pts);
-    drawKXMotionFullByPTS(display, window, frameNo, pts);
-    pDrawer->CleanDrawer();
+    if (drawer_ == nullptr) return 0;
+    drawer_->SetupDrawer(display, window);
+    drawKXIfAttriByPTS(window, frameNo, pts);
+    drawKXMotionFullByPTS(window, frameNo, pts);
+    drawer_->CleanDrawer();
     return 0;
 }
 
 int CKXDataUnit::Draw(void* display, void* window, int /*unused*/) {
-    if (pDrawer == nullptr) return 0;
-    pDrawer->SetupDrawer(display, window);
-    pDrawer->CleanDrawer();
+    if (drawer_ == nullptr) return 0;
+    drawer_->SetupDrawer(display, window);
+    drawer_->CleanDrawer();
     return 0;
+}
+
+void CKXDataUnit::drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pts) {
+    OS_OutputDebugString("Info | Enter drawKXIfAttriByPTS.\n");
+    const KX_TYPE_SETTING& setting = typeSettings_[kTypeIndexIntl];
+    if (setting.enable() != 1) return;
+    const WindowScale scale = windowScale(*drawer_, window);
+    objects_.selectFrameObjects(frameNo, pts, frameObjects_);
+    const ObjectStyle style = objectStyle(setting, langID_);
+    for (size_t i = 0; i < frameObjects_.size(); ++i)
+        drawKXIfObject(*drawer_, style, frameObjects_[i], scale.sx, scale.sy);
+    OS_OutputDebugString("Info | Leave drawKXIfAttriByPTS.\n");
+}
+
+void CKXDataUnit::drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t pts) {
+    OS_OutputDebugString("Info | Enter drawKXMotionFullByPTS.\n");
+    const KX_TYPE_SETTING& setting = typeSettings_[kTypeIndexMotion];
+    if (setting.enable() != 1) return;
+    const WindowScale scale = windowScale(*drawer_, window);
+    if (!motion_.pickNearestGrid(frameNo, pts, frameGrid_)) return;
+    drawKXMotionFullData(*drawer_, {setting.lineType(), setting.lineWidth()}, frameGrid_.rows,
+                         frameGrid_.cols, frameGrid_.cells.data(), scale.sx, scale.sy);
+    OS_OutputDebugString("Info | Leave drawKXMotionFullByPTS.\n");
 }
 
 int CKXDataUnit::Enable(int index, int value) {
     if (!validIndex(index)) return 1;
-    KX_TYPE_SETTING& setting = stTypeSetting[index];
+    KX_TYPE_SETTING& setting = typeSettings_[index];
     setting.nEnable.store(value, std::memory_order_relaxed);
     for (auto& flag : setting.bSubEnable) flag.store(1, std::memory_order_relaxed);
     return 0;
@@ -56,7 +114,7 @@ int CKXDataUnit::Enable(int index, int value) {
 
 int CKXDataUnit::EnableEx(int index, int classCode, int value) {
     if (!validIndex(index)) return 1;
-    KX_TYPE_SETTING& setting = stTypeSetting[index];
+    KX_TYPE_SETTING& setting = typeSettings_[index];
     setting.nEnable.store(1, std::memory_order_relaxed);
     if (index != kTypeIndexIntl) return 0;
 
@@ -74,26 +132,26 @@ int CKXDataUnit::EnableEx(int index, int classCode, int value) {
 
 int CKXDataUnit::SetShapeLineType(int index, int value) {
     if (!validIndex(index)) return -1;
-    stTypeSetting[index].nLineType.store(value, std::memory_order_relaxed);
+    typeSettings_[index].nLineType.store(value, std::memory_order_relaxed);
     return 0;
 }
 
 int CKXDataUnit::SetShapeLineWidth(int index, int value) {
     if (!validIndex(index)) return -1;
-    stTypeSetting[index].nLineWidth.store(value, std::memory_order_relaxed);
+    typeSettings_[index].nLineWidth.store(value, std::memory_order_relaxed);
     return 0;
 }
 
 int CKXDataUnit::Reset(int index) {
     if (!validIndex(index)) return 1;
-    if (index == kTypeIndexIntl) clearAllMapListKXIfAttri();
-    if (index == kTypeIndexMotion) clearListKXMotionFull();
+    if (index == kTypeIndexIntl) objects_.clearAllMapListKXIfAttri();
+    if (index == kTypeIndexMotion) motion_.clearListKXMotionFull();
     return 0;
 }
 
 void CKXDataUnit::Clean() {
-    clearAllMapListKXIfAttri();
-    clearListKXMotionFull();
+    objects_.clearAllMapListKXIfAttri();
+    motion_.clearListKXMotionFull();
 }
 
 int CKXDataUnit::Ioctl(int, void*, int) { return 0; }

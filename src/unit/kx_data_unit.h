@@ -2,21 +2,17 @@
 
 #include "drawer/base_drawer.h"
 #include "kestrix.h"
-#include "registry/zr_mutex.h"
+#include "motion/motion_store.h"
 #include "registry/zr_ref.h"
+#include "store/frame_objects.h"
+#include "store/object_store.h"
 #include "unit/type_setting.h"
 
 #include <cstdint>
-#include <deque>
-#include <map>
-#include <string>
 
-// Oldest entry at the front, newest at the back.
-using IntlHistory = std::deque<RV_KX_INTL_OBJECT*>;
-using GoodsBatch = std::deque<RV_KX_INTL_OBJECT*>;
-using MotionList = std::deque<RV_KX_MOTION_FULL*>;
-
-// Everything one open port owns. Members are public so that tests can reach them directly.
+// One open port: its settings, its two stores and its drawer. Input goes to the stores; a draw
+// copies the frame's objects and grid out of them and renders the copies, so that no store is
+// locked while the drawer works.
 class CKXDataUnit : public ZR_Ref<CKXDataUnit> {
 public:
     explicit CKXDataUnit(int port);
@@ -36,55 +32,34 @@ public:
     int Ioctl(int command, void* data, int length);
     int SetTime(int64_t time, int unused);
 
-    // Intelligent-object record (called with mutexIntl held).
-    void makeCopyOfKXIfData(RV_KX_INTL_OBJECT*& destination, const RV_KX_INTL_OBJECT* source);
-    void deleteKXIfAttri(RV_KX_INTL_OBJECT*& object);
+    // False when the port's own drawer could not be made: such a port is never opened.
+    bool hasDrawer() const { return drawer_ != nullptr; }
+    // Puts `drawer` in the unit's place and returns the one it held; the unit destroys the drawer
+    // it holds when it goes. For tests and benchmarks that record or hold up the drawing; not while
+    // a call runs on the port.
+    IBaseDrawer* swapDrawer(IBaseDrawer* drawer);
 
-    // Object keys.
-    static std::string GenerateObjectKey(int objectID, int classID);
-    static int GetObjectIDFromObjectKey(const std::string& key);
-    static int GetClassIDFromObjectKey(const std::string& key);
-    static bool IsObjectKeyValid(const std::string& key);
-
-    // Object history store.
-    int parseKXIfAttriByPTS(const uint8_t* buffer, int length, int frameNo);
-    void updateListKXIfAttriByPTS(IntlHistory& history, const RV_KX_INTL_OBJECT* object);
-    void clearMapListKXIfAttriByPTS(uint32_t frameNo, int32_t maxAge);
-    void clearAllMapListKXIfAttri();
-    void clearAllGoodsBatches();
-
-    // Selection and dispatch.
-    void drawKXIfAttriByPTS(void* display, void* window, uint32_t frameNo, uint32_t pts);
-    void drawKXIfGoodsAttriByPTS(void* display, void* window, uint32_t frameNo, uint32_t pts,
-                                 float sx, float sy);
-
-    // Object renderers.
-    static bool getMaskEnable(uint8_t mask, uint32_t bit);
-    void drawKXIfAtrri_Face(const void* payload, float sx, float sy);
-    void drawKXIfAttri_Traffic(const void* payload, float sx, float sy);
-    void drawKXIfAttri_Body(const void* payload, float sx, float sy);
-    void drawKXIfAttri_Goods(const void* payload, float sx, float sy);
-
-    // Motion store and drawing.
-    int parseKXMotionFullByPTS(const uint8_t* buffer, int length, int frameNo);
-    void updateListKXMotionFullByPTS(MotionList& list, const RV_KX_MOTION_FULL* record);
-    void clearListKXMotionFullByPTS(uint32_t frameNo, int32_t maxAge);
-    void clearListKXMotionFull();
-    void makeCopyOfKXMotionFull(RV_KX_MOTION_FULL*& destination, const RV_KX_MOTION_FULL* source);
-    void deleteMotionFull(RV_KX_MOTION_FULL*& record);
-    void drawKXMotionFullByPTS(void* display, void* window, uint32_t frameNo, uint32_t pts);
-    void drawKXMotionFullData(int32_t rows, int32_t cols, const uint8_t* cells, float sx, float sy);
-
-    KX_TYPE_SETTING stTypeSetting[kTypeSettingCount];
-    IBaseDrawer* pDrawer = nullptr;
-    ZR_Mutex mutexIntl;
-    ZR_Mutex mutexMotion;
-    std::map<std::string, IntlHistory> mapIntlByKey;
-    std::map<int32_t, GoodsBatch> mapGoodsByPTS;
-    MotionList listMotionFull;
-    // 0x0409 (English, United States): nothing in the interface sets it.
-    uint16_t wLangID = 0x0409;
+    // Read-only views for tests: the settings of a type index, and the stores.
+    const KX_TYPE_SETTING& typeSetting(int index) const { return typeSettings_[index]; }
+    uint16_t langID() const { return langID_; }
+    const CKXObjectStore& objectStore() const { return objects_; }
+    const CKXMotionStore& motionStore() const { return motion_; }
 
 private:
     static bool validIndex(int index) { return index >= 0 && index < kTypeSettingCount; }
+
+    // Named for their log lines. Each picks the frame's data with its store locked, then draws
+    // the copy without the lock.
+    void drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pts);
+    void drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t pts);
+
+    KX_TYPE_SETTING typeSettings_[kTypeSettingCount];
+    // 0x0409 (English, United States): nothing in the interface sets it.
+    const uint16_t langID_ = 0x0409;
+    IBaseDrawer* drawer_ = nullptr;
+    CKXObjectStore objects_;
+    CKXMotionStore motion_;
+    // Reused from frame to frame: once warmed up, a draw allocates nothing for them.
+    CKXFrameObjects frameObjects_;
+    CKXMotionGrid frameGrid_;
 };

@@ -1,7 +1,8 @@
 // Which clock the player and the analyser share for the 16-bit PTS, judged by what the library's
 // selection then draws (frame window 250, PTS tolerance 250 ticks, nearest on the 16-bit circle).
-// The scene's analyser feeds a port frame by frame, as kxplay's does, and every frame is drawn
-// with the player's stamp; each box drawn is traced back to the frame it was reported for.
+// The scene's analyser feeds a port's object store frame by frame, as kxplay's does, and the
+// objects of every frame are selected with the player's stamp; each object chosen is traced back
+// to the frame it was reported for.
 //
 // Milliseconds (kxplay's default): each object is drawn from its own frame's report while that
 // report is in; a box shows up to 3 frames (the analyser's lead) before its object is first
@@ -14,9 +15,7 @@
 // a replay of its last 0.8 s of movement 3.6 s after it has left.
 #include "pts_clock.h"
 #include "stamped_metadata.h"
-#include "support/recording_drawer.h"
-#include "unit/kx_data_unit.h"
-#include "unit/type_setting.h"
+#include "store/object_store.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +23,6 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <string>
 
@@ -33,11 +31,10 @@ namespace {
 constexpr int kFps = 25;
 constexpr int64_t kFrames = 400;
 constexpr int64_t kLead = 3;  // as kxplay's analyser
-constexpr int kWidth = 1024, kHeight = 768;
 constexpr int64_t kGhostAge = 72;
 
 // Each payload's object number (at the same offset in every class) is replaced by the number of
-// the frame it was reported for, so the ID label of a drawn object tells which report was drawn.
+// the frame it was reported for, so the copy of a selected object tells which report was chosen.
 void tagWithFrame(StampedMetadata& m, int64_t frame) {
     const auto tag = static_cast<int32_t>(frame);
     for (RV_KX_INTL_OBJECT& o : m.objects)
@@ -45,12 +42,11 @@ void tagWithFrame(StampedMetadata& m, int64_t frame) {
                     sizeof tag);
 }
 
-// The ID label: "ID=n" for faces, vehicles and bodies, the bare number for goods.
-std::optional<int64_t> tagOf(const std::string& label) {
-    const std::string digits = label.rfind("ID=", 0) == 0 ? label.substr(3) : label;
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    return std::stoll(digits);
+int64_t tagOf(const RV_KX_INTL_OBJECT& o) {
+    int32_t tag = 0;
+    std::memcpy(&tag, static_cast<const uint8_t*>(o.pObject) + offsetof(RV_KX_OBJECT_FACE, nID),
+                sizeof tag);
+    return tag;
 }
 
 struct Tally {
@@ -86,18 +82,11 @@ void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
 
 class PtsClockSelection : public ::testing::TestWithParam<ClockCase> {
 protected:
-    PtsClockSelection() {
-        own_ = unit_.pDrawer;
-        unit_.pDrawer = &drawer_;
-        unit_.Enable(kTypeIndexIntl, 1);
-    }
-    ~PtsClockSelection() override { unit_.pDrawer = own_; }
-
     void feed(int64_t frame) {
         StampedMetadata m = analyseForPlayer(scene_, clock_, frame);
         tagWithFrame(m, frame);
-        unit_.InputData(reinterpret_cast<const uint8_t*>(m.objects.data()), m.objectBytes(),
-                        kTypeIndexIntl, KX_DATATYPE_INTL, static_cast<int>(frame));
+        store_.parseKXIfAttriByPTS(reinterpret_cast<const uint8_t*>(m.objects.data()),
+                                   m.objectBytes(), static_cast<int>(frame));
         reported_[frame] = static_cast<int64_t>(m.objects.size());
     }
 
@@ -106,17 +95,15 @@ protected:
         int64_t fed = -1;
         for (int64_t shown = 0; shown < kFrames; ++shown) {
             while (fed < shown + ahead) feed(++fed);
-            drawer_.clear();
-            unit_.drawKXIfAttriByPTS(nullptr, nullptr, static_cast<uint32_t>(shown),
-                                     clock_.frameStamp(shown));
+            store_.selectFrameObjects(static_cast<uint32_t>(shown), clock_.frameStamp(shown),
+                                      frame_);
             const int64_t expected = shown + std::min<int64_t>(0, ahead);
             int64_t drawnOfExpected = 0;
-            for (const DrawCall& c : drawer_.of(DrawCall::String)) {
-                const std::optional<int64_t> frame = tagOf(c.text);
-                if (!frame) continue;
+            for (size_t i = 0; i < frame_.size(); ++i) {
+                const int64_t frame = tagOf(frame_[i]);
                 ++t.drawn;
-                ++t.ages[shown - *frame];
-                if (*frame == expected) ++drawnOfExpected;
+                ++t.ages[shown - frame];
+                if (frame == expected) ++drawnOfExpected;
             }
             if (expected >= 0) t.missing += reported_[expected] - drawnOfExpected;
         }
@@ -125,12 +112,9 @@ protected:
 
     const kxscene::Scene scene_{1, kFps, GetParam().rate};
     const PtsClock clock_{GetParam().rate, 0.0, kFps};
-    CKXDataUnit unit_{1};
-    RecordingDrawer drawer_{kWidth, kHeight};
+    CKXObjectStore store_;
+    CKXFrameObjects frame_;
     std::map<int64_t, int64_t> reported_;  // objects reported per frame
-
-private:
-    IBaseDrawer* own_ = nullptr;
 };
 
 TEST_P(PtsClockSelection, DrawsTheReportsItMatches) {

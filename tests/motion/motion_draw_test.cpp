@@ -1,5 +1,4 @@
 #include "motion_fixtures.h"
-#include "support/recording_drawer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +38,18 @@ std::vector<uint8_t> lastCellMarked(size_t count) {
 
 }  // namespace
 
+// The port asks for the window rect before this (UnitRouting.MotionIsScaledToTheWindowRect).
 TEST(MotionDraw, RedPenIsMadeSetRestoredAndDestroyedAroundTheCells) {
-    RecordingUnit recording(800, 600);
-    ASSERT_EQ(inputGrids(recording.unit, {{40, 400, 2, 2, {1, 0, 0, 1}}}, 40), 0);
+    MotionFrame frame(800, 600);
+    ASSERT_EQ(inputGrids(frame.store, {{40, 400, 2, 2, {1, 0, 0, 1}}}, 40), 0);
 
-    recording.unit.drawKXMotionFullByPTS(nullptr, nullptr, 40, 400);
+    ASSERT_TRUE(frame.draw(40, 400));
 
-    const RecordingDrawer& drawer = *recording.drawer;
+    const RecordingDrawer& drawer = frame.drawer;
     EXPECT_EQ(kindsOf(drawer),
-              (Kinds{DrawCall::WindowRect, DrawCall::MakeColor, DrawCall::CreatePen,
-                     DrawCall::SetPen, DrawCall::RectangleEx, DrawCall::RectangleEx,
-                     DrawCall::SetPen, DrawCall::DestroyPen}));
+              (Kinds{DrawCall::MakeColor, DrawCall::CreatePen, DrawCall::SetPen,
+                     DrawCall::RectangleEx, DrawCall::RectangleEx, DrawCall::SetPen,
+                     DrawCall::DestroyPen}));
     const DrawCall pen = drawer.of(DrawCall::CreatePen)[0];
     EXPECT_EQ(pen.width, 2);
     EXPECT_FLOAT_EQ(pen.color.r, kRed);
@@ -66,7 +66,7 @@ TEST(MotionDraw, RedPenIsMadeSetRestoredAndDestroyedAroundTheCells) {
         EXPECT_EQ(call.border, RECT_BOLDER_FULL);
         EXPECT_EQ(call.width, 1);
     }
-    EXPECT_EQ(storedFrames(recording.unit), (std::vector<uint32_t>{40}));
+    EXPECT_EQ(storedFrames(frame.store), (std::vector<uint32_t>{40}));
 }
 
 struct GeometryCase {
@@ -81,12 +81,12 @@ class MotionGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
 TEST_P(MotionGeometry, OutlinesEachMarkedCell) {
     const GeometryCase& c = GetParam();
-    RecordingUnit recording(c.width, c.height);
-    ASSERT_EQ(inputGrids(recording.unit, {c.grid}, 0), 0);
+    MotionFrame frame(c.width, c.height);
+    ASSERT_EQ(inputGrids(frame.store, {c.grid}, 0), 0);
 
-    recording.unit.drawKXMotionFullByPTS(nullptr, nullptr, 0, 0);
+    ASSERT_TRUE(frame.draw(0, 0));
 
-    expectRects(rectanglesOf(*recording.drawer), c.rects);
+    expectRects(rectanglesOf(frame.drawer), c.rects);
 }
 
 // In a window of 8192 x 8192 pixels one analysis unit is one pixel.
@@ -119,18 +119,16 @@ class MotionPenSettings : public ::testing::TestWithParam<PenCase> {};
 
 TEST_P(MotionPenSettings, ChooseBorderAndWidth) {
     const PenCase& c = GetParam();
-    RecordingUnit recording;
-    recording.unit.SetShapeLineType(kTypeIndexMotion, c.lineType);
-    recording.unit.SetShapeLineWidth(kTypeIndexMotion, c.lineWidth);
-    ASSERT_EQ(inputGrids(recording.unit, {{0, 0, 1, 1, {1}}}, 0), 0);
+    MotionFrame frame;
+    ASSERT_EQ(inputGrids(frame.store, {{0, 0, 1, 1, {1}}}, 0), 0);
 
-    recording.unit.drawKXMotionFullByPTS(nullptr, nullptr, 0, 0);
+    ASSERT_TRUE(frame.draw(0, 0, {c.lineType, c.lineWidth}));
 
-    const auto rects = recording.drawer->of(DrawCall::RectangleEx);
+    const auto rects = frame.drawer.of(DrawCall::RectangleEx);
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0].border, c.border);
     EXPECT_EQ(rects[0].width, c.borderWidth);
-    EXPECT_EQ(recording.drawer->of(DrawCall::CreatePen)[0].width, c.lineWidth);
+    EXPECT_EQ(frame.drawer.of(DrawCall::CreatePen)[0].width, c.lineWidth);
 }
 
 INSTANTIATE_TEST_SUITE_P(, MotionPenSettings,
@@ -154,12 +152,13 @@ struct UnusableGrid {
 class MotionUnusableGrid : public ::testing::TestWithParam<UnusableGrid> {};
 
 TEST_P(MotionUnusableGrid, DrawsNothing) {
-    RecordingUnit recording;
+    RecordingDrawer drawer;
     const uint8_t cells[4] = {1, 1, 1, 1};
 
-    recording.unit.drawKXMotionFullData(GetParam().rows, GetParam().cols, cells, 1.0f, 1.0f);
+    drawKXMotionFullData(drawer, kMotionPortDefaults, GetParam().rows, GetParam().cols, cells,
+                         1.0f, 1.0f);
 
-    EXPECT_TRUE(recording.drawer->calls.empty());
+    EXPECT_TRUE(drawer.calls.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(, MotionUnusableGrid,
@@ -172,9 +171,9 @@ INSTANTIATE_TEST_SUITE_P(, MotionUnusableGrid,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MotionDraw, NullCellsDrawNothing) {
-    RecordingUnit recording;
-    recording.unit.drawKXMotionFullData(2, 2, nullptr, 1.0f, 1.0f);
-    EXPECT_TRUE(recording.drawer->calls.empty());
+    RecordingDrawer drawer;
+    drawKXMotionFullData(drawer, kMotionPortDefaults, 2, 2, nullptr, 1.0f, 1.0f);
+    EXPECT_TRUE(drawer.calls.empty());
 }
 
 // A drawer whose pens cannot be made, as when memory runs out.
@@ -184,15 +183,11 @@ public:
 };
 
 TEST(MotionDraw, NoPenDrawsNoOutlines) {
-    CKXDataUnit unit(0);
     PenlessDrawer drawer;
-    IBaseDrawer* original = unit.pDrawer;
-    unit.pDrawer = &drawer;
     const uint8_t cells[1] = {1};
 
-    unit.drawKXMotionFullData(1, 1, cells, 1.0f, 1.0f);
+    drawKXMotionFullData(drawer, kMotionPortDefaults, 1, 1, cells, 1.0f, 1.0f);
 
-    unit.pDrawer = original;
     EXPECT_TRUE(drawer.drawing().empty());
     EXPECT_TRUE(drawer.of(DrawCall::SetPen).empty());
 }

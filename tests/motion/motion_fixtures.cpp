@@ -1,6 +1,6 @@
 #include "motion_fixtures.h"
 
-#include "support/recording_drawer.h"
+#include "unit/kx_data_unit.h"
 
 #include <cstring>
 
@@ -21,14 +21,26 @@ std::vector<uint8_t> packGrids(const std::vector<HostGrid>& grids) {
     return packRecords(records);
 }
 
-int inputGrids(CKXDataUnit& unit, const std::vector<HostGrid>& grids, int frameNo) {
+int inputGrids(CKXMotionStore& store, const std::vector<HostGrid>& grids, int frameNo) {
     const auto buffer = packGrids(grids);
-    return unit.parseKXMotionFullByPTS(buffer.data(), static_cast<int>(buffer.size()), frameNo);
+    return store.parseKXMotionFullByPTS(buffer.data(), static_cast<int>(buffer.size()), frameNo);
 }
 
-std::vector<uint32_t> storedFrames(const CKXDataUnit& unit) {
+int inputGrids(CKXDataUnit& unit, const std::vector<HostGrid>& grids, int frameNo) {
+    const auto buffer = packGrids(grids);
+    return unit.InputData(buffer.data(), static_cast<int>(buffer.size()), kTypeIndexMotion,
+                          KX_DATATYPE_MOTION, frameNo);
+}
+
+MotionList storedGrids(const CKXMotionStore& store) {
+    MotionList copy;
+    store.inspect([&](const MotionList& list) { copy = list; });
+    return copy;
+}
+
+std::vector<uint32_t> storedFrames(const CKXMotionStore& store) {
     std::vector<uint32_t> frames;
-    for (const RV_KX_MOTION_FULL* entry : unit.listMotionFull) frames.push_back(entry->nFrameNo);
+    for (const RV_KX_MOTION_FULL* entry : storedGrids(store)) frames.push_back(entry->nFrameNo);
     return frames;
 }
 
@@ -37,13 +49,12 @@ std::vector<uint8_t> storedCells(const RV_KX_MOTION_FULL& entry) {
     return std::vector<uint8_t>(entry.pCells, entry.pCells + count);
 }
 
-RecordingUnit::RecordingUnit(int width, int height)
-    : drawer(new RecordingDrawer(width, height)), original_(unit.pDrawer) {
-    unit.pDrawer = drawer;
-    unit.Enable(kTypeIndexMotion, 1);
-}
+MotionFrame::MotionFrame(int w, int h) : width(w), height(h), drawer(w, h) {}
 
-RecordingUnit::~RecordingUnit() {
-    unit.pDrawer = original_;
-    delete drawer;
+bool MotionFrame::draw(uint32_t frameNo, uint32_t pts, const MotionStyle& style) {
+    if (!store.pickNearestGrid(frameNo, pts, grid)) return false;
+    drawKXMotionFullData(drawer, style, grid.rows, grid.cols, grid.cells.data(),
+                         static_cast<float>(width) / KX_ANALYSIS_SPACE,
+                         static_cast<float>(height) / KX_ANALYSIS_SPACE);
+    return true;
 }

@@ -1,10 +1,17 @@
 #pragma once
 
 #include "kestrix.h"
-#include "unit/kx_data_unit.h"
+#include "motion/motion_draw.h"
+#include "motion/motion_store.h"
+#include "support/recording_drawer.h"
 
 #include <cstdint>
 #include <vector>
+
+class CKXDataUnit;
+
+// The motion settings of a fresh port: full outlines, line width 2.
+constexpr MotionStyle kMotionPortDefaults{0, 2};
 
 // A motion record as the host fills it, owning its cells.
 struct HostGrid {
@@ -22,23 +29,26 @@ struct HostGrid {
 // grids' cells: keep the grids alive while it is used.
 std::vector<uint8_t> packRecords(const std::vector<RV_KX_MOTION_FULL>& records);
 std::vector<uint8_t> packGrids(const std::vector<HostGrid>& grids);
+int inputGrids(CKXMotionStore& store, const std::vector<HostGrid>& grids, int frameNo);
+// Through a port's input, for the tests that draw with the port.
 int inputGrids(CKXDataUnit& unit, const std::vector<HostGrid>& grids, int frameNo);
-std::vector<uint32_t> storedFrames(const CKXDataUnit& unit);
+
+// A copy of the store's list, taken under its lock; the records stay the store's.
+MotionList storedGrids(const CKXMotionStore& store);
+std::vector<uint32_t> storedFrames(const CKXMotionStore& store);
 std::vector<uint8_t> storedCells(const RV_KX_MOTION_FULL& entry);
 
-class RecordingDrawer;
+// A store and a recording drawer for a window of the given size: a frame's grid is picked and
+// drawn as the port draws it, scaled to the window.
+struct MotionFrame {
+    explicit MotionFrame(int width = 800, int height = 600);
 
-// A unit whose drawer records the calls instead of drawing; motion drawing is enabled.
-class RecordingUnit {
-public:
-    explicit RecordingUnit(int width = 800, int height = 600);
-    ~RecordingUnit();
-    RecordingUnit(const RecordingUnit&) = delete;
-    RecordingUnit& operator=(const RecordingUnit&) = delete;
+    // False when no grid is picked, and nothing is drawn then.
+    bool draw(uint32_t frameNo, uint32_t pts, const MotionStyle& style = kMotionPortDefaults);
 
-    CKXDataUnit unit{0};
-    RecordingDrawer* drawer;
-
-private:
-    IBaseDrawer* original_;
+    const int width;
+    const int height;
+    CKXMotionStore store;
+    RecordingDrawer drawer;
+    CKXMotionGrid grid;
 };

@@ -1,6 +1,7 @@
 #include "motion_fixtures.h"
 #include "support/gl_segments.h"
 #include "support/gl_window.h"
+#include "unit/kx_data_unit.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 using Segments = std::vector<Segment>;
 constexpr float kRed = 0.99609375f;
 
-// The unit draws into a real 800 x 600 window through its own OpenGL drawer.
+// A port draws into a real 800 x 600 window through its own OpenGL drawer.
 class MotionOnGl : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -119,7 +120,7 @@ TEST_P(MotionSelectionOnGl, DrawsTheNearestRecordInTheFrameWindow) {
         newest = std::max(newest, grid.frameNo);
     }
     ASSERT_EQ(inputGrids(unit, grids, static_cast<int>(newest)), 0);
-    ASSERT_EQ(unit.listMotionFull.size(), grids.size());
+    ASSERT_EQ(storedGrids(unit.motionStore()).size(), grids.size());
 
     const Segments lines = drawFrame(c.pts, c.frameNo);
 

@@ -18,87 +18,91 @@ const char* const kAge = "clearListKXMotionFullByPTS";
 const char* const kEmpty = "clearListKXMotionFull";
 const char* const kCopy = "makeCopyOfKXMotionFull";
 const char* const kDelete = "deleteMotionFull";
-const char* const kChoose = "drawKXMotionFullByPTS";
 const char* const kDraw = "drawKXMotionFullData";
 
-// Each operation runs on a unit that already stores the grid of frame 5, PTS 50, unless the
+// Each operation runs on a store that already holds the grid of frame 5, PTS 50, unless the
 // case starts empty.
 struct LogCase {
     const char* name;
-    std::function<void(CKXDataUnit&)> run;
+    std::function<void(CKXMotionStore&)> run;
     Lines lines;
     bool startEmpty = false;
 };
 
 const HostGrid kStored{5, 50, 1, 1, {1}};
 
-void drawAtPts(CKXDataUnit& unit, uint32_t pts) {
-    unit.drawKXMotionFullByPTS(nullptr, nullptr, 5, pts);
-}
-
 }  // namespace
 
 class MotionLogLines : public ::testing::TestWithParam<LogCase> {};
 
 TEST_P(MotionLogLines, AreExactlyTheseInThisOrder) {
-    RecordingUnit recording;
+    CKXMotionStore store;
     if (!GetParam().startEmpty) {
-        ASSERT_EQ(inputGrids(recording.unit, {kStored}, 5), 0);
+        ASSERT_EQ(inputGrids(store, {kStored}, 5), 0);
     }
     LogCapture capture;
-    GetParam().run(recording.unit);
+    GetParam().run(store);
     EXPECT_EQ(capture.stop(), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , MotionLogLines,
     ::testing::Values(
-        LogCase{"ParseOneRecord", [](CKXDataUnit& u) { inputGrids(u, {{6, 60}}, 6); },
+        LogCase{"ParseOneRecord", [](CKXMotionStore& u) { inputGrids(u, {{6, 60}}, 6); },
                 {enter(kParse), enter(kAge), leave(kAge), enter(kUpdate), enter(kCopy),
                  leave(kCopy), leave(kUpdate), leave(kParse)}},
-        LogCase{"ParseDuplicate", [](CKXDataUnit& u) { inputGrids(u, {kStored}, 5); },
+        LogCase{"ParseDuplicate", [](CKXMotionStore& u) { inputGrids(u, {kStored}, 5); },
                 {enter(kParse), enter(kAge), leave(kAge), enter(kUpdate), leave(kUpdate),
                  leave(kParse)}},
         LogCase{"ParseAgesOut",
-                [](CKXDataUnit& u) { inputGrids(u, {{60, 0, 0, 1, {}}}, 60); },
+                [](CKXMotionStore& u) { inputGrids(u, {{60, 0, 0, 1, {}}}, 60); },
                 {enter(kParse), enter(kAge), enter(kDelete), leave(kDelete), leave(kAge),
                  enter(kUpdate), enter(kCopy), enter(kDelete), leave(kDelete), leave(kUpdate),
                  leave(kParse)}},
-        LogCase{"ParseRejected", [](CKXDataUnit& u) { u.parseKXMotionFullByPTS(nullptr, 24, 5); },
+        LogCase{"ParseRejected", [](CKXMotionStore& u) { u.parseKXMotionFullByPTS(nullptr, 24, 5); },
                 {enter(kParse), enter(kAge), leave(kAge)}},
         LogCase{"AgeEmptyList",
-                [](CKXDataUnit& u) {
+                [](CKXMotionStore& u) {
                     u.clearListKXMotionFullByPTS(5, 50);
                     inputGrids(u, {}, 5);
                 },
                 {enter(kAge), enter(kParse), enter(kAge)}, true},
-        LogCase{"EmptyAnEmptyList", [](CKXDataUnit& u) { u.clearListKXMotionFull(); },
+        LogCase{"EmptyAnEmptyList", [](CKXMotionStore& u) { u.clearListKXMotionFull(); },
                 {enter(kEmpty), leave(kEmpty)}, true},
-        LogCase{"EmptyTheList", [](CKXDataUnit& u) { u.clearListKXMotionFull(); },
+        LogCase{"EmptyTheList", [](CKXMotionStore& u) { u.clearListKXMotionFull(); },
                 {enter(kEmpty), enter(kDelete), leave(kDelete), leave(kEmpty)}},
         LogCase{"CopyNullSource",
-                [](CKXDataUnit& u) {
+                [](CKXMotionStore&) {
                     RV_KX_MOTION_FULL* copy = nullptr;
-                    u.makeCopyOfKXMotionFull(copy, nullptr);
+                    CKXMotionStore::makeCopyOfKXMotionFull(copy, nullptr);
                 },
                 {enter(kCopy)}},
         LogCase{"DeleteNull",
-                [](CKXDataUnit& u) {
+                [](CKXMotionStore&) {
                     RV_KX_MOTION_FULL* record = nullptr;
-                    u.deleteMotionFull(record);
+                    CKXMotionStore::deleteMotionFull(record);
                 },
                 {enter(kDelete), leave(kDelete)}},
-        LogCase{"DrawStoredGrid", [](CKXDataUnit& u) { drawAtPts(u, 50); },
-                {enter(kChoose), enter(kDraw), leave(kDraw), leave(kChoose)}},
-        LogCase{"DrawNoCandidate", [](CKXDataUnit& u) { drawAtPts(u, 500); },
-                {enter(kChoose)}},
-        LogCase{"DrawDisabled",
-                [](CKXDataUnit& u) {
-                    u.Enable(kTypeIndexMotion, 0);
-                    drawAtPts(u, 50);
+        // The pick logs nothing; the port's lines around it are UnitDrawLog's.
+        LogCase{"PickAndDrawStoredGrid",
+                [](CKXMotionStore& u) {
+                    CKXMotionGrid grid;
+                    RecordingDrawer drawer;
+                    if (u.pickNearestGrid(5, 50, grid))
+                        drawKXMotionFullData(drawer, kMotionPortDefaults, grid.rows, grid.cols,
+                                             grid.cells.data(), 1, 1);
                 },
-                {enter(kChoose)}},
+                {enter(kDraw), leave(kDraw)}},
+        LogCase{"PickNoCandidate",
+                [](CKXMotionStore& u) {
+                    CKXMotionGrid grid;
+                    u.pickNearestGrid(5, 500, grid);
+                },
+                {}},
         LogCase{"DrawNullCells",
-                [](CKXDataUnit& u) { u.drawKXMotionFullData(1, 1, nullptr, 1, 1); },
+                [](CKXMotionStore&) {
+                    RecordingDrawer drawer;
+                    drawKXMotionFullData(drawer, kMotionPortDefaults, 1, 1, nullptr, 1, 1);
+                },
                 {enter(kDraw)}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -9,31 +9,33 @@
 using Frames = std::vector<uint32_t>;
 
 TEST(MotionStore, BufferOfTwoRecordsIsStoredInBufferOrder) {
-    CKXDataUnit unit(0);
+    CKXMotionStore store;
     const std::vector<HostGrid> grids{{7, 70, 1, 2, {1, 0}}, {5, 50, 2, 1, {0, 1}}};
     const auto buffer = packGrids(grids);
     ASSERT_EQ(buffer.size(), 48u);
 
-    EXPECT_EQ(unit.parseKXMotionFullByPTS(buffer.data(), 48, 7), 0);
+    EXPECT_EQ(store.parseKXMotionFullByPTS(buffer.data(), 48, 7), 0);
 
-    ASSERT_EQ(storedFrames(unit), (Frames{7, 5}));
-    const RV_KX_MOTION_FULL& first = *unit.listMotionFull[0];
+    ASSERT_EQ(storedFrames(store), (Frames{7, 5}));
+    const MotionList stored = storedGrids(store);
+    const RV_KX_MOTION_FULL& first = *stored[0];
     EXPECT_EQ(first.nPTS, 70u);
     EXPECT_EQ(first.nRows, 1);
     EXPECT_EQ(first.nCols, 2);
     EXPECT_EQ(storedCells(first), (std::vector<uint8_t>{1, 0}));
-    EXPECT_EQ(storedCells(*unit.listMotionFull[1]), (std::vector<uint8_t>{0, 1}));
+    EXPECT_EQ(storedCells(*stored[1]), (std::vector<uint8_t>{0, 1}));
 }
 
 TEST(MotionStore, StoredCopyIsIndependentOfTheHostCells) {
-    CKXDataUnit unit(0);
+    CKXMotionStore store;
     HostGrid host{3, 30, 3, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
-    ASSERT_EQ(inputGrids(unit, {host}, 3), 0);
+    ASSERT_EQ(inputGrids(store, {host}, 3), 0);
 
     for (auto& cell : host.cells) cell = 0;
 
-    ASSERT_EQ(unit.listMotionFull.size(), 1u);
-    const RV_KX_MOTION_FULL& stored = *unit.listMotionFull[0];
+    const MotionList grids = storedGrids(store);
+    ASSERT_EQ(grids.size(), 1u);
+    const RV_KX_MOTION_FULL& stored = *grids[0];
     EXPECT_NE(stored.pCells, host.cells.data());
     EXPECT_EQ(storedCells(stored),
               (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
@@ -49,15 +51,15 @@ struct RejectedBuffer {
 class MotionRejectedBuffer : public ::testing::TestWithParam<RejectedBuffer> {};
 
 TEST_P(MotionRejectedBuffer, GivesMinusOneAfterAgeing) {
-    CKXDataUnit unit(0);
-    ASSERT_EQ(inputGrids(unit, {{900, 1}, {960, 2}}, 960), 0);
+    CKXMotionStore store;
+    ASSERT_EQ(inputGrids(store, {{900, 1}, {960, 2}}, 960), 0);
     const std::vector<HostGrid> grids{{1000, 3}, {1000, 4}};
     const auto buffer = packGrids(grids);
 
     const uint8_t* data = GetParam().nullBuffer ? nullptr : buffer.data();
-    EXPECT_EQ(unit.parseKXMotionFullByPTS(data, GetParam().length, 1000), -1);
+    EXPECT_EQ(store.parseKXMotionFullByPTS(data, GetParam().length, 1000), -1);
 
-    EXPECT_EQ(storedFrames(unit), (Frames{960}));
+    EXPECT_EQ(storedFrames(store), (Frames{960}));
 }
 
 INSTANTIATE_TEST_SUITE_P(, MotionRejectedBuffer,
@@ -94,13 +96,13 @@ struct LengthCase {
 class MotionBufferLength : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(MotionBufferLength, StoresNothingAndReadsNothing) {
-    CKXDataUnit unit(0);
+    CKXMotionStore store;
     UnreadablePage page;
     ASSERT_TRUE(page.ok());
 
-    EXPECT_EQ(unit.parseKXMotionFullByPTS(page.data(), GetParam().length, 10), GetParam().result);
+    EXPECT_EQ(store.parseKXMotionFullByPTS(page.data(), GetParam().length, 10), GetParam().result);
 
-    EXPECT_TRUE(unit.listMotionFull.empty());
+    EXPECT_TRUE(storedGrids(store).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(, MotionBufferLength,
@@ -112,40 +114,41 @@ INSTANTIATE_TEST_SUITE_P(, MotionBufferLength,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MotionStore, KeepsTheTenNewestOfTwelveInputs) {
-    CKXDataUnit unit(0);
+    CKXMotionStore store;
     for (uint32_t frame = 1; frame <= 12; ++frame)
-        ASSERT_EQ(inputGrids(unit, {{frame, frame}}, static_cast<int>(frame)), 0);
+        ASSERT_EQ(inputGrids(store, {{frame, frame}}, static_cast<int>(frame)), 0);
 
-    EXPECT_EQ(storedFrames(unit), (Frames{3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(storedFrames(store), (Frames{3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 TEST(MotionStore, EachEntryAgesByItself) {
-    CKXDataUnit unit(0);
-    ASSERT_EQ(inputGrids(unit, {{950, 1}, {1200, 2}, {951, 3}}, 950), 0);
+    CKXMotionStore store;
+    ASSERT_EQ(inputGrids(store, {{950, 1}, {1200, 2}, {951, 3}}, 950), 0);
 
-    ASSERT_EQ(inputGrids(unit, {}, 1000), -1);
+    ASSERT_EQ(inputGrids(store, {}, 1000), -1);
 
-    EXPECT_EQ(storedFrames(unit), (Frames{1200, 951}));
+    EXPECT_EQ(storedFrames(store), (Frames{1200, 951}));
 }
 
 TEST(MotionStore, SameFrameAndPtsIsDroppedEvenWithOtherCells) {
-    CKXDataUnit unit(0);
-    ASSERT_EQ(inputGrids(unit, {{5, 100, 1, 2, {1, 0}}}, 5), 0);
+    CKXMotionStore store;
+    ASSERT_EQ(inputGrids(store, {{5, 100, 1, 2, {1, 0}}}, 5), 0);
 
-    ASSERT_EQ(inputGrids(unit, {{5, 100, 1, 2, {0, 1}}, {5, 101, 1, 1, {1}}}, 5), 0);
+    ASSERT_EQ(inputGrids(store, {{5, 100, 1, 2, {0, 1}}, {5, 101, 1, 1, {1}}}, 5), 0);
 
-    ASSERT_EQ(unit.listMotionFull.size(), 2u);
-    EXPECT_EQ(storedCells(*unit.listMotionFull[0]), (std::vector<uint8_t>{1, 0}));
-    EXPECT_EQ(unit.listMotionFull[1]->nPTS, 101u);
+    const MotionList grids = storedGrids(store);
+    ASSERT_EQ(grids.size(), 2u);
+    EXPECT_EQ(storedCells(*grids[0]), (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(grids[1]->nPTS, 101u);
 }
 
 TEST(MotionStore, DuplicateInFullListEvictsNothing) {
-    CKXDataUnit unit(0);
-    for (uint32_t frame = 1; frame <= 10; ++frame) ASSERT_EQ(inputGrids(unit, {{frame, 0}}, 1), 0);
+    CKXMotionStore store;
+    for (uint32_t frame = 1; frame <= 10; ++frame) ASSERT_EQ(inputGrids(store, {{frame, 0}}, 1), 0);
 
-    ASSERT_EQ(inputGrids(unit, {{4, 0}}, 1), 0);
+    ASSERT_EQ(inputGrids(store, {{4, 0}}, 1), 0);
 
-    EXPECT_EQ(storedFrames(unit), (Frames{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(storedFrames(store), (Frames{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 // Records that are neither stored nor drawn; the valid record beside them is stored.
@@ -159,7 +162,7 @@ struct SkippedGrid {
 class MotionSkippedGrid : public ::testing::TestWithParam<SkippedGrid> {};
 
 TEST_P(MotionSkippedGrid, IsNotStoredButTheRestOfTheBufferIs) {
-    CKXDataUnit unit(0);
+    CKXMotionStore store;
     const SkippedGrid& c = GetParam();
     // Four bytes only: a copy of the claimed size would read far past them.
     HostGrid skipped{20, 1, c.rows, c.cols, {1, 1, 1, 1}};
@@ -168,9 +171,9 @@ TEST_P(MotionSkippedGrid, IsNotStoredButTheRestOfTheBufferIs) {
     const HostGrid valid{21, 2, 1, 1, {1}};
     const auto buffer = packRecords({record, valid.record()});
 
-    EXPECT_EQ(unit.parseKXMotionFullByPTS(buffer.data(), 48, 20), 0);
+    EXPECT_EQ(store.parseKXMotionFullByPTS(buffer.data(), 48, 20), 0);
 
-    EXPECT_EQ(storedFrames(unit), (Frames{21}));
+    EXPECT_EQ(storedFrames(store), (Frames{21}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,37 +192,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MotionStore, GridOfOneAnalysisUnitPerCellIsStored) {
-    CKXDataUnit unit(0);
+    CKXMotionStore store;
     HostGrid wide{1, 1, 1, 8192, std::vector<uint8_t>(8192, 0)};
     HostGrid tall{2, 2, 8192, 1, std::vector<uint8_t>(8192, 0)};
     wide.cells.back() = 1;
     tall.cells.back() = 1;
 
-    ASSERT_EQ(inputGrids(unit, {wide, tall}, 2), 0);
+    ASSERT_EQ(inputGrids(store, {wide, tall}, 2), 0);
 
-    ASSERT_EQ(storedFrames(unit), (Frames{1, 2}));
-    EXPECT_EQ(storedCells(*unit.listMotionFull[0]), wide.cells);
-    EXPECT_EQ(storedCells(*unit.listMotionFull[1]), tall.cells);
+    ASSERT_EQ(storedFrames(store), (Frames{1, 2}));
+    const MotionList grids = storedGrids(store);
+    EXPECT_EQ(storedCells(*grids[0]), wide.cells);
+    EXPECT_EQ(storedCells(*grids[1]), tall.cells);
 }
 
 TEST(MotionStore, EmptyGridInFullListStillEvictsTheOldest) {
-    CKXDataUnit unit(0);
-    for (uint32_t frame = 1; frame <= 10; ++frame) ASSERT_EQ(inputGrids(unit, {{frame, 0}}, 1), 0);
+    CKXMotionStore store;
+    for (uint32_t frame = 1; frame <= 10; ++frame) ASSERT_EQ(inputGrids(store, {{frame, 0}}, 1), 0);
 
-    ASSERT_EQ(inputGrids(unit, {{11, 0, 0, 5, {}}}, 1), 0);
+    ASSERT_EQ(inputGrids(store, {{11, 0, 0, 5, {}}}, 1), 0);
 
-    EXPECT_EQ(storedFrames(unit), (Frames{2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(storedFrames(store), (Frames{2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
-TEST(MotionStore, ResetOfMotionAndCleanEmptyTheList) {
-    CKXDataUnit unit(0);
-    ASSERT_EQ(inputGrids(unit, {{1, 1}, {2, 2}}, 2), 0);
-    EXPECT_EQ(unit.Reset(kTypeIndexIntl), 0);
-    EXPECT_EQ(unit.listMotionFull.size(), 2u);
-    EXPECT_EQ(unit.Reset(kTypeIndexMotion), 0);
-    EXPECT_TRUE(unit.listMotionFull.empty());
+TEST(MotionStore, PickCopiesTheNearestGridIntoReusedStorage) {
+    CKXMotionStore store;
+    ASSERT_EQ(inputGrids(store, {{10, 100, 1, 2, {1, 0}}, {10, 104, 2, 1, {0, 1}}}, 10), 0);
+    CKXMotionGrid grid;
+    ASSERT_TRUE(store.pickNearestGrid(10, 103, grid));
+    EXPECT_EQ(grid.rows, 2);
+    EXPECT_EQ(grid.cols, 1);
+    EXPECT_EQ(grid.cells, (std::vector<uint8_t>{0, 1}));
+    const uint8_t* storage = grid.cells.data();
 
-    ASSERT_EQ(inputGrids(unit, {{3, 3}}, 3), 0);
-    unit.Clean();
-    EXPECT_TRUE(unit.listMotionFull.empty());
+    store.clearListKXMotionFull();
+    EXPECT_EQ(grid.cells, (std::vector<uint8_t>{0, 1})) << "the copy outlives the stored grid";
+    EXPECT_FALSE(store.pickNearestGrid(10, 103, grid));
+
+    ASSERT_EQ(inputGrids(store, {{11, 100, 1, 2, {1, 1}}}, 11), 0);
+    ASSERT_TRUE(store.pickNearestGrid(11, 100, grid));
+    EXPECT_EQ(grid.rows, 1);
+    EXPECT_EQ(grid.cols, 2);
+    EXPECT_EQ(grid.cells, (std::vector<uint8_t>{1, 1}));
+    EXPECT_EQ(grid.cells.data(), storage) << "no new storage for a grid no larger";
 }

@@ -1,6 +1,7 @@
 #include "kestrix.h"
 #include "registry/kx_data.h"
 #include "registry/zr_mutex.h"
+#include "support/gate_drawer.h"
 #include "unit/kx_data_unit.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(Registry, SecondOpenLeavesTheFirstUnitAndItsSettings) {
     EXPECT_EQ(KX_Open(3), 0);
     CKXDataUnit* again = registry().getUnit(3);
     EXPECT_EQ(again, first);
-    EXPECT_EQ(again->stTypeSetting[kTypeIndexIntl].lineWidth(), 9);
+    EXPECT_EQ(again->typeSetting(kTypeIndexIntl).lineWidth(), 9);
     again->release();
     first->release();
     KX_Close(3);
@@ -54,16 +55,18 @@ TEST(Registry, CloseWhileAnotherThreadIsInsideACall) {
     ASSERT_EQ(KX_Open(6), 1);
     CKXDataUnit* unit = registry().getUnit(6);
     ASSERT_NE(unit, nullptr);
-    // Hold the unit's object store as a running call would; a call made meanwhile waits on it.
-    unit->mutexIntl.entry();
-    std::atomic<int> inputResult{99};
-    std::thread caller([&] { inputResult = KX_InputCommonData(6, 99, nullptr, 0, 1); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A draw held inside the drawer's set-up, as a running call would be; the unit owns the gate.
+    auto* gate = new GateDrawer(DrawCall::Setup);
+    DestroyDrawer(unit->swapDrawer(gate));
+    std::atomic<int> drawResult{99};
+    std::thread caller([&] { drawResult = KX_Draw_PTS(6, nullptr, 0, 1, 1); });
+    ASSERT_TRUE(gate->waitUntilHeld());
     EXPECT_EQ(KX_Close(6), 0);
     EXPECT_EQ(KX_GetLastError(6), -1) << "closed for new calls at once";
-    unit->mutexIntl.exit();
+    gate->open();
     caller.join();
-    EXPECT_EQ(inputResult.load(), 0) << "the running call completed normally";
+    EXPECT_FALSE(gate->timedOut());
+    EXPECT_EQ(drawResult.load(), 0) << "the running call completed normally";
     EXPECT_EQ(unit->release(), 0) << "the last reference destroys the unit";
 }
 

@@ -39,8 +39,8 @@ void BadInput::SetUp() {
     ASSERT_EQ(KX_Open(kPort), 1);
     drawFullBoxes(kPort);
     withUnit(kPort, [&](CKXDataUnit& unit) {
-        DestroyDrawer(unit.pDrawer);
-        unit.pDrawer = drawer = new NotingGlDrawer();
+        drawer = new NotingGlDrawer();
+        DestroyDrawer(unit.swapDrawer(drawer));
     });
 }
 

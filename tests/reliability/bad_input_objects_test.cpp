@@ -130,9 +130,10 @@ TEST_F(BadInput, UnknownClassIsStoredWithoutAPayload) {
     HostObjects objects = one(77);
     ASSERT_EQ(objects.input(kPort, 100), 0);
     withUnit(kPort, [](CKXDataUnit& unit) {
-        ZR_Guard guard(&unit.mutexIntl);
-        ASSERT_EQ(unit.mapIntlByKey.count("77.1"), 1u);
-        EXPECT_EQ(unit.mapIntlByKey.at("77.1").front()->pObject, nullptr);
+        unit.objectStore().inspect([](const IntlHistories& histories, const GoodsBatches&) {
+            ASSERT_EQ(histories.count("77.1"), 1u);
+            EXPECT_EQ(histories.at("77.1").front()->pObject, nullptr);
+        });
     });
 }
 

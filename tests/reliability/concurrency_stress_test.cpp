@@ -219,8 +219,7 @@ TEST_F(ConcurrencyStress, PortsFedDrawnSetAndClosedFromManyThreads) {
     objectsOf(2, 5, 5).input(kDoomedPort, 5);
     gridOf(3, 5, 5).input(kDoomedPort, 5);
     withUnit(kDoomedPort, [&](CKXDataUnit& unit) {
-        DestroyDrawer(unit.pDrawer);
-        unit.pDrawer = new GatedDrawer(doomed);
+        DestroyDrawer(unit.swapDrawer(new GatedDrawer(doomed)));
     });
 
     std::vector<std::thread> inputs, draws, others;

@@ -25,17 +25,16 @@ void PrintTo(const StoredCounts& c, std::ostream* os) {
 StoredCounts storedOn(int port) {
     StoredCounts counts;
     withUnit(port, [&](CKXDataUnit& unit) {
-        {
-            ZR_Guard guard(&unit.mutexIntl);
-            for (const auto& entry : unit.mapIntlByKey) {
-                if (!entry.second.empty()) ++counts.objects;
-                counts.entries += entry.second.size();
-            }
-            counts.goodsBatches = unit.mapGoodsByPTS.size();
-            for (const auto& entry : unit.mapGoodsByPTS) counts.goodsRecords += entry.second.size();
-        }
-        ZR_Guard guard(&unit.mutexMotion);
-        counts.grids = unit.listMotionFull.size();
+        unit.objectStore().inspect(
+            [&](const IntlHistories& histories, const GoodsBatches& batches) {
+                for (const auto& entry : histories) {
+                    if (!entry.second.empty()) ++counts.objects;
+                    counts.entries += entry.second.size();
+                }
+                counts.goodsBatches = batches.size();
+                for (const auto& entry : batches) counts.goodsRecords += entry.second.size();
+            });
+        unit.motionStore().inspect([&](const MotionList& list) { counts.grids = list.size(); });
     });
     return counts;
 }

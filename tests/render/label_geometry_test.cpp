@@ -7,7 +7,7 @@
 
 namespace {
 
-// Default line settings of a unit: type 1, width 3.
+// Line settings of a fresh port: type 1, width 3.
 constexpr float kDefaultWidth = 3.0f;
 
 struct HeightCase {
@@ -96,7 +96,7 @@ TEST_F(FaceRows, AllMasksStackSevenLabelsAndTheTemperature) {
         EXPECT_EQ(texts[i].fontSize, i == 7 ? 30 : 15);
     }
     // The box comes second, right after the number label.
-    const auto drawn = recorder->drawing();
+    const auto drawn = recorder.drawing();
     ASSERT_EQ(drawn.size(), 9u);
     EXPECT_EQ(drawn[1].kind, DrawCall::RectangleEx);
 }
@@ -170,11 +170,11 @@ TEST_P(LineSettings, ChooseBorderPenWidthAndLabelOffset) {
     draw(payload);
 
     const BoxPx box = boxFor(160, 120);
-    const auto pens = recorder->of(DrawCall::CreatePen);
+    const auto pens = recorder.of(DrawCall::CreatePen);
     ASSERT_EQ(pens.size(), 1u);
     EXPECT_EQ(pens[0].width, c.lineWidth);
 
-    const auto boxes = recorder->of(DrawCall::RectangleEx);
+    const auto boxes = recorder.of(DrawCall::RectangleEx);
     ASSERT_EQ(boxes.size(), c.boxDrawn ? 1u : 0u);
     if (c.boxDrawn) {
         EXPECT_EQ(boxes[0].border, c.lineType);
@@ -217,7 +217,7 @@ TEST_F(BoxGeometry, Int16ExtremesAreWidenedBeforeTheyAreCombined) {
     reversed.nHalfWidth = -32768;
     draw(ObjectKind::Traffic, &reversed);
 
-    const auto boxes = recorder->of(DrawCall::RectangleEx);
+    const auto boxes = recorder.of(DrawCall::RectangleEx);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_FLOAT_EQ(boxes[0].rect.left, 0.0f);
     EXPECT_FLOAT_EQ(boxes[0].rect.right, 65534 * kScale);
@@ -262,7 +262,7 @@ TEST_P(NameBand, RunsAlongTheTopOfTheBoxInBlue) {
     EXPECT_FLOAT_EQ(texts[0].color.g, 0.0f);
     EXPECT_FLOAT_EQ(texts[0].color.b, 255 / 256.0f);
     EXPECT_EQ(texts[0].fontSize, c.fontSize);
-    EXPECT_TRUE(recorder->of(DrawCall::RectangleEx).empty());
+    EXPECT_TRUE(recorder.of(DrawCall::RectangleEx).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -103,7 +103,7 @@ class Temperature : public RenderTest, public testing::WithParamInterface<Temper
 
 TEST_P(Temperature, CarriesAUtf8DegreeSign) {
     const TemperatureCase& c = GetParam();
-    unit.wLangID = c.langID;
+    style.langID = c.langID;
     auto face = placed<RV_KX_OBJECT_FACE>(120);
     face.byShowMaskEx = 0x02;
     face.fTemperature = c.temperature;

@@ -1,5 +1,5 @@
+#include "render/object_overlays.h"
 #include "render/utf8_to_ansi.h"
-#include "unit/kx_data_unit.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ class MaskEnable : public testing::TestWithParam<MaskCase> {};
 
 TEST_P(MaskEnable, TestsBitNumbersFromOne) {
     const MaskCase c = GetParam();
-    EXPECT_EQ(CKXDataUnit::getMaskEnable(c.mask, c.bit), c.expected);
+    EXPECT_EQ(getMaskEnable(c.mask, c.bit), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bits, MaskEnable,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -39,32 +40,24 @@ AnyPayload scenePayload(ObjectKind kind) {
     return payload;
 }
 
-void setLineType(CKXDataUnit& unit, int lineType) {
-    unit.stTypeSetting[kTypeIndexIntl].nLineType = lineType;
+ObjectStyle withLineType(int lineType) {
+    ObjectStyle style = kPortDefaults;
+    style.lineType = lineType;
+    return style;
 }
 
 std::vector<DrawCall> recordedCalls(const AnyPayload& payload, int lineType) {
-    CKXDataUnit unit(0);
-    setLineType(unit, lineType);
     RecordingDrawer recorder(kWindow, kWindow);
-    IBaseDrawer* saved = unit.pDrawer;
-    unit.pDrawer = &recorder;
-    drawPayload(unit, payload);
-    unit.pDrawer = saved;
+    drawPayload(recorder, withLineType(lineType), payload);
     return recorder.drawing();
 }
 
 std::vector<CapturingGlDrawer::Captured> glCalls(GlWindow& gl, const AnyPayload& payload,
                                                  int lineType) {
-    CKXDataUnit unit(0);
-    setLineType(unit, lineType);
     CapturingGlDrawer drawer;
-    IBaseDrawer* saved = unit.pDrawer;
-    unit.pDrawer = &drawer;
     drawer.SetupDrawer(gl.display(), gl.handlePtr());
-    drawPayload(unit, payload);
+    drawPayload(drawer, withLineType(lineType), payload);
     drawer.CleanDrawer();
-    unit.pDrawer = saved;
     return drawer.captured;
 }
 
@@ -199,7 +192,7 @@ struct SceneObject {
     uint32_t color;
 };
 
-// One object of each class where an integrator would see them: unit defaults (corner marks,
+// One object of each class where an integrator would see them: port defaults (corner marks,
 // line width 3), a grey picture behind them so that the blue names show.
 const SceneObject kScene[] = {
     {ObjectKind::Face, 80, 80, 120, 150, 0x0000FF00},
@@ -243,16 +236,18 @@ TEST(OverlayScreenshot, OneObjectOfEachClass) {
     GlWindow gl(kWindow, kWindow);
     ASSERT_TRUE(gl.ok()) << gl.error();
     gl.clear(0.55f, 0.55f, 0.55f);
-    CKXDataUnit unit(0);
-    unit.wLangID = 0x0804;
-    ASSERT_NE(unit.pDrawer, nullptr);
-    unit.pDrawer->SetupDrawer(gl.display(), gl.handlePtr());
+    ObjectStyle style = kPortDefaults;
+    style.langID = 0x0804;
+    const std::unique_ptr<IBaseDrawer, void (*)(IBaseDrawer*)> drawer(CreateDrawer(0),
+                                                                      DestroyDrawer);
+    ASSERT_NE(drawer, nullptr);
+    drawer->SetupDrawer(gl.display(), gl.handlePtr());
     for (const auto& object : kScene) {
         AnyPayload payload = sceneObject(object);
         memcpy(payload.face.szName, "\xE5\xBC\xA0\xE4\xB8\x89 Ann", 11);  // two CJK characters
-        drawPayload(unit, payload);
+        drawPayload(*drawer, style, payload);
     }
-    unit.pDrawer->CleanDrawer();
+    drawer->CleanDrawer();
     glFinish();
 
     const auto pixels = gl.readPixels();

@@ -38,31 +38,25 @@ const void* AnyPayload::record() const {
     return nullptr;
 }
 
-RenderTest::RenderTest() {
-    savedDrawer_ = unit.pDrawer;
-    unit.pDrawer = recorder;
-}
+RenderTest::~RenderTest() { EXPECT_EQ(recorder.pensAlive, 0) << "every pen made is destroyed"; }
 
-RenderTest::~RenderTest() {
-    EXPECT_EQ(recorder->pensAlive, 0) << "every pen made is destroyed";
-    unit.pDrawer = savedDrawer_;
-    delete recorder;
-}
-
-void drawPayload(CKXDataUnit& unit, ObjectKind kind, const void* payload, float sx, float sy) {
+void drawPayload(IBaseDrawer& drawer, const ObjectStyle& style, ObjectKind kind,
+                 const void* payload, float sx, float sy) {
     switch (kind) {
-        case ObjectKind::Face: unit.drawKXIfAtrri_Face(payload, sx, sy); break;
-        case ObjectKind::Traffic: unit.drawKXIfAttri_Traffic(payload, sx, sy); break;
-        case ObjectKind::Body: unit.drawKXIfAttri_Body(payload, sx, sy); break;
-        case ObjectKind::Goods: unit.drawKXIfAttri_Goods(payload, sx, sy); break;
+        case ObjectKind::Face: drawKXIfAtrri_Face(drawer, style, payload, sx, sy); break;
+        case ObjectKind::Traffic: drawKXIfAttri_Traffic(drawer, style, payload, sx, sy); break;
+        case ObjectKind::Body: drawKXIfAttri_Body(drawer, style, payload, sx, sy); break;
+        case ObjectKind::Goods: drawKXIfAttri_Goods(drawer, style, payload, sx, sy); break;
     }
 }
 
-void RenderTest::draw(ObjectKind kind, const void* payload) { drawPayload(unit, kind, payload); }
+void RenderTest::draw(ObjectKind kind, const void* payload) {
+    drawPayload(recorder, style, kind, payload);
+}
 
 void RenderTest::setLine(int type, int width) {
-    unit.stTypeSetting[kTypeIndexIntl].nLineType = type;
-    unit.stTypeSetting[kTypeIndexIntl].nLineWidth = width;
+    style.lineType = type;
+    style.lineWidth = width;
 }
 
 RowBox rowBoxOf(const DrawCall& call) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "render/object_overlays.h"
 #include "support/recording_drawer.h"
-#include "unit/kx_data_unit.h"
 
 #include <gtest/gtest.h>
 
@@ -47,31 +47,30 @@ struct AnyPayload {
     const void* record() const;
 };
 
-// Calls the renderer of the payload's class on the unit.
-void drawPayload(CKXDataUnit& unit, ObjectKind kind, const void* payload, float sx = kScale,
-                 float sy = kScale);
-inline void drawPayload(CKXDataUnit& unit, const AnyPayload& payload, float sx = kScale,
-                        float sy = kScale) {
-    drawPayload(unit, payload.kind, payload.record(), sx, sy);
+// The settings of a fresh port: corner marks, line width 3, English temperatures, every class.
+constexpr ObjectStyle kPortDefaults{1, 3, 0x0409, {1, 1, 1, 1}};
+
+// Calls the renderer of the payload's class.
+void drawPayload(IBaseDrawer& drawer, const ObjectStyle& style, ObjectKind kind,
+                 const void* payload, float sx = kScale, float sy = kScale);
+inline void drawPayload(IBaseDrawer& drawer, const ObjectStyle& style, const AnyPayload& payload,
+                        float sx = kScale, float sy = kScale) {
+    drawPayload(drawer, style, payload.kind, payload.record(), sx, sy);
 }
 
-// A unit whose drawer is swapped for a RecordingDrawer for the test's lifetime.
+// Renderers drawing into a RecordingDrawer with a fresh port's settings.
 class RenderTest : public testing::Test {
 protected:
-    RenderTest();
     ~RenderTest() override;
 
     void draw(ObjectKind kind, const void* payload);
     void draw(const AnyPayload& payload) { draw(payload.kind, payload.record()); }
     void setLine(int type, int width);
 
-    std::vector<DrawCall> strings() const { return recorder->of(DrawCall::String); }
+    std::vector<DrawCall> strings() const { return recorder.of(DrawCall::String); }
 
-    CKXDataUnit unit{0};
-    RecordingDrawer* recorder = new RecordingDrawer(1024, 1024);
-
-private:
-    IBaseDrawer* savedDrawer_ = nullptr;
+    ObjectStyle style = kPortDefaults;
+    RecordingDrawer recorder{1024, 1024};
 };
 
 struct RowBox {

@@ -23,7 +23,7 @@ TEST_P(EveryRenderer, NullPayloadLogsOneLineAndDrawsNothing) {
     LogCapture log;
     draw(GetParam(), nullptr);
     EXPECT_EQ(log.stop(), std::vector<std::string>{entryLine(GetParam())});
-    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_TRUE(recorder.calls.empty());
 }
 
 TEST_P(EveryRenderer, MakesSelectsAndDestroysOnePenInTheObjectColour) {
@@ -32,8 +32,8 @@ TEST_P(EveryRenderer, MakesSelectsAndDestroysOnePenInTheObjectColour) {
     payload.face.byShowMaskEx = 0x03;
     draw(payload);
 
-    const auto& calls = recorder->calls;
-    const auto colours = recorder->of(DrawCall::MakeColor);
+    const auto& calls = recorder.calls;
+    const auto colours = recorder.of(DrawCall::MakeColor);
     const bool band = GetParam() == ObjectKind::Face || GetParam() == ObjectKind::Goods;
     ASSERT_EQ(colours.size(), band ? 2u : 1u);
     const __KX_COLOR object = {0.0f, 128 / 256.0f, 255 / 256.0f};
@@ -51,8 +51,8 @@ TEST_P(EveryRenderer, MakesSelectsAndDestroysOnePenInTheObjectColour) {
     EXPECT_FLOAT_EQ(calls[at + 1].color.b, object.b);
     EXPECT_EQ(calls.back().kind, DrawCall::DestroyPen);
     EXPECT_FALSE(calls.back().nullPen);
-    EXPECT_EQ(recorder->of(DrawCall::CreatePen).size(), 1u);
-    EXPECT_EQ(recorder->of(DrawCall::DestroyPen).size(), 1u);
+    EXPECT_EQ(recorder.of(DrawCall::CreatePen).size(), 1u);
+    EXPECT_EQ(recorder.of(DrawCall::DestroyPen).size(), 1u);
 
     // Labels in the object colour; the band (blue) is the only exception.
     for (const auto& text : strings()) {
@@ -68,10 +68,10 @@ TEST_P(EveryRenderer, MaskWithoutItsBitsDrawsNothingButStillBalancesThePen) {
     const ObjectKind kind = GetParam();
     payload.setMask(kind == ObjectKind::Face ? 0x00 : kind == ObjectKind::Goods ? 0xF4 : 0xF8);
     draw(payload);
-    EXPECT_TRUE(recorder->drawing().empty());
-    EXPECT_EQ(recorder->of(DrawCall::CreatePen).size(), 1u);
-    EXPECT_EQ(recorder->of(DrawCall::SetPen).size(), 1u);
-    EXPECT_EQ(recorder->of(DrawCall::DestroyPen).size(), 1u);
+    EXPECT_TRUE(recorder.drawing().empty());
+    EXPECT_EQ(recorder.of(DrawCall::CreatePen).size(), 1u);
+    EXPECT_EQ(recorder.of(DrawCall::SetPen).size(), 1u);
+    EXPECT_EQ(recorder.of(DrawCall::DestroyPen).size(), 1u);
 }
 
 // A drawer out of memory for pens: the null pen is still selected, and never destroyed.
@@ -86,11 +86,9 @@ public:
 
 TEST_P(EveryRenderer, NullPenIsSelectedAndNotDestroyed) {
     NoPenDrawer noPens(1024, 1024);
-    unit.pDrawer = &noPens;
     AnyPayload payload(GetParam(), 120);
     payload.setMask(0x03);
-    draw(payload);
-    unit.pDrawer = recorder;
+    drawPayload(noPens, style, payload);
 
     const auto selected = noPens.of(DrawCall::SetPen);
     ASSERT_EQ(selected.size(), 1u);
@@ -198,7 +196,7 @@ TEST_F(RendererLog, BodyMaskIsTheByteNearTheEnd) {
     const auto texts = strings();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text.rfind("Scroe=", 0), 0u);
-    EXPECT_TRUE(recorder->of(DrawCall::RectangleEx).empty());
+    EXPECT_TRUE(recorder.of(DrawCall::RectangleEx).empty());
 }
 
 }  // namespace

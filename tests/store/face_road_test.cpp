@@ -1,4 +1,5 @@
 #include "host_objects.h"
+#include "support/drawn_objects.h"
 #include "support/gl_window.h"
 #include "support/log_capture.h"
 

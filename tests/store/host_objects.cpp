@@ -22,13 +22,6 @@ void writeName(uint8_t classID, uint8_t* payload, const std::string& name) {
     std::memcpy(field, name.data(), std::min(name.size(), size - 1));
 }
 
-std::string afterPrefix(const std::string& line, const std::string& prefix) {
-    std::string rest = line.substr(prefix.size());
-    if (rest.size() >= 2 && rest.compare(rest.size() - 2, 2, ".\n") == 0)
-        rest.resize(rest.size() - 2);
-    return rest;
-}
-
 }  // namespace
 
 HostObjects& HostObjects::add(uint8_t classID, int32_t objectID, uint32_t frameNo, uint32_t pts,
@@ -50,27 +43,47 @@ HostObjects& HostObjects::add(uint8_t classID, int32_t objectID, uint32_t frameN
     return *this;
 }
 
-int HostObjects::feed(CKXDataUnit& unit, int frameNo) const {
-    return unit.parseKXIfAttriByPTS(bytes(), length(), frameNo);
+int HostObjects::feed(CKXObjectStore& store, int frameNo) const {
+    return store.parseKXIfAttriByPTS(bytes(), length(), frameNo);
 }
 
-std::vector<std::string> drawnObjects(const std::vector<std::string>& log) {
-    const std::string faceName = "mask fe = ";
-    const std::string goodsName = "goods name = ";
-    std::vector<std::string> drawn;
-    for (const std::string& line : log) {
-        if (line.rfind(faceName, 0) == 0) {
-            const size_t name = line.find("name = ");
-            drawn.push_back("face:" + afterPrefix(line, line.substr(0, name + 7)));
-        } else if (line.rfind(goodsName, 0) == 0) {
-            drawn.push_back("goods:" + afterPrefix(line, goodsName));
-        } else if (line == "Info | Enter drawKXIfAttri_Traffic.\n") {
-            drawn.push_back("traffic");
-        } else if (line == "Info | Enter drawKXIfAttri_Body.\n") {
-            drawn.push_back("body");
+std::vector<std::string> chosenObjects(const CKXFrameObjects& frame) {
+    std::vector<std::string> chosen;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        const RV_KX_INTL_OBJECT& object = frame[i];
+        switch (object.byClassID) {
+            case INTL_CLASS_FACE:
+                chosen.push_back(std::string("face:") +
+                                 static_cast<const RV_KX_OBJECT_FACE*>(object.pObject)->szName);
+                break;
+            case INTL_CLASS_TRAFFIC: chosen.push_back("traffic"); break;
+            case INTL_CLASS_BODY: chosen.push_back("body"); break;
+            case INTL_CLASS_GOODS:
+                chosen.push_back(std::string("goods:") +
+                                 static_cast<const RV_KX_OBJECT_GOODS*>(object.pObject)->szName);
+                break;
+            default: chosen.push_back("class " + std::to_string(object.byClassID)); break;
         }
     }
-    return drawn;
+    return chosen;
+}
+
+IntlHistories historiesOf(const CKXObjectStore& store) {
+    IntlHistories copy;
+    store.inspect([&](const IntlHistories& histories, const GoodsBatches&) { copy = histories; });
+    return copy;
+}
+
+GoodsBatches goodsBatchesOf(const CKXObjectStore& store) {
+    GoodsBatches copy;
+    store.inspect([&](const IntlHistories&, const GoodsBatches& batches) { copy = batches; });
+    return copy;
+}
+
+size_t historySize(const CKXObjectStore& store, const std::string& key) {
+    const IntlHistories histories = historiesOf(store);
+    auto it = histories.find(key);
+    return it == histories.end() ? 0 : it->second.size();
 }
 
 size_t countLines(const std::vector<std::string>& log, const std::string& message) {

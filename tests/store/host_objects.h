@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kestrix.h"
-#include "unit/kx_data_unit.h"
+#include "store/object_store.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,16 +17,22 @@ public:
     RV_KX_INTL_OBJECT& record(size_t index) { return records_[index]; }
     const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(records_.data()); }
     int length() const { return static_cast<int>(records_.size() * sizeof(RV_KX_INTL_OBJECT)); }
-    int feed(CKXDataUnit& unit, int frameNo) const;
+    int feed(CKXObjectStore& store, int frameNo) const;
 
 private:
     std::vector<RV_KX_INTL_OBJECT> records_;
     std::vector<std::unique_ptr<uint8_t[]>> payloads_;
 };
 
-// What the renderers were asked to draw, read from their log lines in order:
-// "face:<name>", "traffic", "body", "goods:<name>".
-std::vector<std::string> drawnObjects(const std::vector<std::string>& log);
+// What a selection chose, in order, named as drawnObjects names what was drawn: "face:<name>",
+// "traffic", "body", "goods:<name>", and "class <n>" for classes without a renderer.
+std::vector<std::string> chosenObjects(const CKXFrameObjects& frame);
+
+// Copies of what the store holds, taken under its lock; the records they point at stay the
+// store's, valid until it next changes.
+IntlHistories historiesOf(const CKXObjectStore& store);
+GoodsBatches goodsBatchesOf(const CKXObjectStore& store);
+size_t historySize(const CKXObjectStore& store, const std::string& key);
 
 // How many log lines equal the message.
 size_t countLines(const std::vector<std::string>& log, const std::string& message);

@@ -21,10 +21,7 @@ std::ostream& operator<<(std::ostream& out, const ClassCase& c) {
     return out << "class " << int(c.classID);
 }
 
-class RecordCopy : public ::testing::TestWithParam<ClassCase> {
-protected:
-    CKXDataUnit unit{1};
-};
+class RecordCopy : public ::testing::TestWithParam<ClassCase> {};
 
 TEST_P(RecordCopy, CopiesFieldsZeroesPaddingAndOwnsPayload) {
     const ClassCase& c = GetParam();
@@ -38,7 +35,7 @@ TEST_P(RecordCopy, CopiesFieldsZeroesPaddingAndOwnsPayload) {
 
     LogCapture log;
     RV_KX_INTL_OBJECT* copy = nullptr;
-    unit.makeCopyOfKXIfData(copy, &source);
+    CKXObjectStore::makeCopyOfKXIfData(copy, &source);
     const auto lines = log.stop();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(lines, std::vector<std::string>{kCopyLine});
@@ -59,7 +56,7 @@ TEST_P(RecordCopy, CopiesFieldsZeroesPaddingAndOwnsPayload) {
         EXPECT_NE(copy->pObject, source.pObject);
         EXPECT_EQ(std::memcmp(copy->pObject, source.pObject, c.payloadSize), 0);
     }
-    unit.deleteKXIfAttri(copy);
+    CKXObjectStore::deleteKXIfAttri(copy);
     EXPECT_EQ(copy, nullptr);
 }
 
@@ -78,19 +75,19 @@ class MissingPayload : public ::testing::TestWithParam<uint8_t> {};
 
 // A drawn class whose payload pointer is null cannot be drawn: no copy is made.
 TEST_P(MissingPayload, MakesNoCopy) {
-    CKXDataUnit unit{1};
+    CKXObjectStore store;
     RV_KX_INTL_OBJECT source{};
     source.byClassID = GetParam();
     LogCapture log;
     RV_KX_INTL_OBJECT* copy = nullptr;
-    unit.makeCopyOfKXIfData(copy, &source);
+    CKXObjectStore::makeCopyOfKXIfData(copy, &source);
     EXPECT_EQ(log.stop(), std::vector<std::string>{kCopyLine});
     EXPECT_EQ(copy, nullptr);
 
     // Nor is anything stored when such a record arrives in a buffer.
-    EXPECT_EQ(unit.parseKXIfAttriByPTS(reinterpret_cast<const uint8_t*>(&source), 32, 5), 0);
-    for (const auto& entry : unit.mapIntlByKey) EXPECT_TRUE(entry.second.empty());
-    EXPECT_TRUE(unit.mapGoodsByPTS.empty());
+    EXPECT_EQ(store.parseKXIfAttriByPTS(reinterpret_cast<const uint8_t*>(&source), 32, 5), 0);
+    for (const auto& entry : historiesOf(store)) EXPECT_TRUE(entry.second.empty());
+    EXPECT_TRUE(goodsBatchesOf(store).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, MissingPayload,
@@ -98,40 +95,39 @@ INSTANTIATE_TEST_SUITE_P(Classes, MissingPayload,
                                            INTL_CLASS_GOODS));
 
 TEST(RecordCopy, NullSourceLeavesDestinationAlone) {
-    CKXDataUnit unit{1};
     RV_KX_INTL_OBJECT untouched{};
     RV_KX_INTL_OBJECT* destination = &untouched;
     LogCapture log;
-    unit.makeCopyOfKXIfData(destination, nullptr);
+    CKXObjectStore::makeCopyOfKXIfData(destination, nullptr);
     EXPECT_EQ(log.stop(), std::vector<std::string>{kCopyLine});
     EXPECT_EQ(destination, &untouched);
 }
 
 TEST(RecordRelease, NullOnlyLogs) {
-    CKXDataUnit unit{1};
     RV_KX_INTL_OBJECT* object = nullptr;
     LogCapture log;
-    unit.deleteKXIfAttri(object);
+    CKXObjectStore::deleteKXIfAttri(object);
     EXPECT_EQ(log.stop(), std::vector<std::string>{kDeleteLine});
     EXPECT_EQ(object, nullptr);
 }
 
 // The host may overwrite and free its buffer and payloads as soon as the input returns.
 TEST(RecordCopy, StoredCopyOutlivesHostMemory) {
-    CKXDataUnit unit{1};
+    CKXObjectStore store;
     auto host = std::make_unique<HostObjects>();
     host->add(INTL_CLASS_FACE, 17, 600, 900, "Alice");
     std::vector<uint8_t> payload(656);
     std::memcpy(payload.data(), host->record(0).pObject, payload.size());
     const void* hostPayload = host->record(0).pObject;
-    ASSERT_EQ(host->feed(unit, 600), 0);
+    ASSERT_EQ(host->feed(store, 600), 0);
 
     std::memset(host->record(0).pObject, 0xEE, payload.size());
     std::memset(&host->record(0), 0xEE, sizeof(RV_KX_INTL_OBJECT));
     host.reset();
 
-    ASSERT_EQ(unit.mapIntlByKey.count("48.17"), 1u);
-    const IntlHistory& history = unit.mapIntlByKey["48.17"];
+    IntlHistories histories = historiesOf(store);
+    ASSERT_EQ(histories.count("48.17"), 1u);
+    const IntlHistory& history = histories["48.17"];
     ASSERT_EQ(history.size(), 1u);
     const RV_KX_INTL_OBJECT* stored = history.front();
     EXPECT_EQ(stored->nFrameNo, 600u);

@@ -1,63 +1,33 @@
+#include "failing_allocation.h"
 #include "host_objects.h"
-#include "support/log_capture.h"
-#include "support/recording_drawer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 
 namespace {
 
 using Drawn = std::vector<std::string>;
 
+// What the selection chooses, as the names of the objects it copies out.
 class Selection : public ::testing::Test {
 protected:
-    Selection() {
-        ownDrawer_ = unit.pDrawer;
-        unit.pDrawer = &drawer;
-        unit.Enable(kTypeIndexIntl, 1);
-    }
-    ~Selection() override { unit.pDrawer = ownDrawer_; }
-
     void store(const HostObjects& host, int inputFrame) {
-        ASSERT_EQ(host.feed(unit, inputFrame), 0);
+        ASSERT_EQ(host.feed(objects, inputFrame), 0);
     }
     void storeFace(int32_t id, uint32_t frameNo, uint32_t pts, const std::string& name) {
         store(HostObjects().add(INTL_CLASS_FACE, id, frameNo, pts, name),
               static_cast<int>(frameNo));
     }
     Drawn draw(uint32_t frameNo, uint32_t pts) {
-        LogCapture log;
-        unit.drawKXIfAttriByPTS(nullptr, nullptr, frameNo, pts);
-        lastLog = log.stop();
-        return drawnObjects(lastLog);
+        objects.selectFrameObjects(frameNo, pts, frame);
+        return chosenObjects(frame);
     }
 
-    CKXDataUnit unit{1};
-    RecordingDrawer drawer;
-    std::vector<std::string> lastLog;
-
-private:
-    IBaseDrawer* ownDrawer_ = nullptr;
+    CKXObjectStore objects;
+    CKXFrameObjects frame;
 };
-
-class SelectionEnable : public Selection, public ::testing::WithParamInterface<int> {};
-
-TEST_P(SelectionEnable, OnlyOneDraws) {
-    storeFace(1, 100, 100, "a");
-    unit.Enable(kTypeIndexIntl, GetParam());
-    const Drawn drawn = draw(100, 100);
-    if (GetParam() == 1) {
-        EXPECT_EQ(drawn, Drawn{"face:a"});
-        EXPECT_EQ(lastLog.front(), "Info | Enter drawKXIfAttriByPTS.\n");
-        EXPECT_EQ(lastLog.back(), "Info | Leave drawKXIfAttriByPTS.\n");
-    } else {
-        EXPECT_EQ(lastLog, std::vector<std::string>{"Info | Enter drawKXIfAttriByPTS.\n"});
-        EXPECT_TRUE(drawer.calls.empty());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Values, SelectionEnable, ::testing::Values(0, 1, 2, -1));
 
 struct FrameCase {
     uint32_t drawnFrame;
@@ -129,50 +99,6 @@ TEST_F(Selection, KeysDrawInByteOrder) {
     EXPECT_EQ(draw(10, 10), (Drawn{"face:ten", "face:nine", "traffic", "body"}));
 }
 
-struct FlagCase {
-    int flag;
-    uint8_t value;
-    Drawn drawn;
-};
-
-std::ostream& operator<<(std::ostream& out, const FlagCase& c) {
-    return out << "flag " << c.flag << " = " << int(c.value);
-}
-
-class SelectionFlags : public Selection, public ::testing::WithParamInterface<FlagCase> {};
-
-TEST_P(SelectionFlags, EachClassHasItsOwn) {
-    HostObjects host;
-    host.add(INTL_CLASS_FACE, 1, 10, 10, "f")
-        .add(INTL_CLASS_TRAFFIC, 1, 10, 10)
-        .add(INTL_CLASS_BODY, 1, 10, 10)
-        .add(INTL_CLASS_GOODS, 1, 10, 10, "g")
-        .add(99, 1, 10, 10);
-    store(host, 10);
-    unit.stTypeSetting[kTypeIndexIntl].bSubEnable[GetParam().flag] = GetParam().value;
-    EXPECT_EQ(draw(10, 10), GetParam().drawn);
-}
-
-const FlagCase kSelectionFlagsCases[] = {
-    FlagCase{kSubFace, 1, {"face:f", "traffic", "body", "goods:g"}},
-    FlagCase{kSubFace, 0, {"traffic", "body", "goods:g"}},
-    FlagCase{kSubTraffic, 0, {"face:f", "body", "goods:g"}},
-    FlagCase{kSubBody, 2, {"face:f", "traffic", "goods:g"}},
-    FlagCase{kSubGoods, 0, {"face:f", "traffic", "body"}},
-};
-
-INSTANTIATE_TEST_SUITE_P(Table, SelectionFlags, ::testing::ValuesIn(kSelectionFlagsCases));
-
-// The scale factors come from the drawer's window rect; a window of no size still dispatches.
-TEST_F(Selection, ZeroSizedWindowStillDispatches) {
-    RecordingDrawer empty(0, 0);
-    unit.pDrawer = &empty;
-    storeFace(1, 10, 10, "a");
-    EXPECT_EQ(draw(10, 10), Drawn{"face:a"});
-    EXPECT_EQ(empty.of(DrawCall::WindowRect).size(), 1u);
-    unit.pDrawer = &drawer;
-}
-
 TEST_F(Selection, HistoriesShadowGoodsBatches) {
     store(HostObjects().add(INTL_CLASS_GOODS, 1, 10, 10, "g"), 10);
     EXPECT_EQ(draw(10, 10), Drawn{"goods:g"});
@@ -219,6 +145,50 @@ TEST_F(Selection, GoodsBatchesTieToTheLowerFrameNumber) {
           20);
     EXPECT_EQ(draw(15, 100), (Drawn{"goods:low", "face:lf"}));
     EXPECT_EQ(draw(15, 104), (Drawn{"goods:high", "face:hf"}));
+}
+
+// The copies belong to the frame: they outlive the store's records and may be changed.
+TEST_F(Selection, CopiesOutliveTheStoredRecords) {
+    storeFace(1, 10, 10, "a");
+    store(HostObjects().add(99, 2, 10, 10), 10);
+    ASSERT_EQ(draw(10, 10), (Drawn{"face:a", "class 99"}));
+    const IntlHistories held = historiesOf(objects);
+    const RV_KX_INTL_OBJECT* stored = held.at("48.1").front();
+    EXPECT_NE(frame[0].pObject, stored->pObject);
+    EXPECT_EQ(std::memcmp(frame[0].pObject, stored->pObject, sizeof(RV_KX_OBJECT_FACE)), 0);
+    EXPECT_EQ(frame[1].pObject, nullptr);
+
+    objects.clearAllMapListKXIfAttri();
+    static_cast<RV_KX_OBJECT_FACE*>(frame[0].pObject)->szName[0] = 'b';
+    EXPECT_EQ(chosenObjects(frame), (Drawn{"face:b", "class 99"}));
+}
+
+// Payloads follow their envelopes when the frame's storage grows.
+TEST_F(Selection, EveryObjectOfAGrowingFrameKeepsItsPayload) {
+    HostObjects host;
+    Drawn expected;
+    for (int32_t id = 10; id < 50; ++id) {
+        host.add(INTL_CLASS_FACE, id, 5, 5, "n" + std::to_string(id));
+        expected.push_back("face:n" + std::to_string(id));
+    }
+    store(host, 5);
+    EXPECT_EQ(draw(5, 5), expected);
+}
+
+TEST_F(Selection, AllocatesNothingOnceWarm) {
+    store(HostObjects()
+              .add(INTL_CLASS_FACE, 1, 10, 10, "a")
+              .add(INTL_CLASS_TRAFFIC, 2, 10, 10)
+              .add(INTL_CLASS_BODY, 3, 10, 10),
+          10);
+    ASSERT_EQ(draw(10, 10).size(), 3u);
+
+    failing_allocation::failAfter(0);
+    objects.selectFrameObjects(10, 11, frame);
+    const bool allocated = !failing_allocation::failurePending();
+    failing_allocation::stopFailing();
+    EXPECT_FALSE(allocated);
+    EXPECT_EQ(chosenObjects(frame), (Drawn{"face:a", "traffic", "body"}));
 }
 
 }  // namespace

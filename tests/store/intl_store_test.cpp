@@ -13,25 +13,22 @@ protected:
     // One face of object 1 whose newest entry has the given frame number.
     void storeFace(uint32_t frameNo, int32_t objectID = 1) {
         ASSERT_EQ(
-            HostObjects().add(INTL_CLASS_FACE, objectID, frameNo, frameNo).feed(unit, frameNo), 0);
+            HostObjects().add(INTL_CLASS_FACE, objectID, frameNo, frameNo).feed(store, frameNo), 0);
     }
     int inputNothing(int frameNo) {
         static const uint8_t kNoRecords[32] = {};
-        return unit.parseKXIfAttriByPTS(kNoRecords, 0, frameNo);
+        return store.parseKXIfAttriByPTS(kNoRecords, 0, frameNo);
     }
-    size_t historySize(const std::string& key) {
-        auto it = unit.mapIntlByKey.find(key);
-        return it == unit.mapIntlByKey.end() ? 0 : it->second.size();
-    }
+    size_t historySize(const std::string& key) { return ::historySize(store, key); }
 
-    CKXDataUnit unit{1};
+    CKXObjectStore store;
 };
 
 TEST_F(IntlStore, InputLogsItsStepsInOrder) {
     HostObjects host;
     host.add(INTL_CLASS_FACE, 17, 600, 900);
     LogCapture log;
-    EXPECT_EQ(host.feed(unit, 600), 0);
+    EXPECT_EQ(host.feed(store, 600), 0);
     EXPECT_EQ(log.stop(), (std::vector<std::string>{
                               "Info | Enter parseKXIfAttriByPTS.\n",
                               "Info | Enter clearMapListKXIfAttriByPTS.\n",
@@ -60,9 +57,9 @@ TEST_P(IntlStoreRejects, AgesFirstThenChecks) {
     HostObjects host;
     host.add(INTL_CLASS_FACE, 2, 200, 200).add(INTL_CLASS_FACE, 3, 200, 200);
     const uint8_t* buffer = c.nullBuffer ? nullptr : host.bytes();
-    EXPECT_EQ(unit.parseKXIfAttriByPTS(buffer, c.length, 200), c.result);
-    EXPECT_TRUE(unit.mapIntlByKey.empty());
-    EXPECT_TRUE(unit.mapGoodsByPTS.empty());
+    EXPECT_EQ(store.parseKXIfAttriByPTS(buffer, c.length, 200), c.result);
+    EXPECT_TRUE(historiesOf(store).empty());
+    EXPECT_TRUE(goodsBatchesOf(store).empty());
 }
 
 const RejectCase kIntlStoreRejectsCases[] = {
@@ -76,10 +73,11 @@ INSTANTIATE_TEST_SUITE_P(Table, IntlStoreRejects, ::testing::ValuesIn(kIntlStore
 
 TEST_F(IntlStore, HistoryKeepsTheLastTwentyOldestFirst) {
     for (uint32_t frame = 1; frame <= 25; ++frame) storeFace(frame);
-    ASSERT_EQ(unit.mapIntlByKey.size(), 1u);
+    IntlHistories histories = historiesOf(store);
+    ASSERT_EQ(histories.size(), 1u);
     std::vector<uint32_t> expected;
     for (uint32_t frame = 6; frame <= 25; ++frame) expected.push_back(frame);
-    EXPECT_EQ(frameNumbers(unit.mapIntlByKey["48.1"]), expected);
+    EXPECT_EQ(frameNumbers(histories["48.1"]), expected);
 }
 
 struct DuplicateCase {
@@ -98,12 +96,13 @@ class IntlStoreDuplicates : public IntlStore,
 TEST_P(IntlStoreDuplicates, SameFrameAndPtsIsStoredOnce) {
     HostObjects first;
     first.add(INTL_CLASS_FACE, 1, 10, 500, "first");
-    ASSERT_EQ(first.feed(unit, 10), 0);
+    ASSERT_EQ(first.feed(store, 10), 0);
     HostObjects second;
     second.add(INTL_CLASS_FACE, 1, GetParam().frameNo, GetParam().pts, "second");
-    ASSERT_EQ(second.feed(unit, 10), 0);
+    ASSERT_EQ(second.feed(store, 10), 0);
 
-    const IntlHistory& history = unit.mapIntlByKey["48.1"];
+    IntlHistories histories = historiesOf(store);
+    const IntlHistory& history = histories["48.1"];
     ASSERT_EQ(history.size(), GetParam().entries);
     // The entry already there stays first and unchanged.
     EXPECT_STREQ(static_cast<const RV_KX_OBJECT_FACE*>(history.front()->pObject)->szName, "first");
@@ -135,12 +134,12 @@ TEST_P(IntlStoreAgeing, NewestEntryDecides) {
     storeFace(1000);
     HostObjects goods;
     goods.add(INTL_CLASS_GOODS, 1, 1000, 1000);
-    ASSERT_EQ(goods.feed(unit, 1000), 0);
+    ASSERT_EQ(goods.feed(store, 1000), 0);
 
     ASSERT_EQ(inputNothing(GetParam().inputFrame), 0);
     EXPECT_EQ(historySize("48.1"), GetParam().kept ? 2u : 0u);
-    EXPECT_EQ(unit.mapIntlByKey.count("48.1"), GetParam().kept ? 1u : 0u);
-    EXPECT_EQ(unit.mapGoodsByPTS.count(1000), GetParam().kept ? 1u : 0u);
+    EXPECT_EQ(historiesOf(store).count("48.1"), GetParam().kept ? 1u : 0u);
+    EXPECT_EQ(goodsBatchesOf(store).count(1000), GetParam().kept ? 1u : 0u);
 }
 
 const AgeCase kIntlStoreAgeingCases[] = {
@@ -151,19 +150,24 @@ const AgeCase kIntlStoreAgeingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, IntlStoreAgeing, ::testing::ValuesIn(kIntlStoreAgeingCases));
 
 TEST_F(IntlStore, AgeingDropsEmptyHistories) {
-    unit.mapIntlByKey["48.5"];
+    // A face without its payload is not stored, but its history has been made.
+    HostObjects noPayload;
+    noPayload.add(INTL_CLASS_FACE, 5, 10, 10).record(0).pObject = nullptr;
+    ASSERT_EQ(noPayload.feed(store, 10), 0);
+    ASSERT_EQ(historiesOf(store).count("48.5"), 1u);
     storeFace(10);
-    EXPECT_EQ(unit.mapIntlByKey.count("48.5"), 0u);
+    EXPECT_EQ(historiesOf(store).count("48.5"), 0u);
     EXPECT_EQ(historySize("48.1"), 1u);
 }
 
 TEST_F(IntlStore, GoodsFirstBufferIsOneBatch) {
     HostObjects host;
     host.add(INTL_CLASS_GOODS, 1, 7, 70).add(INTL_CLASS_FACE, 2, 7, 70);
-    ASSERT_EQ(host.feed(unit, 7), 0);
-    EXPECT_TRUE(unit.mapIntlByKey.empty());
-    ASSERT_EQ(unit.mapGoodsByPTS.size(), 1u);
-    const GoodsBatch& batch = unit.mapGoodsByPTS[7];
+    ASSERT_EQ(host.feed(store, 7), 0);
+    EXPECT_TRUE(historiesOf(store).empty());
+    GoodsBatches batches = goodsBatchesOf(store);
+    ASSERT_EQ(batches.size(), 1u);
+    const GoodsBatch& batch = batches[7];
     ASSERT_EQ(batch.size(), 2u);
     EXPECT_EQ(batch[0]->byClassID, INTL_CLASS_GOODS);
     EXPECT_EQ(batch[1]->byClassID, INTL_CLASS_FACE);
@@ -172,9 +176,9 @@ TEST_F(IntlStore, GoodsFirstBufferIsOneBatch) {
 TEST_F(IntlStore, FaceFirstBufferFilesEveryRecordInItsHistory) {
     HostObjects host;
     host.add(INTL_CLASS_FACE, 2, 7, 70).add(INTL_CLASS_GOODS, 1, 7, 70);
-    ASSERT_EQ(host.feed(unit, 7), 0);
-    EXPECT_TRUE(unit.mapGoodsByPTS.empty());
-    ASSERT_EQ(unit.mapIntlByKey.size(), 2u);
+    ASSERT_EQ(host.feed(store, 7), 0);
+    EXPECT_TRUE(goodsBatchesOf(store).empty());
+    ASSERT_EQ(historiesOf(store).size(), 2u);
     EXPECT_EQ(historySize("48.2"), 1u);
     EXPECT_EQ(historySize("81.1"), 1u);
 }
@@ -184,11 +188,12 @@ TEST_F(IntlStore, GoodsBuffersOfOneFrameShareABatch) {
     first.add(INTL_CLASS_GOODS, 1, 7, 70).add(INTL_CLASS_GOODS, 2, 7, 70);
     HostObjects second;
     second.add(INTL_CLASS_GOODS, 3, 7, 70);
-    ASSERT_EQ(first.feed(unit, 7), 0);
-    ASSERT_EQ(second.feed(unit, 7), 0);
-    ASSERT_EQ(unit.mapGoodsByPTS.size(), 1u);
+    ASSERT_EQ(first.feed(store, 7), 0);
+    ASSERT_EQ(second.feed(store, 7), 0);
+    GoodsBatches batches = goodsBatchesOf(store);
+    ASSERT_EQ(batches.size(), 1u);
     std::vector<int32_t> ids;
-    for (const RV_KX_INTL_OBJECT* record : unit.mapGoodsByPTS[7]) ids.push_back(record->nObjectID);
+    for (const RV_KX_INTL_OBJECT* record : batches[7]) ids.push_back(record->nObjectID);
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3}));
 }
 
@@ -200,32 +205,22 @@ TEST_F(IntlStore, ClearAllEmptiesHistoriesAndKeepsGoods) {
     host.add(INTL_CLASS_TRAFFIC, 3, 11, 1)
         .add(INTL_CLASS_TRAFFIC, 3, 11, 2)
         .add(INTL_CLASS_TRAFFIC, 3, 11, 3);
-    ASSERT_EQ(host.feed(unit, 11), 0);
+    ASSERT_EQ(host.feed(store, 11), 0);
     HostObjects goods;
     goods.add(INTL_CLASS_GOODS, 1, 11, 1);
-    ASSERT_EQ(goods.feed(unit, 11), 0);
-    ASSERT_EQ(unit.mapIntlByKey.size(), 3u);
+    ASSERT_EQ(goods.feed(store, 11), 0);
+    ASSERT_EQ(historiesOf(store).size(), 3u);
 
     LogCapture log;
-    unit.clearAllMapListKXIfAttri();
+    store.clearAllMapListKXIfAttri();
     const auto lines = log.stop();
-    EXPECT_TRUE(unit.mapIntlByKey.empty());
+    EXPECT_TRUE(historiesOf(store).empty());
     EXPECT_EQ(lines.front(), "Info | Enter clearAllMapListKXIfAttri.\n");
     EXPECT_EQ(lines.back(), "Info | Leave clearAllMapListKXIfAttri.\n");
     EXPECT_EQ(countLines(lines, "Info | Enter deleteKXIfAttri.\n"), 6u);
-    ASSERT_EQ(unit.mapGoodsByPTS.size(), 1u);
-    EXPECT_EQ(unit.mapGoodsByPTS[11].size(), 1u);
-}
-
-TEST_F(IntlStore, ResetAndCleanKeepGoods) {
-    HostObjects goods;
-    goods.add(INTL_CLASS_GOODS, 1, 11, 1);
-    ASSERT_EQ(goods.feed(unit, 11), 0);
-    storeFace(11);
-    EXPECT_EQ(unit.Reset(kTypeIndexIntl), 0);
-    unit.Clean();
-    EXPECT_TRUE(unit.mapIntlByKey.empty());
-    EXPECT_EQ(unit.mapGoodsByPTS.size(), 1u);
+    GoodsBatches batches = goodsBatchesOf(store);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[11].size(), 1u);
 }
 
 }  // namespace

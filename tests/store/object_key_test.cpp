@@ -1,4 +1,4 @@
-#include "unit/kx_data_unit.h"
+#include "store/object_store.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ std::ostream& operator<<(std::ostream& out, const MakeCase& c) { return out << c
 class ObjectKeyMaking : public ::testing::TestWithParam<MakeCase> {};
 
 TEST_P(ObjectKeyMaking, ClassThenId) {
-    EXPECT_EQ(CKXDataUnit::GenerateObjectKey(GetParam().objectID, GetParam().classID),
+    EXPECT_EQ(CKXObjectStore::GenerateObjectKey(GetParam().objectID, GetParam().classID),
               GetParam().key);
 }
 
@@ -47,9 +47,9 @@ class ObjectKeyParsing : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ObjectKeyParsing, ReadsBothParts) {
     const ParseCase& c = GetParam();
-    EXPECT_EQ(CKXDataUnit::GetObjectIDFromObjectKey(c.key), c.objectID);
-    EXPECT_EQ(CKXDataUnit::GetClassIDFromObjectKey(c.key), c.classID);
-    EXPECT_EQ(CKXDataUnit::IsObjectKeyValid(c.key), c.valid);
+    EXPECT_EQ(CKXObjectStore::GetObjectIDFromObjectKey(c.key), c.objectID);
+    EXPECT_EQ(CKXObjectStore::GetClassIDFromObjectKey(c.key), c.classID);
+    EXPECT_EQ(CKXObjectStore::IsObjectKeyValid(c.key), c.valid);
 }
 
 const ParseCase kObjectKeyParsingCases[] = {

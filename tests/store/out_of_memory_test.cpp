@@ -30,11 +30,11 @@ bool recordIsWhole(const RV_KX_INTL_OBJECT* record) {
 }
 
 // Every stored record is whole, and no batch is left empty.
-bool storeIsSound(const CKXDataUnit& unit) {
-    for (const auto& entry : unit.mapIntlByKey)
+bool storeIsSound(const CKXObjectStore& store) {
+    for (const auto& entry : historiesOf(store))
         for (const RV_KX_INTL_OBJECT* record : entry.second)
             if (!recordIsWhole(record)) return false;
-    for (const auto& entry : unit.mapGoodsByPTS) {
+    for (const auto& entry : goodsBatchesOf(store)) {
         if (entry.second.empty() || entry.second.front()->byClassID != INTL_CLASS_GOODS)
             return false;
         for (const RV_KX_INTL_OBJECT* record : entry.second)
@@ -66,17 +66,17 @@ TEST_P(OutOfMemory, AnyFailedAllocationSkipsAndLeaksNothing) {
     for (long successes = 0;; ++successes) {
         ASSERT_LT(successes, 10000) << "the parse never reached its last allocation";
         const long before = failing_allocation::liveBlocks();
-        CKXDataUnit* unit = new CKXDataUnit(1);
-        const int prefilled = prefill.length() == 0 ? 0 : prefill.feed(*unit, kFrame);
+        CKXObjectStore* store = new CKXObjectStore();
+        const int prefilled = prefill.length() == 0 ? 0 : prefill.feed(*store, kFrame);
 
         failing_allocation::failAfter(successes);
-        const int result = input.feed(*unit, kFrame);
+        const int result = input.feed(*store, kFrame);
         const bool ranClean = failing_allocation::failurePending();
         failing_allocation::stopFailing();
 
-        const bool sound = storeIsSound(*unit);
-        const int again = input.feed(*unit, kFrame);
-        unit->release();
+        const bool sound = storeIsSound(*store);
+        const int again = input.feed(*store, kFrame);
+        delete store;
         const long leaked = failing_allocation::liveBlocks() - before;
 
         EXPECT_EQ(prefilled, 0);
@@ -114,20 +114,20 @@ const MemoryCase kOutOfMemoryCases[] = {
 INSTANTIATE_TEST_SUITE_P(Buffers, OutOfMemory, ::testing::ValuesIn(kOutOfMemoryCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The unit's destruction releases histories and goods batches alike.
-TEST(OutOfMemory, DestroyedUnitReleasesEveryRecord) {
+// The store's destruction releases histories and goods batches alike.
+TEST(OutOfMemory, DestroyedStoreReleasesEveryRecord) {
     const long before = failing_allocation::liveBlocks();
-    CKXDataUnit* unit = new CKXDataUnit(1);
+    CKXObjectStore* store = new CKXObjectStore();
     for (int frame = 1; frame <= 3; ++frame) {
         HostObjects goods;
         goods.add(INTL_CLASS_GOODS, 1, frame, 0).add(INTL_CLASS_TRAFFIC, 2, frame, 0);
         HostObjects faces;
         faces.add(INTL_CLASS_FACE, 1, frame, 0).add(INTL_CLASS_BODY, 2, frame, 0);
-        goods.feed(*unit, frame);
-        faces.feed(*unit, frame);
+        goods.feed(*store, frame);
+        faces.feed(*store, frame);
     }
-    const size_t batches = unit->mapGoodsByPTS.size();
-    unit->release();
+    const size_t batches = goodsBatchesOf(*store).size();
+    delete store;
     EXPECT_EQ(batches, 3u);
     EXPECT_EQ(failing_allocation::liveBlocks(), before);
 }

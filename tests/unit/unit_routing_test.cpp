@@ -1,6 +1,6 @@
+#include "support/drawn_objects.h"
 #include "support/log_capture.h"
-#include "support/recording_drawer.h"
-#include "unit/kx_data_unit.h"
+#include "unit_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,11 @@
 
 namespace {
 
-// Puts a recording drawer in the unit's place for the test's lifetime.
-struct RecordingUnit {
-    CKXDataUnit unit{1};
-    RecordingDrawer* drawer = new RecordingDrawer(800, 600);
-    IBaseDrawer* original = unit.pDrawer;
-    RecordingUnit() { unit.pDrawer = drawer; }
-    ~RecordingUnit() {
-        unit.pDrawer = original;
-        delete drawer;
-    }
-};
+using Lines = std::vector<std::string>;
+
+const std::string kEnterObjects = "Info | Enter drawKXIfAttriByPTS.\n";
+const std::string kLeaveObjects = "Info | Leave drawKXIfAttriByPTS.\n";
+const std::string kEnterMotion = "Info | Enter drawKXMotionFullByPTS.\n";
 
 TEST(UnitRouting, DrawOnlySetsUpAndClosesTheDrawer) {
     RecordingUnit r;
@@ -28,20 +22,20 @@ TEST(UnitRouting, DrawOnlySetsUpAndClosesTheDrawer) {
     r.unit.Enable(kTypeIndexMotion, 1);
     int display = 0;
     EXPECT_EQ(r.unit.Draw(&display, reinterpret_cast<void*>(0x1234), 5), 0);
-    ASSERT_EQ(r.drawer->calls.size(), 2u);
-    EXPECT_EQ(r.drawer->calls[0].kind, DrawCall::Setup);
-    EXPECT_EQ(r.drawer->calls[1].kind, DrawCall::Clean);
-    EXPECT_EQ(r.drawer->lastDisplay, &display);
-    EXPECT_EQ(r.drawer->lastWindow, reinterpret_cast<void*>(0x1234));
+    ASSERT_EQ(r.drawer.calls.size(), 2u);
+    EXPECT_EQ(r.drawer.calls[0].kind, DrawCall::Setup);
+    EXPECT_EQ(r.drawer.calls[1].kind, DrawCall::Clean);
+    EXPECT_EQ(r.drawer.lastDisplay, &display);
+    EXPECT_EQ(r.drawer.lastWindow, reinterpret_cast<void*>(0x1234));
 }
 
 TEST(UnitRouting, DisabledTypesDrawNothingBetweenSetupAndClean) {
     RecordingUnit r;
     EXPECT_EQ(r.unit.DrawPTS(nullptr, reinterpret_cast<void*>(7), 900, 603), 0);
-    ASSERT_GE(r.drawer->calls.size(), 2u);
-    EXPECT_EQ(r.drawer->calls.front().kind, DrawCall::Setup);
-    EXPECT_EQ(r.drawer->calls.back().kind, DrawCall::Clean);
-    EXPECT_TRUE(r.drawer->drawing().empty());
+    ASSERT_GE(r.drawer.calls.size(), 2u);
+    EXPECT_EQ(r.drawer.calls.front().kind, DrawCall::Setup);
+    EXPECT_EQ(r.drawer.calls.back().kind, DrawCall::Clean);
+    EXPECT_TRUE(r.drawer.drawing().empty());
 }
 
 TEST(UnitRouting, ObjectsAreDrawnBeforeMotionBetweenSetupAndClean) {
@@ -59,8 +53,53 @@ TEST(UnitRouting, ObjectsAreDrawnBeforeMotionBetweenSetupAndClean) {
     ASSERT_LT(objects, static_cast<long>(lines.size()));
     ASSERT_LT(motion, static_cast<long>(lines.size()));
     EXPECT_LT(objects, motion);
-    EXPECT_EQ(r.drawer->calls.front().kind, DrawCall::Setup);
-    EXPECT_EQ(r.drawer->calls.back().kind, DrawCall::Clean);
+    EXPECT_EQ(r.drawer.calls.front().kind, DrawCall::Setup);
+    EXPECT_EQ(r.drawer.calls.back().kind, DrawCall::Clean);
+}
+
+class UnitObjectsEnable : public ::testing::TestWithParam<int> {};
+
+// Objects are drawn when enabled with 1 and no other value.
+TEST_P(UnitObjectsEnable, OnlyOneDraws) {
+    RecordingUnit r;
+    ASSERT_EQ(inputObject(r.unit, INTL_CLASS_FACE, 1, 100, 100, "a"), 0);
+    r.unit.Enable(kTypeIndexIntl, GetParam());
+    LogCapture log;
+    r.unit.DrawPTS(nullptr, nullptr, 100, 100);
+    const Lines lines = log.stop();
+    if (GetParam() == 1) {
+        EXPECT_EQ(drawnObjects(lines), Lines{"face:a"});
+        EXPECT_EQ(lines, (Lines{kEnterObjects, "Info | Enter drawKXIfAtrri_Face.\n",
+                                "mask fe = 0, name = a.\n", kLeaveObjects, kEnterMotion}));
+    } else {
+        EXPECT_EQ(lines, (Lines{kEnterObjects, kEnterMotion}));
+        ASSERT_EQ(r.drawer.calls.size(), 2u);
+        EXPECT_EQ(r.drawer.calls[0].kind, DrawCall::Setup);
+        EXPECT_EQ(r.drawer.calls[1].kind, DrawCall::Clean);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, UnitObjectsEnable, ::testing::Values(0, 1, 2, -1));
+
+// The scale factors come from the drawer's window rect; a window of no size still dispatches.
+TEST(UnitRouting, ZeroSizedWindowStillDrawsObjects) {
+    RecordingUnit r(0, 0);
+    r.unit.Enable(kTypeIndexIntl, 1);
+    ASSERT_EQ(inputObject(r.unit, INTL_CLASS_FACE, 1, 10, 10, "a"), 0);
+    LogCapture log;
+    r.unit.DrawPTS(nullptr, nullptr, 10, 10);
+    EXPECT_EQ(drawnObjects(log.stop()), Lines{"face:a"});
+    EXPECT_EQ(r.drawer.of(DrawCall::WindowRect).size(), 1u);
+}
+
+TEST(UnitRouting, ResetAndCleanOfObjectsKeepGoods) {
+    CKXDataUnit unit(1);
+    ASSERT_EQ(inputObject(unit, INTL_CLASS_GOODS, 1, 11, 1), 0);
+    ASSERT_EQ(inputObject(unit, INTL_CLASS_FACE, 1, 11, 11), 0);
+    EXPECT_EQ(unit.Reset(kTypeIndexIntl), 0);
+    unit.Clean();
+    EXPECT_EQ(historiesHeld(unit), 0u);
+    EXPECT_EQ(goodsBatchesHeld(unit), 1u);
 }
 
 }  // namespace

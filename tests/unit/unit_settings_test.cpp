@@ -1,4 +1,4 @@
-#include "unit/kx_data_unit.h"
+#include "unit_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,26 +13,26 @@ std::array<int, 4> flags(const KX_TYPE_SETTING& s) {
 
 TEST(UnitDefaults, ObjectsAndMotionStartDisabled) {
     CKXDataUnit unit(1);
-    const KX_TYPE_SETTING& intl = unit.stTypeSetting[kTypeIndexIntl];
+    const KX_TYPE_SETTING& intl = unit.typeSetting(kTypeIndexIntl);
     EXPECT_EQ(intl.enable(), 0);
     EXPECT_EQ(flags(intl), (std::array<int, 4>{1, 1, 1, 1}));
     EXPECT_EQ(intl.lineType(), 1);
     EXPECT_EQ(intl.lineWidth(), 3);
-    const KX_TYPE_SETTING& motion = unit.stTypeSetting[kTypeIndexMotion];
+    const KX_TYPE_SETTING& motion = unit.typeSetting(kTypeIndexMotion);
     EXPECT_EQ(motion.enable(), 0);
     EXPECT_EQ(flags(motion), (std::array<int, 4>{0, 0, 0, 0}));
     EXPECT_EQ(motion.lineType(), 0);
     EXPECT_EQ(motion.lineWidth(), 2);
     for (int i = 0; i < kTypeSettingCount; ++i) {
         if (i == kTypeIndexIntl || i == kTypeIndexMotion) continue;
-        const KX_TYPE_SETTING& other = unit.stTypeSetting[i];
+        const KX_TYPE_SETTING& other = unit.typeSetting(i);
         EXPECT_EQ(other.enable() | other.lineType() | other.lineWidth(), 0) << "record " << i;
     }
-    EXPECT_TRUE(unit.mapIntlByKey.empty());
-    EXPECT_TRUE(unit.mapGoodsByPTS.empty());
-    EXPECT_TRUE(unit.listMotionFull.empty());
-    EXPECT_EQ(unit.wLangID, 0x0409);
-    EXPECT_NE(unit.pDrawer, nullptr);
+    EXPECT_EQ(historiesHeld(unit), 0u);
+    EXPECT_EQ(goodsBatchesHeld(unit), 0u);
+    EXPECT_EQ(gridsHeld(unit), 0u);
+    EXPECT_EQ(unit.langID(), 0x0409);
+    EXPECT_TRUE(unit.hasDrawer());
 }
 
 TEST(UnitTranslate, OnlyTheTwoCodes) {
@@ -45,9 +45,9 @@ TEST(UnitEnable, EnableSetsAllFourFlags) {
     CKXDataUnit unit(1);
     EXPECT_EQ(unit.EnableEx(1, 48, 0), 0);
     EXPECT_EQ(unit.Enable(1, 1), 0);
-    EXPECT_EQ(flags(unit.stTypeSetting[1]), (std::array<int, 4>{1, 1, 1, 1}));
+    EXPECT_EQ(flags(unit.typeSetting(1)), (std::array<int, 4>{1, 1, 1, 1}));
     EXPECT_EQ(unit.Enable(1, 2), 0);
-    EXPECT_EQ(unit.stTypeSetting[1].enable(), 2) << "stored as given; only 1 draws";
+    EXPECT_EQ(unit.typeSetting(1).enable(), 2) << "stored as given; only 1 draws";
 }
 
 struct EnableExCase {
@@ -67,8 +67,8 @@ TEST_P(UnitEnableEx, SetsTheTypeEnabledAndOneClassFlag) {
     CKXDataUnit unit(1);
     EXPECT_EQ(unit.EnableEx(c.index, c.classCode, c.value), c.result);
     if (c.index < 0 || c.index >= kTypeSettingCount) return;
-    EXPECT_EQ(unit.stTypeSetting[c.index].enable(), 1);
-    EXPECT_EQ(flags(unit.stTypeSetting[c.index]), c.flags);
+    EXPECT_EQ(unit.typeSetting(c.index).enable(), 1);
+    EXPECT_EQ(flags(unit.typeSetting(c.index)), c.flags);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,9 +89,9 @@ TEST(UnitSetters, IndicesOutsideTheTableAreRefused) {
     EXPECT_EQ(unit.Enable(32, 1), 1);
     EXPECT_EQ(unit.Reset(-1), 1);
     EXPECT_EQ(unit.SetShapeLineWidth(31, 5), 0);
-    EXPECT_EQ(unit.stTypeSetting[31].lineWidth(), 5);
+    EXPECT_EQ(unit.typeSetting(31).lineWidth(), 5);
     EXPECT_EQ(unit.SetShapeLineType(1, -4), 0);
-    EXPECT_EQ(unit.stTypeSetting[1].lineType(), -4) << "no range check on the value";
+    EXPECT_EQ(unit.typeSetting(1).lineType(), -4) << "no range check on the value";
     EXPECT_EQ(unit.Reset(0), 0);
     EXPECT_EQ(unit.Ioctl(1, nullptr, 0), 0);
     EXPECT_EQ(unit.SetTime(-5, 0), 0);
@@ -102,8 +102,8 @@ TEST(UnitRouting, InputOfAnUnknownIndexIsRefused) {
     unsigned char bytes[32] = {};
     EXPECT_EQ(unit.InputData(bytes, 32, 0, 7, 1), -1);
     EXPECT_EQ(unit.InputData(bytes, 32, 5, 7, 1), -1);
-    EXPECT_TRUE(unit.mapIntlByKey.empty());
-    EXPECT_TRUE(unit.listMotionFull.empty());
+    EXPECT_EQ(historiesHeld(unit), 0u);
+    EXPECT_EQ(gridsHeld(unit), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "kestrix.h"
+
+#include <cstddef>
+#include <vector>
+
+// The objects a store chose for one frame, copied out of it so that they are drawn without its
+// lock: each envelope with its own copy of the payload, which the envelope's pObject points at
+// (null for a class without one). The caller keeps it from frame to frame: once its storage has
+// grown to the largest frame, filling it allocates nothing.
+class CKXFrameObjects {
+public:
+    void clear() { objects_.clear(); }
+    // Appends copies of the envelope and of its class's payload; throws std::bad_alloc when the
+    // storage must grow and cannot.
+    void add(const RV_KX_INTL_OBJECT& object);
+
+    size_t size() const { return objects_.size(); }
+    bool empty() const { return objects_.empty(); }
+    // In the order added. The payload may be changed in place: it is the frame's own.
+    RV_KX_INTL_OBJECT& operator[](size_t index) { return objects_[index].envelope; }
+    const RV_KX_INTL_OBJECT& operator[](size_t index) const { return objects_[index].envelope; }
+
+private:
+    union Payload {
+        RV_KX_OBJECT_FACE face;
+        RV_KX_OBJECT_TRAFFIC traffic;
+        RV_KX_OBJECT_BODY body;
+        RV_KX_OBJECT_GOODS goods;
+    };
+    struct Entry {
+        RV_KX_INTL_OBJECT envelope;
+        Payload payload;
+    };
+
+    // After the storage moved: each envelope points at its own entry's payload again.
+    void repoint();
+
+    std::vector<Entry> objects_;
+};

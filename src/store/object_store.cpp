@@ -1,0 +1,164 @@
+#include "store/object_store.h"
+
+#include "log/os_log.h"
+#include "store/intl_limits.h"
+
+#include <cstring>
+
+namespace {
+
+using StoredEntries = std::deque<RV_KX_INTL_OBJECT*>;
+
+// A stored frame number maxAge or more behind the input frame number is too old; the unsigned
+// difference also catches one ahead of it, when the host's numbering went back or restarted.
+bool isAged(uint32_t inputFrame, uint32_t storedFrame, int32_t maxAge) {
+    return inputFrame - storedFrame >= static_cast<uint32_t>(maxAge);
+}
+
+void releaseEntries(StoredEntries& entries) {
+    for (auto& entry : entries) CKXObjectStore::deleteKXIfAttri(entry);
+    entries.clear();
+}
+
+void releaseFront(StoredEntries& entries) {
+    CKXObjectStore::deleteKXIfAttri(entries.front());
+    entries.pop_front();
+}
+
+// A copy that cannot be filed is released, never leaked.
+void appendOrRelease(StoredEntries& entries, RV_KX_INTL_OBJECT* copy) {
+    if (copy == nullptr) return;
+    try {
+        entries.push_back(copy);
+    } catch (...) {
+        CKXObjectStore::deleteKXIfAttri(copy);
+    }
+}
+
+// The host's buffer need not be aligned for the envelope, so each record is read by copy.
+RV_KX_INTL_OBJECT readRecord(const uint8_t* buffer, int index) {
+    RV_KX_INTL_OBJECT record;
+    std::memcpy(&record, buffer + static_cast<size_t>(index) * sizeof record, sizeof record);
+    return record;
+}
+
+// Drops the oldest record, and with it the rest of its buffer, so that a goods record still leads
+// the batch as the selection expects.
+void dropOldestGoods(GoodsBatch& batch) {
+    releaseFront(batch);
+    while (!batch.empty() && batch.front()->byClassID != INTL_CLASS_GOODS) releaseFront(batch);
+}
+
+void appendToGoodsBatch(GoodsBatch& batch, const RV_KX_INTL_OBJECT& record) {
+    // Records behind a leading goods record that could not be stored go with it, as in
+    // dropOldestGoods: a batch led by another class would hide every batch from the selection.
+    if (batch.empty() && record.byClassID != INTL_CLASS_GOODS) return;
+    while (batch.size() >= kGoodsBatchLimit) dropOldestGoods(batch);
+    RV_KX_INTL_OBJECT* copy = nullptr;
+    CKXObjectStore::makeCopyOfKXIfData(copy, &record);
+    appendOrRelease(batch, copy);
+}
+
+}  // namespace
+
+// The port empties its stores itself, with their log lines, before they go.
+CKXObjectStore::~CKXObjectStore() {
+    for (auto& entry : histories_) releaseEntries(entry.second);
+    for (auto& entry : goodsBatches_) releaseEntries(entry.second);
+}
+
+int CKXObjectStore::parseKXIfAttriByPTS(const uint8_t* buffer, int length, int frameNo) {
+    OS_OutputDebugString("Info | Enter parseKXIfAttriByPTS.\n");
+    const Lock lock(mutex_);
+    const uint32_t inputFrame = static_cast<uint32_t>(frameNo);
+    clearMapListKXIfAttriByPTS(lock, inputFrame, kIntlMaxAge);
+    ageGoodsBatches(lock, inputFrame);
+
+    if (buffer == nullptr || (length & 31) != 0) return -1;
+    const int count = length / static_cast<int>(sizeof(RV_KX_INTL_OBJECT));
+    if (count <= 0) return 0;
+
+    if (readRecord(buffer, 0).byClassID == INTL_CLASS_GOODS)
+        storeGoodsBuffer(lock, buffer, count, frameNo);
+    else
+        storeInHistories(lock, buffer, count);
+    return 0;
+}
+
+void CKXObjectStore::updateListKXIfAttriByPTS(const Lock&, IntlHistory& history,
+                                              const RV_KX_INTL_OBJECT* object) {
+    OS_OutputDebugString("Info | Enter updateListKXIfAttriByPTS.\n");
+    if (object == nullptr) return;
+    for (const RV_KX_INTL_OBJECT* entry : history)
+        if (entry->nFrameNo == object->nFrameNo && entry->nPTS == object->nPTS) return;
+
+    while (history.size() >= kHistoryLimit) releaseFront(history);
+    RV_KX_INTL_OBJECT* copy = nullptr;
+    makeCopyOfKXIfData(copy, object);
+    appendOrRelease(history, copy);
+}
+
+void CKXObjectStore::clearMapListKXIfAttriByPTS(const Lock&, uint32_t frameNo, int32_t maxAge) {
+    OS_OutputDebugString("Info | Enter clearMapListKXIfAttriByPTS.\n");
+    for (auto it = histories_.begin(); it != histories_.end();) {
+        IntlHistory& history = it->second;
+        if (history.empty() || isAged(frameNo, history.back()->nFrameNo, maxAge)) {
+            releaseEntries(history);
+            it = histories_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    OS_OutputDebugString("Info | Leave clearMapListKXIfAttriByPTS.\n");
+}
+
+// The same rule as the histories', on the batch's input frame number.
+void CKXObjectStore::ageGoodsBatches(const Lock&, uint32_t inputFrame) {
+    for (auto it = goodsBatches_.begin(); it != goodsBatches_.end();) {
+        if (isAged(inputFrame, static_cast<uint32_t>(it->first), kIntlMaxAge)) {
+            releaseEntries(it->second);
+            it = goodsBatches_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CKXObjectStore::storeGoodsBuffer(const Lock&, const uint8_t* buffer, int count, int frameNo) {
+    auto batch = goodsBatches_.end();
+    try {
+        batch = goodsBatches_.try_emplace(frameNo).first;
+    } catch (...) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) appendToGoodsBatch(batch->second, readRecord(buffer, i));
+    // An empty batch would hide the others from the selection.
+    if (batch->second.empty()) goodsBatches_.erase(batch);
+}
+
+void CKXObjectStore::storeInHistories(const Lock& lock, const uint8_t* buffer, int count) {
+    for (int i = 0; i < count; ++i) {
+        const RV_KX_INTL_OBJECT record = readRecord(buffer, i);
+        try {
+            IntlHistory& history =
+                histories_[GenerateObjectKey(record.nObjectID, record.byClassID)];
+            updateListKXIfAttriByPTS(lock, history, &record);
+        } catch (...) {
+            // Out of memory for the key or its history: this record is skipped.
+        }
+    }
+}
+
+void CKXObjectStore::clearAllMapListKXIfAttri() {
+    OS_OutputDebugString("Info | Enter clearAllMapListKXIfAttri.\n");
+    const Lock lock(mutex_);
+    for (auto& entry : histories_) releaseEntries(entry.second);
+    histories_.clear();
+    OS_OutputDebugString("Info | Leave clearAllMapListKXIfAttri.\n");
+}
+
+void CKXObjectStore::clearAllGoodsBatches() {
+    const Lock lock(mutex_);
+    for (auto& entry : goodsBatches_) releaseEntries(entry.second);
+    goodsBatches_.clear();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "kestrix.h"
+#include "store/frame_objects.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+
+// Oldest entry at the front, newest at the back.
+using IntlHistory = std::deque<RV_KX_INTL_OBJECT*>;
+using GoodsBatch = std::deque<RV_KX_INTL_OBJECT*>;
+using IntlHistories = std::map<std::string, IntlHistory>;
+using GoodsBatches = std::map<int32_t, GoodsBatch>;
+
+// The intelligent objects of one port: a history per object, filed under its key, and the goods
+// batches, one per input frame number. Every record is the store's own copy.
+class CKXObjectStore {
+public:
+    CKXObjectStore() = default;
+    ~CKXObjectStore();
+    CKXObjectStore(const CKXObjectStore&) = delete;
+    CKXObjectStore& operator=(const CKXObjectStore&) = delete;
+
+    // Ages the store to the input frame number, then files the buffer's records: all of them in
+    // one goods batch when the first is goods, otherwise each in its object's history.
+    int parseKXIfAttriByPTS(const uint8_t* buffer, int length, int frameNo);
+    void clearAllMapListKXIfAttri();
+    void clearAllGoodsBatches();
+
+    // Copies into `frame` what is drawn of the frame, in drawing order: of every history its entry
+    // nearest to the PTS, or when there are no histories the goods batch nearest to it.
+    void selectFrameObjects(uint32_t frameNo, uint32_t pts, CKXFrameObjects& frame) const;
+
+    // Calls visit(histories, goodsBatches) with the store locked, for checks of what it holds.
+    template <typename Visit>
+    void inspect(Visit&& visit) const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        visit(static_cast<const IntlHistories&>(histories_),
+              static_cast<const GoodsBatches&>(goodsBatches_));
+    }
+
+    // A record with its own copy of the payload, and its release. No copy is made of a drawn
+    // class without a payload, nor when memory runs out.
+    static void makeCopyOfKXIfData(RV_KX_INTL_OBJECT*& destination,
+                                   const RV_KX_INTL_OBJECT* source);
+    static void deleteKXIfAttri(RV_KX_INTL_OBJECT*& object);
+
+    // Object keys: "<class>.<object id>".
+    static std::string GenerateObjectKey(int objectID, int classID);
+    static int GetObjectIDFromObjectKey(const std::string& key);
+    static int GetClassIDFromObjectKey(const std::string& key);
+    static bool IsObjectKeyValid(const std::string& key);
+
+private:
+    using Lock = std::lock_guard<std::mutex>;
+
+    // These run with the lock held, as the Lock argument shows.
+    void updateListKXIfAttriByPTS(const Lock&, IntlHistory& history,
+                                  const RV_KX_INTL_OBJECT* object);
+    void clearMapListKXIfAttriByPTS(const Lock&, uint32_t frameNo, int32_t maxAge);
+    void ageGoodsBatches(const Lock&, uint32_t inputFrame);
+    void storeGoodsBuffer(const Lock&, const uint8_t* buffer, int count, int frameNo);
+    void storeInHistories(const Lock&, const uint8_t* buffer, int count);
+
+    // Guards histories_ and goodsBatches_; held only while they are read or changed.
+    mutable std::mutex mutex_;
+    IntlHistories histories_;
+    GoodsBatches goodsBatches_;
+};
