@@ -18,11 +18,13 @@ constexpr int32_t kMaxPolyLinePoints = 50;
 
 // A failed allocation throws here; CreateDrawer turns it into a null drawer.
 CLinuxDrawer::CLinuxDrawer() : backend_(makeFixedFunctionBackend()) {
+    sparePens_.reserve(kSparePens);
     pCurPen = new __KX_PEN{kPenWidth, {0.0f, 0.0f, 0.0f}};
     SetDrawPen(nullptr);
 }
 
 CLinuxDrawer::~CLinuxDrawer() {
+    for (__KX_PEN* pen : sparePens_) delete pen;
     delete pCurPen;
     pCurPen = nullptr;
 }
@@ -52,12 +54,25 @@ void CLinuxDrawer::GetDrawWindowRect(void*, __KX_RECT* rect) {
     *rect = {0.0f, static_cast<float>(nHeight), static_cast<float>(nWidth), 0.0f};
 }
 
-// The style is ignored. Null when out of memory; every pen operation accepts null.
+// The style is ignored. Null when out of memory; every pen operation accepts null. Renderers make
+// and destroy a pen per object, so destroyed pens are kept for the next ones: a frame allocates
+// none once it has run.
 __KX_PEN* CLinuxDrawer::CreateDrawPen(int32_t, int32_t width, __KX_COLOR color) {
-    return new (std::nothrow) __KX_PEN{width, color};
+    if (sparePens_.empty()) return new (std::nothrow) __KX_PEN{width, color};
+    __KX_PEN* pen = sparePens_.back();
+    sparePens_.pop_back();
+    *pen = {width, color};
+    return pen;
 }
 
-void CLinuxDrawer::DestroyDrawPen(__KX_PEN* pen) { delete pen; }
+void CLinuxDrawer::DestroyDrawPen(__KX_PEN* pen) {
+    if (pen == nullptr) return;
+    if (sparePens_.size() < kSparePens) {
+        sparePens_.push_back(pen);  // within the reserved capacity: cannot throw
+        return;
+    }
+    delete pen;
+}
 
 // Copies the colour only: every line is 3 pixels wide whatever the pen asked for. Returning null
 // lets a caller "restore" the previous pen, which selects black.

@@ -5,6 +5,7 @@
 #include "drawer/draw_list.h"
 
 #include <memory>
+#include <vector>
 
 class FTFont;
 
@@ -58,6 +59,8 @@ public:
     bool bSetUp = false;
 
 private:
+    static constexpr size_t kSparePens = 8;
+    std::vector<__KX_PEN*> sparePens_;
     CKXDrawList list_;
     std::unique_ptr<IDrawBackend> backend_;
 };

@@ -9,8 +9,10 @@
 namespace {
 
 std::atomic<size_t> live{0};
+std::atomic<size_t> calls{0};
 
 void* allocate(size_t size) noexcept {
+    ++calls;
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block != nullptr) live += malloc_usable_size(block);
     return block;
@@ -31,6 +33,7 @@ void* allocateOrThrow(size_t size) {
 }  // namespace
 
 size_t allocation_counter::liveBytes() { return live.load(); }
+size_t allocation_counter::allocations() { return calls.load(); }
 
 void* operator new(size_t size) { return allocateOrThrow(size); }
 void* operator new[](size_t size) { return allocateOrThrow(size); }

@@ -7,5 +7,7 @@
 namespace allocation_counter {
 
 size_t liveBytes();
+// Calls of operator new so far, on every thread.
+size_t allocations();
 
 }  // namespace allocation_counter
