@@ -26,6 +26,18 @@
  *   while that context is current, at a later draw in it. Input buffers are copied: the host may
  *   reuse or free them as soon as KX_InputCommonData returns.
  *
+ * Memory bounds
+ *   Whatever the input, a port holds at most:
+ *   - 4096 objects, each a history of its last 20 entries (envelope and payload, at most 688 bytes
+ *     each): about 54 MiB; within one input call up to 5120 objects (68 MiB) before the excess
+ *     goes. Beyond 4096 the objects whose newest entry is oldest go first, with a log line.
+ *   - 100 goods batches of at most 1024 records (at most 660 bytes each): about 64 MiB.
+ *   - 10 motion grids of at most 8192 x 8192 cells of one byte: 640 MiB; a grid as fine as the
+ *     analysis space is the only way to reach it.
+ *   For the whole process, glyph bitmaps stay within 32 MiB (least recently used pixel sizes go
+ *   first), and each OpenGL context's glyph textures mirror no more than those, plus what a single
+ *   frame's text adds before the next label is laid out.
+ *
  * OpenGL state
  *   A draw records the frame's lines and glyphs first and makes every OpenGL call at its end, in a
  *   few batches. The host sets the projection: one unit per window pixel with the origin at the

@@ -3,7 +3,10 @@
 #include "log/os_log.h"
 #include "store/intl_limits.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -81,7 +84,8 @@ int CKXObjectStore::parseKXIfAttriByPTS(const uint8_t* buffer, int length, int f
     if (readRecord(buffer, 0).byClassID == INTL_CLASS_GOODS)
         storeGoodsBuffer(lock, buffer, count, frameNo);
     else
-        storeInHistories(lock, buffer, count);
+        storeInHistories(lock, buffer, count, inputFrame);
+    limitObjects(lock, inputFrame, kObjectLimit);
     return 0;
 }
 
@@ -136,7 +140,8 @@ void CKXObjectStore::storeGoodsBuffer(const Lock&, const uint8_t* buffer, int co
     if (batch->second.empty()) goodsBatches_.erase(batch);
 }
 
-void CKXObjectStore::storeInHistories(const Lock& lock, const uint8_t* buffer, int count) {
+void CKXObjectStore::storeInHistories(const Lock& lock, const uint8_t* buffer, int count,
+                                      uint32_t inputFrame) {
     for (int i = 0; i < count; ++i) {
         const RV_KX_INTL_OBJECT record = readRecord(buffer, i);
         try {
@@ -146,6 +151,36 @@ void CKXObjectStore::storeInHistories(const Lock& lock, const uint8_t* buffer, i
         } catch (...) {
             // Out of memory for the key or its history: this record is skipped.
         }
+        if (histories_.size() > kObjectLimit + kObjectLimitSlack)
+            limitObjects(lock, inputFrame, kObjectLimit);
+    }
+}
+
+void CKXObjectStore::limitObjects(const Lock&, uint32_t inputFrame, size_t keep) {
+    if (histories_.size() <= keep) return;
+    // An empty history (its copy failed) is the oldest of all.
+    auto age = [inputFrame](const IntlHistory& history) {
+        return history.empty() ? UINT32_MAX : inputFrame - history.back()->nFrameNo;
+    };
+    try {
+        std::vector<IntlHistories::iterator> objects;
+        objects.reserve(histories_.size());
+        for (auto it = histories_.begin(); it != histories_.end(); ++it) objects.push_back(it);
+        const size_t drop = histories_.size() - keep;
+        // Older first, then by key: which objects go does not depend on the order of the input.
+        std::nth_element(objects.begin(), objects.begin() + static_cast<ptrdiff_t>(drop - 1),
+                         objects.end(), [&](IntlHistories::iterator a, IntlHistories::iterator b) {
+                             const uint32_t ageA = age(a->second), ageB = age(b->second);
+                             return ageA != ageB ? ageA > ageB : a->first < b->first;
+                         });
+        for (size_t i = 0; i < drop; ++i) {
+            releaseEntries(objects[i]->second);
+            histories_.erase(objects[i]);
+        }
+        OS_OutputDebugString("Warn | %zu objects over the limit of %zu dropped, oldest first.\n",
+                             drop, keep);
+    } catch (...) {
+        // Out of memory for the list: the store is cut back at a later input.
     }
 }
 

@@ -63,7 +63,8 @@ private:
     void clearMapListKXIfAttriByPTS(const Lock&, uint32_t frameNo, int32_t maxAge);
     void ageGoodsBatches(const Lock&, uint32_t inputFrame);
     void storeGoodsBuffer(const Lock&, const uint8_t* buffer, int count, int frameNo);
-    void storeInHistories(const Lock&, const uint8_t* buffer, int count);
+    void storeInHistories(const Lock&, const uint8_t* buffer, int count, uint32_t inputFrame);
+    void limitObjects(const Lock&, uint32_t inputFrame, size_t keep);
 
     // Guards histories_ and goodsBatches_; held only while they are read or changed.
     mutable std::mutex mutex_;
