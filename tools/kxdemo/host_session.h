@@ -29,6 +29,7 @@ void configurePort(int port, const DemoOptions& options);
 
 // Both say on standard error what went wrong, after the program's name.
 bool makeDirectory(const std::string& path, const char* program);
+bool savePicture(const kxpng::Image& picture, const std::string& path, const char* program);
 bool savePicture(HostWindow& window, const std::string& path, const char* program);
 // DIR/frame-NNNNNN.png
 std::string sequenceName(const std::string& dir, int64_t frame);
