@@ -1,5 +1,7 @@
 #include "host_session.h"
 
+#include "host_window.h"
+
 #include "kestrix.h"
 
 #include <sys/stat.h>

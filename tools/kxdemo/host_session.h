@@ -4,10 +4,12 @@
 // command line's switches ask, and pictures of the window saved.
 
 #include "demo_options.h"
-#include "host_window.h"
+#include "kx_png.h"
 
 #include <cstdint>
 #include <string>
+
+class HostWindow;
 
 // The library and one port for the lifetime of the object: opened, then closed and cleaned up.
 class PortSession {

@@ -33,7 +33,7 @@ public:
         player.render(0, window_.width(), window_.height(), true);
     }
     void drawOverlay(int port, uint32_t pts, uint32_t frameNo) override {
-        returnToFixedFunction();
+        unbindVideoState();
         window_.beginFrame();
         KX_Draw_PTS(port, window_.display(), window_.window(), pts, frameNo);
     }
