@@ -7,6 +7,7 @@
 #include "host_session.h"
 #include "mpv_player.h"
 #include "test_clip.h"
+#include "toolkit_leaks.h"
 
 #include "kestrix.h"
 
@@ -138,6 +139,7 @@ void GtkPlayer::fail(const std::string& message) {
 }
 
 bool GtkPlayer::startPlaying() {
+    checkLeaksAgain();
     gtk_gl_area_make_current(area_);
     if (GError* error = gtk_gl_area_get_error(area_)) {
         fail(std::string("no OpenGL context for the area: ") + error->message);
@@ -229,6 +231,7 @@ void GtkPlayer::drawScheduled() {
 }
 
 int GtkPlayer::run() {
+    ignoreToolkitStartupLeaks();
     if (!gtk_init_check()) {
         std::fprintf(stderr, "kxgtk: cannot open a display for GTK (is DISPLAY set?)\n");
         return 1;
