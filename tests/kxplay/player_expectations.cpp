@@ -40,7 +40,8 @@ const std::vector<kxpng::Image>& clipFrames(const std::string& video) {
 
 void expectVideoFrame(const kxpng::Image& shown, const std::string& video, int frame) {
     const std::vector<kxpng::Image>& decoded = clipFrames(video);
-    ASSERT_EQ(decoded.size(), static_cast<size_t>(kClipFrames)) << "ffmpeg could not decode " << video;
+    ASSERT_EQ(decoded.size(), static_cast<size_t>(kClipFrames))
+        << "ffmpeg could not decode " << video;
     EXPECT_EQ(closestFrame(shown, decoded, frame - 3, frame + 3), frame);
     EXPECT_LE(movingBandDistance(shown, decoded[static_cast<size_t>(frame)]), 8)
         << "the video is not there";

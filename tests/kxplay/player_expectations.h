@@ -21,7 +21,8 @@ void expectVideoFrame(const kxpng::Image& shown, const std::string& video, int f
 // Every object the scene reports for `frame` has its box drawn where the scene puts it, and its
 // label column next to it; the moving ones are not drawn where they were or will be. `video` is
 // the decoded frame under the overlay, `rate` the PTS clock the run used.
-void expectOverlayOf(const kxpng::Image& shown, const kxpng::Image& video, uint32_t rate, int frame);
+void expectOverlayOf(const kxpng::Image& shown, const kxpng::Image& video, uint32_t rate,
+                     int frame);
 
 // No box of the frame's objects is drawn.
 void expectNoOverlay(const kxpng::Image& shown, int frame);

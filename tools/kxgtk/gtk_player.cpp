@@ -41,7 +41,8 @@ private:
     static void onResize(GtkGLArea*, int width, int height, gpointer self);
     static gboolean onRender(GtkGLArea*, GdkGLContext*, gpointer self);
     static gboolean onTick(GtkWidget*, GdkFrameClock* clock, gpointer self);
-    static gboolean onKey(GtkEventControllerKey*, guint key, guint, GdkModifierType, gpointer self);
+    static gboolean onKey(GtkEventControllerKey*, guint key, guint, GdkModifierType,
+                          gpointer self);
     static void onDestroy(GtkWidget*, gpointer self);
     static gboolean destroyWindow(gpointer self);
 
@@ -84,7 +85,9 @@ void GtkPlayer::onRealize(GtkWidget*, gpointer self) {
     if (!p->startPlaying()) p->finish();
 }
 
-void GtkPlayer::onUnrealize(GtkWidget*, gpointer self) { static_cast<GtkPlayer*>(self)->stopPlaying(); }
+void GtkPlayer::onUnrealize(GtkWidget*, gpointer self) {
+    static_cast<GtkPlayer*>(self)->stopPlaying();
+}
 
 void GtkPlayer::onResize(GtkGLArea*, int width, int height, gpointer self) {
     static_cast<GtkPlayer*>(self)->surface_->resize(width, height);
@@ -111,14 +114,17 @@ gboolean GtkPlayer::onTick(GtkWidget*, GdkFrameClock* clock, gpointer self) {
     return G_SOURCE_CONTINUE;
 }
 
-gboolean GtkPlayer::onKey(GtkEventControllerKey*, guint key, guint, GdkModifierType, gpointer self) {
+gboolean GtkPlayer::onKey(GtkEventControllerKey*, guint key, guint, GdkModifierType,
+                          gpointer self) {
     auto* p = static_cast<GtkPlayer*>(self);
     if (key != GDK_KEY_Escape && key != GDK_KEY_q) return FALSE;
     gtk_window_close(GTK_WINDOW(p->window_));
     return TRUE;
 }
 
-void GtkPlayer::onDestroy(GtkWidget*, gpointer self) { static_cast<GtkPlayer*>(self)->closed_ = true; }
+void GtkPlayer::onDestroy(GtkWidget*, gpointer self) {
+    static_cast<GtkPlayer*>(self)->closed_ = true;
+}
 
 gboolean GtkPlayer::destroyWindow(gpointer self) {
     auto* p = static_cast<GtkPlayer*>(self);
@@ -168,7 +174,8 @@ bool GtkPlayer::startPlaying() {
 
 // With the area's context current: the render context, the port's fonts and textures belong to it.
 void GtkPlayer::stopPlaying() {
-    if (area_ != nullptr && gtk_widget_get_realized(GTK_WIDGET(area_))) gtk_gl_area_make_current(area_);
+    if (area_ != nullptr && gtk_widget_get_realized(GTK_WIDGET(area_)))
+        gtk_gl_area_make_current(area_);
     if (analysis_ != nullptr) analysis_->feed.stop();
     presenter_.reset();
     analysis_.reset();

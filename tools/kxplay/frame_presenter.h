@@ -31,8 +31,9 @@ public:
 class FramePresenter {
 public:
     // `program` names the player in its messages.
-    FramePresenter(const DemoOptions& options, const char* program, int port, PlayerSurface& surface,
-                   MpvPlayer& player, AnalysisFeed& feed, const PtsClock& clock)
+    FramePresenter(const DemoOptions& options, const char* program, int port,
+                   PlayerSurface& surface, MpvPlayer& player, AnalysisFeed& feed,
+                   const PtsClock& clock)
         : o_(options), program_(program), port_(port), surface_(surface), player_(player),
           feed_(feed), clock_(clock) {}
 

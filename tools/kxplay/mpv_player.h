@@ -1,8 +1,9 @@
 #pragma once
 
 // libmpv as the decoder and video renderer of the host: it draws each decoded frame into a
-// framebuffer of the GL context current on the calling thread, and tells which frame that was. Frames are stepped one at a time, so every frame of the file is shown exactly once, in
-// order, whatever the machine's speed.
+// framebuffer of the GL context current on the calling thread, and tells which frame that was.
+// Frames are stepped one at a time, so every frame of the file is shown exactly once, in order,
+// whatever the machine's speed.
 
 #include <mpv/client.h>
 #include <mpv/render.h>
