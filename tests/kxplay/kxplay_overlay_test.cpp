@@ -2,95 +2,25 @@
 // the scene puts on that very frame; a held picture keeps its overlay; a late analyser's boxes
 // are drawn as far as the PTS tolerance reaches.
 #include "kxplay_process.h"
-#include "picture_checks.h"
+#include "player_expectations.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 360;
-constexpr int kLastFrame = 39;
+constexpr int kLastFrame = kClipFrames - 1;
 // Motion cells would cover the vehicles' boxes; whole boxes give whole edges to look at.
 const std::vector<std::string> kCommon = {"--width", "640", "--height", "360", "--frames", "40",
                                           "--fast", "--no-motion", "--line-type", "0"};
-// Neighbouring frames whose boxes are looked for, and not found, where objects have moved.
-constexpr int kNeighbour = 3;
 
 std::vector<std::string> with(const std::vector<std::string>& more) {
     std::vector<std::string> args = kCommon;
     args.insert(args.end(), more.begin(), more.end());
     return args;
-}
-
-std::string sequenceFile(const std::string& dir, int frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
-    return dir + name;
-}
-
-const std::vector<kxpng::Image>& clip(const std::string& video) {
-    return decodedFrames(video, kWidth, kHeight);
-}
-
-// The picture shows the clip's frame `frame`, decoded by ffmpeg, and not one next to it.
-void expectVideoFrame(const kxpng::Image& shown, const std::string& video, int frame) {
-    const std::vector<kxpng::Image>& decoded = clip(video);
-    ASSERT_EQ(decoded.size(), 40u) << "ffmpeg could not decode " << video;
-    EXPECT_EQ(closestFrame(shown, decoded, frame - 3, frame + 3), frame);
-    EXPECT_LE(movingBandDistance(shown, decoded[static_cast<size_t>(frame)]), 8)
-        << "the video is not there";
-}
-
-const OverlayObject* sameObject(const std::vector<OverlayObject>& objects, const OverlayObject& o) {
-    for (const OverlayObject& candidate : objects)
-        if (candidate.classId == o.classId && candidate.objectId == o.objectId) return &candidate;
-    return nullptr;
-}
-
-// Whether both side edges of the object lie far enough from where they are in `now` for the
-// edge test to tell the two apart (lines 3 wide, looked for 2 either side).
-bool movedAway(const OverlayObject& o, const std::vector<OverlayObject>& now) {
-    const OverlayObject* same = sameObject(now, o);
-    return same != nullptr && std::abs(same->left - o.left) >= 6 &&
-           std::abs(same->right - o.right) >= 6;
-}
-
-std::string describe(const OverlayObject& o) {
-    return "class " + std::to_string(o.classId) + " box " + std::to_string(int(o.left)) + "," +
-           std::to_string(int(o.top)) + " " + std::to_string(int(o.right)) + "," +
-           std::to_string(int(o.bottom));
-}
-
-// Every object the scene reports for `frame` has its box drawn where the scene puts it, and its
-// label column next to it; the moving ones are not drawn where they were or will be.
-void expectOverlayOf(const kxpng::Image& shown, const kxpng::Image& video, uint32_t rate,
-                     int frame) {
-    const kxscene::Scene scene(1, 25, rate);
-    const std::vector<OverlayObject> objects = overlayAt(scene, frame, kWidth, kHeight);
-    ASSERT_FALSE(objects.empty());
-    for (const OverlayObject& o : objects) {
-        EXPECT_GE(sideEdgeScore(shown, o), 0.9) << describe(o);
-        if (wholeInside(shown, o) && labelContrasts(video, o)) {
-            EXPECT_GE(labelPixels(shown, video, o), 4) << describe(o);
-        }
-    }
-    for (int other : {frame - kNeighbour, frame + kNeighbour})
-        for (const OverlayObject& o : overlayAt(scene, other, kWidth, kHeight))
-            if (movedAway(o, objects) && wholeInside(shown, o)) {
-                EXPECT_LE(sideEdgeScore(shown, o), 0.2) << "frame " << other << " " << describe(o);
-            }
-}
-
-void expectNoOverlay(const kxpng::Image& shown, int frame) {
-    const kxscene::Scene scene(1, 25, 1000);
-    for (const OverlayObject& o : overlayAt(scene, frame, kWidth, kHeight))
-        EXPECT_LE(sideEdgeScore(shown, o), 0.2) << describe(o);
 }
 
 class KxplayRun : public ::testing::Test {
@@ -113,10 +43,10 @@ TEST_F(KxplayRun, SavedFramesShowTheClipFrameWithItsOverlay) {
     for (int frame : {0, 13, 26, 39}) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         const kxpng::Image shown = loadPng(sequenceFile(dir_, frame));
-        ASSERT_EQ(shown.width, kWidth);
-        ASSERT_EQ(shown.height, kHeight);
+        ASSERT_EQ(shown.width, kClipWidth);
+        ASSERT_EQ(shown.height, kClipHeight);
         expectVideoFrame(shown, r.video, frame);
-        expectOverlayOf(shown, clip(r.video).at(static_cast<size_t>(frame)), 1000, frame);
+        expectOverlayOf(shown, clipFrames(r.video).at(static_cast<size_t>(frame)), 1000, frame);
     }
     EXPECT_FALSE(std::filesystem::exists(sequenceFile(dir_, 12)));
     EXPECT_EQ(loadPng(dir_ + "/last.png").rgb, loadPng(sequenceFile(dir_, kLastFrame)).rgb);
@@ -141,7 +71,7 @@ TEST_P(KxplayPause, HeldFrameKeepsItsOverlay) {
     const kxpng::Image shown = loadPng(dir_ + "/held.png");
     EXPECT_EQ(shown.rgb, loadPng(dir_ + "/plain.png").rgb);
     expectVideoFrame(shown, held.video, kLastFrame);
-    expectOverlayOf(shown, clip(held.video).at(kLastFrame), 1000, kLastFrame);
+    expectOverlayOf(shown, clipFrames(held.video).at(kLastFrame), 1000, kLastFrame);
     const kxpng::Image atPause = loadPng(sequenceFile(dir_ + "/seq", GetParam()));
     expectVideoFrame(atPause, held.video, GetParam());
 }
@@ -168,7 +98,7 @@ TEST_P(KxplayClock, LastFrameShowsTheReportsWithinTheTolerance) {
     const kxpng::Image shown = loadPng(dir_ + "/last.png");
     expectVideoFrame(shown, r.video, kLastFrame);
     if (c.overlayFrame)
-        expectOverlayOf(shown, clip(r.video).at(kLastFrame), c.rate, *c.overlayFrame);
+        expectOverlayOf(shown, clipFrames(r.video).at(kLastFrame), c.rate, *c.overlayFrame);
     else
         expectNoOverlay(shown, kLastFrame);
 }

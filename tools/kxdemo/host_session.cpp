@@ -1,5 +1,7 @@
 #include "host_session.h"
 
+#include "host_window.h"
+
 #include "kestrix.h"
 
 #include <sys/stat.h>
@@ -39,11 +41,15 @@ bool makeDirectory(const std::string& path, const char* program) {
     return false;
 }
 
-bool savePicture(HostWindow& window, const std::string& path, const char* program) {
+bool savePicture(const kxpng::Image& picture, const std::string& path, const char* program) {
     std::string error;
-    if (kxpng::writePng(path, window.readPixels(), &error)) return true;
+    if (kxpng::writePng(path, picture, &error)) return true;
     std::fprintf(stderr, "%s: %s\n", program, error.c_str());
     return false;
+}
+
+bool savePicture(HostWindow& window, const std::string& path, const char* program) {
+    return savePicture(window.readPixels(), path, program);
 }
 
 std::string sequenceName(const std::string& dir, int64_t frame) {

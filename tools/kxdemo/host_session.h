@@ -4,10 +4,12 @@
 // command line's switches ask, and pictures of the window saved.
 
 #include "demo_options.h"
-#include "host_window.h"
+#include "kx_png.h"
 
 #include <cstdint>
 #include <string>
+
+class HostWindow;
 
 // The library and one port for the lifetime of the object: opened, then closed and cleaned up.
 class PortSession {
@@ -29,6 +31,7 @@ void configurePort(int port, const DemoOptions& options);
 
 // Both say on standard error what went wrong, after the program's name.
 bool makeDirectory(const std::string& path, const char* program);
+bool savePicture(const kxpng::Image& picture, const std::string& path, const char* program);
 bool savePicture(HostWindow& window, const std::string& path, const char* program);
 // DIR/frame-NNNNNN.png
 std::string sequenceName(const std::string& dir, int64_t frame);

@@ -1,8 +1,8 @@
 #include "host_window.h"
 
-#include <X11/keysym.h>
+#include "framebuffer_pixels.h"
 
-#include <algorithm>
+#include <X11/keysym.h>
 
 HostWindow::HostWindow(int width, int height, const char* title) : width_(width), height_(height) {
     display_ = XOpenDisplay(nullptr);
@@ -102,20 +102,8 @@ void HostWindow::beginFrame() {
 }
 
 kxpng::Image HostWindow::readPixels() {
-    glFinish();
-    kxpng::Image image;
-    image.width = width_;
-    image.height = height_;
-    const size_t row = static_cast<size_t>(width_) * 3;
-    std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height_));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-    image.rgb.resize(bottomUp.size());
-    for (int y = 0; y < height_; ++y)
-        std::copy_n(&bottomUp[static_cast<size_t>(height_ - 1 - y) * row], row,
-                    &image.rgb[static_cast<size_t>(y) * row]);
-    return image;
+    return readFramebufferPixels(width_, height_);
 }
 
 void HostWindow::present() { glXSwapBuffers(display_, window_); }

@@ -6,6 +6,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// How far the analyser of the stream runs ahead of the picture, in frames.
+constexpr int64_t kAnalysisLead = 3;
+
+}  // namespace
+
 AnalysisFeed::AnalysisFeed(const kxscene::Scene& scene, const PtsClock& clock, int port,
                            int64_t lastFrame, int64_t ahead)
     : scene_(scene), clock_(clock), port_(port), lastFrame_(lastFrame), ahead_(ahead) {}
@@ -61,3 +68,9 @@ void AnalysisFeed::run() {
         changed_.notify_all();
     }
 }
+
+PlayedAnalysis::PlayedAnalysis(const PlayOptions& o, const MpvPlayer& player, int port)
+    : scene(o.common.seed, static_cast<int>(player.fps() + 0.5), o.common.ptsRate),
+      clock(o.common.ptsRate, player.startTime(), player.fps()),
+      feed(scene, clock, port, o.common.frames - 1 + kAnalysisLead,
+           o.metadataLag > 0 ? -o.metadataLag : kAnalysisLead) {}

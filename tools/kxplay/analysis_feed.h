@@ -5,6 +5,8 @@
 // distance from the frame on screen: ahead of it, or behind it when the analyser is late.
 
 #include "kx_scene.h"
+#include "mpv_player.h"
+#include "play_options.h"
 #include "pts_clock.h"
 
 #include <condition_variable>
@@ -44,4 +46,13 @@ private:
     int64_t shown_ = -1;
     int64_t reported_ = -1;
     bool stopping_ = false;
+};
+
+// The street scene as the analyser of the file mpv plays: its clock from the file's start and frame
+// rate, reporting to the port ahead of the picture or as far behind it as --metadata-lag says.
+struct PlayedAnalysis {
+    PlayedAnalysis(const PlayOptions& options, const MpvPlayer& player, int port);
+    const kxscene::Scene scene;
+    const PtsClock clock;
+    AnalysisFeed feed;
 };

@@ -4,7 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-void returnToFixedFunction() {
+void unbindVideoState() {
     // mpv unbinds its program itself (0.35 on Mesa); a host should not rely on that.
     glUseProgram(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

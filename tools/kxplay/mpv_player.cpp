@@ -2,8 +2,6 @@
 
 #include <mpv/render_gl.h>
 
-#include <GL/glx.h>
-
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -13,10 +11,6 @@ namespace {
 // Long enough for a slow software decoder on a loaded machine; only a broken file waits this long.
 constexpr auto kFrameTimeout = std::chrono::seconds(10);
 constexpr double kEventTimeoutSeconds = 10.0;
-
-void* glProcAddress(void*, const char* name) {
-    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
 
 // Decode everything, show nothing of mpv's own, never wait on audio or the wall clock.
 constexpr const char* kOptions[][2] = {
@@ -45,7 +39,7 @@ bool MpvPlayer::failed(const std::string& what) {
     return false;
 }
 
-bool MpvPlayer::open(const std::string& path) {
+bool MpvPlayer::open(const std::string& path, GlProcAddress glProcAddress) {
     mpv_ = mpv_create();
     if (mpv_ == nullptr) return failed("mpv_create failed");
     for (const auto& option : kOptions)
@@ -155,11 +149,11 @@ int64_t MpvPlayer::frameNumber() const {
 
 double MpvPlayer::presentationTime() const { return doubleProperty("time-pos", 0); }
 
-void MpvPlayer::render(int width, int height) {
-    mpv_opengl_fbo fbo{0, width, height, 0};
-    int flipY = 1;
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-                                 {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+void MpvPlayer::render(int fbo, int width, int height, bool flipY) {
+    mpv_opengl_fbo target{fbo, width, height, 0};
+    int flip = flipY ? 1 : 0;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
+                                 {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context_render(render_, params);
 }

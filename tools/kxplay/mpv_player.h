@@ -1,9 +1,9 @@
 #pragma once
 
-// libmpv as the decoder and video renderer of the host: it draws each decoded frame into the
-// default framebuffer of the GL context current on the calling thread, and tells which frame that
-// was. Frames are stepped one at a time, so every frame of the file is shown exactly once, in
-// order, whatever the machine's speed.
+// libmpv as the decoder and video renderer of the host: it draws each decoded frame into a
+// framebuffer of the GL context current on the calling thread, and tells which frame that was.
+// Frames are stepped one at a time, so every frame of the file is shown exactly once, in order,
+// whatever the machine's speed.
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -20,8 +20,11 @@ public:
     MpvPlayer(const MpvPlayer&) = delete;
     MpvPlayer& operator=(const MpvPlayer&) = delete;
 
+    // How mpv finds the GL functions of the host's context (GLX, EGL).
+    using GlProcAddress = void* (*)(void* context, const char* name);
+
     // Needs the GL context current. Opens the file paused on its first frame.
-    bool open(const std::string& path);
+    bool open(const std::string& path, GlProcAddress glProcAddress);
     const std::string& error() const { return error_; }
 
     // The file's frame rate as the container gives it.
@@ -35,9 +38,9 @@ public:
     int64_t frameNumber() const;
     double presentationTime() const;
 
-    // Draws the current frame over the whole of framebuffer 0 of the given size, turned upside
-    // down as a window's framebuffer wants it.
-    void render(int width, int height);
+    // Draws the current frame over the whole of framebuffer `fbo` of the given size; `flipY` turns
+    // it upside down, as a window's framebuffer wants it.
+    void render(int fbo, int width, int height, bool flipY);
     // To be called right after the buffers were swapped.
     void reportSwap();
 

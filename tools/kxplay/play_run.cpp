@@ -1,11 +1,11 @@
 #include "play_run.h"
 
 #include "analysis_feed.h"
+#include "frame_presenter.h"
 #include "gl_handover.h"
 #include "host_session.h"
 #include "host_window.h"
 #include "mpv_player.h"
-#include "pts_clock.h"
 #include "test_clip.h"
 
 #include "kestrix.h"
@@ -17,58 +17,31 @@
 namespace {
 
 constexpr int kPort = 1;
-// How far the analyser of the stream runs ahead of the picture, in frames.
-constexpr int64_t kAnalysisLead = 3;
 
-std::string videoPath(const PlayOptions& o, std::string& error) {
-    if (!o.video.empty()) return o.video;
-    const DemoOptions& c = o.common;
-    return ensureTestClip(KXPLAY_CLIP_DIR, {c.width, c.height, c.fps, c.frames}, error);
+void* glxProcAddress(void*, const char* name) {
+    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 
-// The render loop of the player: one call per picture put on screen.
-class Presenter {
+// The X window with its GLX context: mpv draws into its default framebuffer, the library is given
+// the display and the window.
+class WindowSurface : public PlayerSurface {
 public:
-    Presenter(const PlayOptions& o, HostWindow& window, MpvPlayer& player, AnalysisFeed& feed,
-              const PtsClock& clock)
-        : o_(o), window_(window), player_(player), feed_(feed), clock_(clock) {}
-
-    // Draws the frame mpv holds now, with its overlay; `last` saves it as the final picture.
-    bool present(bool last) {
-        const int64_t frame = player_.frameNumber();
-        const uint32_t pts = clock_.stamp(player_.presentationTime());
-        feed_.show(frame);
-        const bool inSequence = o_.common.pngEvery > 0 && frame % o_.common.pngEvery == 0 &&
-                                frame != lastSaved_;
-        const bool final = last && !o_.common.pngFile.empty();
-        // A player never waits for analytics; a saved picture does, so that it can be compared.
-        if (inSequence || final) feed_.waitSettled(frame);
-
-        player_.render(window_.width(), window_.height());
-        returnToFixedFunction();
-        window_.beginFrame();
-        KX_Draw_PTS(kPort, window_.display(), window_.window(), pts,
-                    static_cast<uint32_t>(frame));
-        bool ok = true;
-        if (inSequence) ok = savePicture(window_, sequenceName(o_.common.pngDir, frame), "kxplay");
-        if (inSequence) lastSaved_ = frame;
-        if (final && ok) ok = savePicture(window_, o_.common.pngFile, "kxplay");
-        window_.present();
-        player_.reportSwap();
-        shownFrame_ = frame;
-        return ok;
+    explicit WindowSurface(HostWindow& window) : window_(window) {}
+    int width() const override { return window_.width(); }
+    int height() const override { return window_.height(); }
+    void drawVideo(MpvPlayer& player) override {
+        player.render(0, window_.width(), window_.height(), true);
     }
-
-    int64_t shownFrame() const { return shownFrame_; }
+    void drawOverlay(int port, uint32_t pts, uint32_t frameNo) override {
+        unbindVideoState();
+        window_.beginFrame();
+        KX_Draw_PTS(port, window_.display(), window_.window(), pts, frameNo);
+    }
+    kxpng::Image readPixels() override { return window_.readPixels(); }
+    void present() override { window_.present(); }
 
 private:
-    const PlayOptions& o_;
     HostWindow& window_;
-    MpvPlayer& player_;
-    AnalysisFeed& feed_;
-    const PtsClock& clock_;
-    int64_t lastSaved_ = -1;
-    int64_t shownFrame_ = -1;
 };
 
 }  // namespace
@@ -77,7 +50,7 @@ int runPlayer(const PlayOptions& o) {
     const DemoOptions& c = o.common;
     if (c.pngEvery > 0 && !makeDirectory(c.pngDir, "kxplay")) return 1;
     std::string error;
-    const std::string video = videoPath(o, error);
+    const std::string video = videoToPlay(o, error);
     if (video.empty()) {
         std::fprintf(stderr, "kxplay: %s\n", error.c_str());
         return 1;
@@ -88,7 +61,7 @@ int runPlayer(const PlayOptions& o) {
         return 1;
     }
     MpvPlayer player;
-    if (!player.open(video)) {
+    if (!player.open(video, glxProcAddress)) {
         std::fprintf(stderr, "kxplay: %s\n", player.error().c_str());
         return 1;
     }
@@ -101,12 +74,10 @@ int runPlayer(const PlayOptions& o) {
     }
     configurePort(kPort, c);
 
-    const kxscene::Scene scene(c.seed, static_cast<int>(player.fps() + 0.5), c.ptsRate);
-    const PtsClock clock(c.ptsRate, player.startTime(), player.fps());
-    const int64_t ahead = o.metadataLag > 0 ? -o.metadataLag : kAnalysisLead;
-    AnalysisFeed feed(scene, clock, kPort, c.frames - 1 + kAnalysisLead, ahead);
-    feed.start();
-    Presenter presenter(o, window, player, feed, clock);
+    PlayedAnalysis analysis(o, player, kPort);
+    analysis.feed.start();
+    WindowSurface surface(window);
+    FramePresenter presenter(c, "kxplay", kPort, surface, player, analysis.feed, analysis.clock);
 
     using Clock = std::chrono::steady_clock;
     const auto frameTime = std::chrono::duration_cast<Clock::duration>(
@@ -130,7 +101,7 @@ int runPlayer(const PlayOptions& o) {
     }
     // A file shorter than --frames: its last frame is the final picture.
     if (ok && !more && !c.pngFile.empty()) ok = presenter.present(true);
-    feed.stop();
+    analysis.feed.stop();
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     std::printf("kxplay: %d frames of %dx%d in %.1f s, last frame %lld, %s\n", shown,
                 window.width(), window.height(), seconds,

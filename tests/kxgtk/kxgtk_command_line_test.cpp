@@ -1,0 +1,27 @@
+// kxgtk's command line, refused before GTK opens the display, so no display is needed.
+#include "kxgtk_process.h"
+#include "support/command_line_case.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KxgtkCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(KxgtkCommandLine, AnswersWithStatusAndMessage) {
+    const PlayResult r = runKxgtk(GetParam().args, freshOutputDir());
+    EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.output;
+    EXPECT_NE(r.output.find(GetParam().says), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, KxgtkCommandLine,
+    ::testing::Values(
+        CommandLineCase{{"--help"}, 0, "--gles"},
+        CommandLineCase{{"--gles", "--help"}, 0, "GL area"},
+        // kxplay's switches go through kxplay's parser, with --gles taken out.
+        CommandLineCase{{"--gles", "--video"}, 2, "--video takes a file name"},
+        CommandLineCase{{"--frames", "0", "--gles"}, 2, "--frames takes"},
+        CommandLineCase{{"--gles=1"}, 2, "unknown option --gles=1"}));
+
+}  // namespace

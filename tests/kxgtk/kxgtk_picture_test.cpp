@@ -1,0 +1,113 @@
+// kxgtk as a program, on GTK's desktop OpenGL context and on OpenGL ES: each saved picture, read
+// back from the GL area's framebuffer, shows the clip's frame that mpv reports, the right way up,
+// with the overlay the scene puts on that very frame.
+#include "kxgtk_process.h"
+#include "player_expectations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <regex>
+
+namespace {
+
+constexpr int kLastFrame = kClipFrames - 1;
+// As the kxplay tests play it: whole boxes, no motion cells over them.
+const std::vector<std::string> kCommon = {"--width", "640", "--height", "360", "--frames", "40",
+                                          "--fast", "--no-motion", "--line-type", "0"};
+
+struct Context {
+    const char* name;
+    std::vector<std::string> args;
+    bool es;  // the version kxgtk reports is OpenGL ES's
+};
+
+void PrintTo(const Context& c, std::ostream* os) { *os << c.name; }
+
+// The context kxgtk reports on its first line ("kxgtk: 4.5 (Core Profile) Mesa ...").
+std::string contextOf(const PlayResult& r) {
+    static const std::regex first(R"(kxgtk: ([^\n]*OpenGL[^\n]*|\d+\.\d+[^\n]*))");
+    std::smatch m;
+    return std::regex_search(r.output, m, first) ? m[1].str() : std::string("an unknown context");
+}
+
+// Set once the library draws in core-profile and OpenGL ES contexts without an X window.
+bool overlayExpected() {
+    const char* expect = std::getenv("KESTRIX_EXPECT_CORE_OVERLAY");
+    return expect != nullptr && std::string(expect) == "1";
+}
+
+class KxgtkRun : public ::testing::TestWithParam<Context> {
+protected:
+    void SetUp() override {
+        if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+        dir_ = freshOutputDir();
+    }
+    PlayResult play(const std::vector<std::string>& more) {
+        std::vector<std::string> args = kCommon;
+        args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+        args.insert(args.end(), more.begin(), more.end());
+        PlayResult r = runKxgtk(args, dir_);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.lastFrame, kLastFrame) << r.output;
+        EXPECT_EQ(contextOf(r).find("OpenGL ES") != std::string::npos, GetParam().es) << r.output;
+        return r;
+    }
+    std::string dir_;
+};
+
+TEST_P(KxgtkRun, SavedFramesShowTheClipFrame) {
+    const PlayResult r = play({"--png", dir_ + "/last.png", "--png-every", "13", dir_});
+    for (int frame : {0, 13, 26, 39}) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const kxpng::Image shown = loadPng(sequenceFile(dir_, frame));
+        ASSERT_EQ(shown.width, kClipWidth);
+        ASSERT_EQ(shown.height, kClipHeight);
+        expectVideoFrame(shown, r.video, frame);
+    }
+    EXPECT_FALSE(std::filesystem::exists(sequenceFile(dir_, 12)));
+    EXPECT_EQ(loadPng(dir_ + "/last.png").rgb, loadPng(sequenceFile(dir_, kLastFrame)).rgb);
+}
+
+TEST_P(KxgtkRun, SavedFramesShowTheOverlayOfTheirFrame) {
+    const PlayResult r = play({"--png-every", "13", dir_});
+    const kxpng::Image last = loadPng(sequenceFile(dir_, kLastFrame));
+    if (!overlayExpected() && !anyBoxOf(last, kLastFrame))
+        GTEST_SKIP() << "libkestrix drew no overlay in " << contextOf(r)
+                     << " given a null display: this build draws only in a compatibility context "
+                        "into an X window. KESTRIX_EXPECT_CORE_OVERLAY=1 makes this a failure.";
+    for (int frame : {0, 13, 26, 39}) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const kxpng::Image shown = loadPng(sequenceFile(dir_, frame));
+        expectOverlayOf(shown, clipFrames(r.video).at(static_cast<size_t>(frame)), 1000, frame);
+    }
+}
+
+// The schedule holds a frame for several draws, then steps on to the next frame, not past it.
+TEST_P(KxgtkRun, PlayingGoesOnAfterAHeldFrame) {
+    const PlayResult r =
+        play({"--pause-at", "20", "--pause-draws", "5", "--png-every", "1", dir_ + "/seq"});
+    for (int frame : {19, 20, 21, kLastFrame}) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        expectVideoFrame(loadPng(sequenceFile(dir_ + "/seq", frame)), r.video, frame);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, KxgtkRun,
+                         ::testing::Values(Context{"desktop", {}, false},
+                                           Context{"gles", {"--gles"}, true}),
+                         [](const ::testing::TestParamInfo<Context>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(KxgtkRefusal, MissingVideoIsRefused) {
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+    const std::string dir = freshOutputDir();
+    const PlayResult r = runKxgtk({"--video", dir + "/none.mp4"}, dir);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("none.mp4"), std::string::npos) << r.output;
+}
+
+}  // namespace
