@@ -164,7 +164,28 @@ TRAFFIC = api_object("traffic", 2)
 BODY = api_object("body", 3)
 GOODS = api_object("goods", 4, mask=0x07, label=b"tea")
 
+def every_call(port):
+    """Each call that takes a port once, with both data types where it takes one."""
+    typed = [(A_ENABLE, [ENABLE_ONE]), (A_ENABLE_EX, [CLASS_CODE["face"], ENABLE_ONE]),
+             (A_ENABLE_EX, [CLASS_CODE["unknown"], ENABLE_ONE]), (A_LINE_TYPE, [1]),
+             (A_LINE_WIDTH, [3]), (A_RESET, [])]
+    calls = [call(op, port, bytes([data_type] + rest))
+             for op, rest in typed for data_type in (INTL_TYPE, MOTION_TYPE, UNKNOWN_TYPE)]
+    calls += [
+        call(A_OBJECTS, port, api_input([FACE])), call(A_GOODS, port, api_input([GOODS[1:]])),
+        call(A_GRIDS, port, api_input([api_grid(2, 2)])),
+        call(A_RAW, port, bytes([4, 1, 2, 3, 4, 0, NEAR])), call(A_DRAW_PTS, port, DRAW_NEAR),
+        call(A_DRAW, port, u32(0)), call(A_CLEAN, port, u32(0)),
+        call(A_IOCTL, port, bytes([1, 2, 1]))]
+    calls += [call(A_PORT_CHECKS, port, bytes([k]) + bytes(n))
+              for k, n in enumerate(CHECK_ARGUMENT_BYTES)]
+    return b"".join(calls)
+
+
 API = {
+    "every-call-on-an-open-port": call(A_OPEN, 512) + every_call(512),
+    "every-call-after-close": call(A_OPEN, 512) + call(A_CLOSE, 512) + every_call(512),
+    "every-call-past-the-limit": every_call(513),
     "open-input-draw-close": b"".join([
         OPEN_3, objects(3, [FACE, TRAFFIC, BODY, GOODS]), call(A_CLOSE, 3),
         call(A_DRAW_PTS, 3, DRAW_NEAR)]),
