@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the hand-made seeds of the fuzz corpus, one file per scenario, in the byte format that
 fuzz/harness reads (see intl_input_harness.cpp, motion_input_harness.cpp and
-api_sequence_harness.cpp). Run from anywhere;
-the fuzzers' own finds are merged into the same folders by scripts/fuzz --merge."""
+api_sequence_harness.cpp). Run from anywhere; the fuzzers' own finds are merged into the same
+folders by KESTRIX_FUZZ_MERGE=1 scripts/fuzz."""
 import os
 import struct
 
