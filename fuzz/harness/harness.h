@@ -10,3 +10,8 @@
 // between inputs, checked, and closed again.
 void runIntlInput(const uint8_t* data, size_t size, DrawTarget target);
 void runMotionInput(const uint8_t* data, size_t size, DrawTarget target);
+
+// The whole exported interface: the bytes choose a bounded sequence of calls over a few ports,
+// drawn without a display, and every call's status must be the documented one for the ports the
+// sequence has opened. Every port it opened is closed again at the end.
+void runApiSequence(const uint8_t* data, size_t size);

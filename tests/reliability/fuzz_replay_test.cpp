@@ -54,9 +54,15 @@ TEST_P(FuzzReplay, EveryCommittedInputRunsClean) {
     }
 }
 
+// The call sequences draw without a display, as their fuzzer does.
+void runApiSequenceUndrawn(const uint8_t* data, size_t size, DrawTarget) {
+    runApiSequence(data, size);
+}
+
 INSTANTIATE_TEST_SUITE_P(, FuzzReplay,
                          ::testing::Values(FuzzTarget{"intl_input", runIntlInput},
-                                           FuzzTarget{"motion_input", runMotionInput}),
+                                           FuzzTarget{"motion_input", runMotionInput},
+                                           FuzzTarget{"api_sequence", runApiSequenceUndrawn}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
