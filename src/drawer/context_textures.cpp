@@ -3,6 +3,8 @@
 #include "drawer/glyph_atlas.h"
 #include "drawer/text_lock.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <mutex>
 

@@ -3,8 +3,6 @@
 #include "drawer/draw_list.h"
 #include "drawer/gl_context_identity.h"
 
-#include <GL/gl.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,7 +23,7 @@ public:
     // Binds GL_TEXTURE_2D: call inside the caller's saved texture state.
     void prepare(const CKXDrawList& list);
     // 0 for a page without a texture.
-    GLuint textureFor(uint32_t page) const;
+    unsigned int textureFor(uint32_t page) const;
 
     size_t textureCount() const { return textures_.size(); }
     // Textures whose pages were released since this context last drew: deleted at its next draw.
@@ -34,7 +32,7 @@ public:
 
 private:
     struct Texture {
-        GLuint name;
+        unsigned int name;
         int width;
         int height;
         uint64_t revision;

@@ -2,12 +2,10 @@
 // glDrawArrays per run. What reaches OpenGL is what drawing each primitive on its own gave:
 // the same vertices, colours and order, the glyphs' texturing and blending set as FTGL's texture
 // fonts set them, and the current colour and line width left as the last primitive set them.
-#define GL_GLEXT_PROTOTYPES 1
 #include "drawer/context_textures.h"
 #include "drawer/draw_backend.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include <epoxy/gl.h>
 
 namespace {
 

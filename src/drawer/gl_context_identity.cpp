@@ -1,7 +1,6 @@
 #include "drawer/gl_context_identity.h"
 
-#include <GL/glx.h>
-#include <GL/glxext.h>
+#include <epoxy/glx.h>
 
 GlContextIdentity identifyContext(GLXContext context) {
     static const auto contextID = reinterpret_cast<PFNGLXGETCONTEXTIDEXTPROC>(

@@ -3,7 +3,7 @@
 #include "drawer/pixel_truncation.h"
 #include "drawer/x_window_size.h"
 
-#include <GL/gl.h>
+#include <epoxy/gl.h>
 
 #include <new>
 
