@@ -95,7 +95,6 @@ TEST(Hosts, EglOpenGlEsWithoutADisplayDrawsTheFixedFunctionPicture) {
         result.status = scene.draw(nullptr, 0);
         result.picture = readPicture(kWidth, kHeight, false);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        host.release();
     }
     expectLikeFixedFunction(result, "egl_es", 41);
 }
