@@ -2,6 +2,8 @@
 
 #include "log/os_log.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -36,19 +38,27 @@ std::shared_ptr<CKXContextResources> findLocked(ContextSets& sets,
     return nullptr;
 }
 
+// Asked outside the registry's lock, as every GL call is.
+bool knowsItsSentinel(const CKXContextResources& resources) {
+    return resources.sentinel == nullptr || glIsSync(static_cast<GLsync>(resources.sentinel));
+}
+
 }  // namespace
 
 std::shared_ptr<CKXContextResources> currentContextResources() {
     const GlContextIdentity context = currentGlContext();
     if (!context.current()) return nullptr;
     ContextSets& sets = contextSets();
+    std::shared_ptr<CKXContextResources> known;
     {
         std::lock_guard<std::mutex> guard(sets.mutex);
-        if (auto known = findLocked(sets, context)) return known;
+        known = findLocked(sets, context);
     }
+    if (known && knowsItsSentinel(*known)) return known;
     // Probed outside the lock: it asks GL. Only this thread can meet this context.
     const GlContextTraits traits = probeCurrentContext();
     auto made = std::make_shared<CKXContextResources>(traits);
+    if (traits.hasSync()) made->sentinel = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     OS_OutputDebugString("OpenGL%s %d.%d context: %s backend", traits.es ? " ES" : "",
                          traits.major, traits.minor, backendName(traits.backend));
     std::lock_guard<std::mutex> guard(sets.mutex);

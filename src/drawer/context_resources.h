@@ -32,10 +32,14 @@ public:
     const GlContextTraits traits;
     CKXContextTextures textures;
     CKXProgramObjects program;
+    // A fence made in the context at its first draw (null where it has no sync objects): a
+    // context that does not know it is not this one, whatever its address and id.
+    void* sentinel = nullptr;
 };
 
 // The resources of the current context, made (and the context probed) on first use; null when no
-// context is current. At most kMaxContextResources sets are kept: beyond that the least recently
+// context is current. A context made where a destroyed one was (the same address, and under GLX
+// the same id, which a new X connection hands out again) gets resources of its own. At most kMaxContextResources sets are kept: beyond that the least recently
 // used one is forgotten (its context, gone or idle, keeps or has lost the objects; they are not
 // ours to delete from here).
 constexpr size_t kMaxContextResources = 16;

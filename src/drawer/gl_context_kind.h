@@ -26,6 +26,7 @@ struct GlContextTraits {
     bool hasUnpackBuffers() const { return es ? atLeast(3, 0) : atLeast(2, 1); }
     bool hasSamplers() const { return es ? atLeast(3, 0) : atLeast(3, 3); }
     bool hasPolygonMode() const { return !es; }
+    bool hasSync() const { return es ? atLeast(3, 0) : atLeast(3, 2); }
 };
 
 // GL_CONTEXT_PROFILE_MASK bits and GL_CONTEXT_FLAGS' forward-compatible bit.

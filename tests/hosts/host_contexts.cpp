@@ -4,6 +4,7 @@
 #include <epoxy/glx.h>
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,19 @@ Display* openDisplay() {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return nullptr;
+}
+
+// Mesa unloads its driver when the last context goes; the sanitizers then lose the module their
+// reports and suppressions name. Kept resident, as the other GL tests keep it.
+void keepGlDriverResident() {
+    static const bool done = [] {
+        for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                 "/usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0",
+                                 "/usr/lib/x86_64-linux-gnu/libEGL_mesa.so.0"})
+            dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+        return true;
+    }();
+    (void)done;
 }
 
 }  // namespace
@@ -42,6 +56,7 @@ Picture readPicture(int width, int height, bool backBuffer) {
 }
 
 GlxHost::GlxHost(int width, int height, HostProfile profile) : width_(width), height_(height) {
+    keepGlDriverResident();
     Display* display = openDisplay();
     display_ = display;
     if (display == nullptr) {
@@ -121,6 +136,7 @@ void GlxHost::setFixedFunctionProjection() {
 }
 
 EglEsHost::EglEsHost() {
+    keepGlDriverResident();
     if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
         error_ = "no EGL_MESA_platform_surfaceless";
         return;
