@@ -15,7 +15,6 @@ constexpr uint32_t kFrame = 4;
 }  // namespace
 
 HostScene::HostScene(int port) : port_(port) {
-    if (std::getenv("KX_DEBUG")) KX_SetLogOption(3);
     KX_Open(port_);
     KX_SetEnable(port_, KX_DATATYPE_INTL, 1);
     KX_SetEnable(port_, KX_DATATYPE_MOTION, 1);
