@@ -48,9 +48,9 @@
  *   Both: whatever else the host has bound or set does not change what is drawn and is as it
  *   was afterwards: the bound program, vertex array, array and element buffers, the active
  *   texture unit, the 2D and rectangle textures and the sampler of unit 0, blending (enable,
- *   functions, equations), scissor, depth and stencil tests, face culling, the colour mask, the
- *   viewport, the polygon mode, the pixel unpack settings and unpack buffer, and the framebuffer
- *   bindings. Fixed-function lines are drawn untextured and unblended whatever the host enabled.
+ *   functions, equations), scissor, depth and stencil tests, face culling, clip planes, sRGB
+ *   conversion, the colour mask, the viewport, the polygon mode, the pixel unpack settings and
+ *   unpack buffer, and the framebuffer bindings. Fixed-function lines are drawn untextured and unblended whatever the host enabled.
  *
  * Log option bits (KX_SetLogOption, low 8 bits)
  *   1 master switch, 2 standard output ("[KXLIB] " lines), 4 append to "./kestrix.log".

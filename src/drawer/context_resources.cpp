@@ -59,7 +59,7 @@ std::shared_ptr<CKXContextResources> currentContextResources() {
     const GlContextTraits traits = probeCurrentContext();
     auto made = std::make_shared<CKXContextResources>(traits);
     if (traits.hasSync()) made->sentinel = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    OS_OutputDebugString("OpenGL%s %d.%d context: %s backend", traits.es ? " ES" : "",
+    OS_OutputDebugString("Info | OpenGL%s %d.%d context: %s backend.\n", traits.es ? " ES" : "",
                          traits.major, traits.minor, backendName(traits.backend));
     std::lock_guard<std::mutex> guard(sets.mutex);
     // Resources kept for another context at the same address are that destroyed context's.

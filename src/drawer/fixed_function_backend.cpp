@@ -48,6 +48,7 @@ public:
         // Enabled, the rectangle target would outrank the glyphs' 2D target (SetupDrawer turns
         // it off as well); the rest would clip, hide or reshade the overlay.
         for (GLenum cap : kOff) glDisable(cap);
+        if (traits_.atLeast(3, 0)) glDisable(GL_FRAMEBUFFER_SRGB);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
@@ -86,12 +87,13 @@ public:
 private:
     // GL_TEXTURE_2D and GL_BLEND are off for lines; glyph runs turn them on.
     static constexpr GLenum kOff[] = {
-        GL_TEXTURE_RECTANGLE, GL_TEXTURE_2D,  GL_BLEND,          GL_SCISSOR_TEST,
-        GL_DEPTH_TEST,        GL_STENCIL_TEST, GL_CULL_FACE,     GL_ALPHA_TEST,
-        GL_LIGHTING,          GL_FOG,          GL_COLOR_LOGIC_OP, GL_LINE_STIPPLE,
-        GL_LINE_SMOOTH,       GL_POLYGON_STIPPLE, GL_POLYGON_SMOOTH, GL_TEXTURE_1D,
-        GL_TEXTURE_3D,        GL_TEXTURE_CUBE_MAP, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T,
-        GL_TEXTURE_GEN_R,     GL_TEXTURE_GEN_Q};
+        GL_TEXTURE_RECTANGLE, GL_TEXTURE_2D,       GL_BLEND,           GL_SCISSOR_TEST,
+        GL_DEPTH_TEST,        GL_STENCIL_TEST,     GL_CULL_FACE,       GL_ALPHA_TEST,
+        GL_LIGHTING,          GL_FOG,              GL_COLOR_LOGIC_OP,  GL_LINE_STIPPLE,
+        GL_LINE_SMOOTH,       GL_POLYGON_STIPPLE,  GL_POLYGON_SMOOTH,  GL_TEXTURE_1D,
+        GL_TEXTURE_3D,        GL_TEXTURE_CUBE_MAP, GL_TEXTURE_GEN_S,   GL_TEXTURE_GEN_T,
+        GL_TEXTURE_GEN_R,     GL_TEXTURE_GEN_Q,    GL_CLIP_PLANE0,     GL_CLIP_PLANE1,
+        GL_CLIP_PLANE2,       GL_CLIP_PLANE3,      GL_CLIP_PLANE4,     GL_CLIP_PLANE5};
 
     const GlContextTraits& traits_;
     GLint program_ = 0;

@@ -7,8 +7,8 @@ enum class GlBinding : unsigned char { None, Glx, Egl };
 
 // The GL context current on this thread, told apart by its binding, its address and, under GLX,
 // its resource id: a context made after another was destroyed often gets the same address, and
-// must not inherit what belonged to the old one. EGL has no such id: an EGL context made at the
-// address of a destroyed one is taken for it.
+// must not inherit what belonged to the old one. EGL has no such id, and a GLX id comes back on a
+// new X connection: the resources kept per context tell those apart (context_resources.h).
 struct GlContextIdentity {
     const void* address = nullptr;
     unsigned long id = 0;  // 0 where the binding cannot tell

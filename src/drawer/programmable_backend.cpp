@@ -149,7 +149,7 @@ public:
         glActiveTexture(GL_TEXTURE0);
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
         if (traits_.hasSamplers()) glGetIntegerv(GL_SAMPLER_BINDING, &sampler_);
-        for (size_t i = 0; i < kCapCount; ++i) enabled_[i] = glIsEnabled(kCaps[i]);
+        for (size_t i = 0; i < capCount(); ++i) enabled_[i] = glIsEnabled(kCaps[i]);
         glGetIntegerv(GL_BLEND_SRC_RGB, &blend_[0]);
         glGetIntegerv(GL_BLEND_DST_RGB, &blend_[1]);
         glGetIntegerv(GL_BLEND_SRC_ALPHA, &blend_[2]);
@@ -166,7 +166,7 @@ public:
         glColorMask(colorMask_[0], colorMask_[1], colorMask_[2], colorMask_[3]);
         glBlendEquationSeparate(equation_[0], equation_[1]);
         glBlendFuncSeparate(blend_[0], blend_[1], blend_[2], blend_[3]);
-        for (size_t i = 0; i < kCapCount; ++i) {
+        for (size_t i = 0; i < capCount(); ++i) {
             if (enabled_[i])
                 glEnable(kCaps[i]);
             else
@@ -184,7 +184,7 @@ public:
 
     // What the frame itself needs, whatever the host had.
     void setForFrame(const DrawArea& area) {
-        for (size_t i = 0; i < kCapCount; ++i)
+        for (size_t i = 0; i < capCount(); ++i)
             if (enabled_[i]) glDisable(kCaps[i]);
         glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -195,11 +195,17 @@ public:
     }
 
 private:
-    // Off for the frame. GL_BLEND comes first: glyph runs turn it on.
-    static constexpr GLenum kCaps[] = {GL_BLEND, GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST,
-                                       GL_CULL_FACE, GL_RASTERIZER_DISCARD,
-                                       GL_SAMPLE_ALPHA_TO_COVERAGE};
+    // Off for the frame. GL_BLEND comes first: glyph runs turn it on. Desktop GL's own come
+    // last: clip distances our shader does not write, and sRGB conversion.
+    static constexpr GLenum kCaps[] = {
+        GL_BLEND,          GL_SCISSOR_TEST,       GL_DEPTH_TEST,
+        GL_STENCIL_TEST,   GL_CULL_FACE,          GL_RASTERIZER_DISCARD,
+        GL_SAMPLE_ALPHA_TO_COVERAGE,              GL_CLIP_DISTANCE0,
+        GL_CLIP_DISTANCE1, GL_CLIP_DISTANCE2,     GL_CLIP_DISTANCE3,
+        GL_CLIP_DISTANCE4, GL_CLIP_DISTANCE5,     GL_FRAMEBUFFER_SRGB};
     static constexpr size_t kCapCount = sizeof kCaps / sizeof kCaps[0];
+    static constexpr size_t kDesktopCaps = 7;
+    size_t capCount() const { return traits_.es ? kCapCount - kDesktopCaps : kCapCount; }
 
     const GlContextTraits& traits_;
     GLint program_ = 0;

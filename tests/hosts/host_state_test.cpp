@@ -228,6 +228,17 @@ const std::vector<StateItem>& stateItems() {
              glCullFace(GL_FRONT_AND_BACK);
          },
          [] { return join({enabled(GL_CULL_FACE), integers(GL_CULL_FACE_MODE)}); }},
+        // A clip plane that removes everything; core profiles clip by distances the overlay's
+        // shader does not write.
+        {"clip plane 0", true,
+         [](const Host& host, HostObjects&) {
+             if (host.compatibility()) {
+                 const GLdouble everything[4] = {0, 0, 0, -1};
+                 glClipPlane(GL_CLIP_PLANE0, everything);
+             }
+             glEnable(GL_CLIP_DISTANCE0);
+         },
+         [] { return enabled(GL_CLIP_DISTANCE0); }},
         {"colour mask", false,
          [](const Host&, HostObjects&) { glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE); },
          [] {
