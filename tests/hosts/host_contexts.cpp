@@ -127,6 +127,15 @@ void GlxHost::makeCurrent() {
 
 void GlxHost::release() { glXMakeCurrent(static_cast<Display*>(display_), None, nullptr); }
 
+unsigned long GlxHost::destroyedWindow() const {
+    auto* display = static_cast<Display*>(display_);
+    const ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 8, 8,
+                                                0, 0, 0);
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
 void GlxHost::setFixedFunctionProjection() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

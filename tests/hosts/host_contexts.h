@@ -37,6 +37,8 @@ public:
     int height() const { return height_; }
     void makeCurrent();
     void release();
+    // The id of a window made on this display and destroyed again.
+    unsigned long destroyedWindow() const;
     // The projection a fixed-function host sets (compatibility profile only).
     void setFixedFunctionProjection();
 

@@ -36,7 +36,7 @@ int HostScene::draw(void* display, unsigned long window) const {
     return KX_Draw_PTS(port_, display, window, pts_, frame_);
 }
 
-std::vector<std::pair<int, int>> HostScene::boxCorners(int width, int height) const {
+std::vector<std::pair<int, int>> sceneBoxCorners(int width, int height) {
     std::vector<std::pair<int, int>> corners;
     const kxscene::Scene scene(kSeed);
     for (const kxscene::Actor& actor : scene.actorsAt(kFrame)) {

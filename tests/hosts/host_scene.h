@@ -17,15 +17,16 @@ public:
 
     // KX_Draw_PTS of the scene's frame into the current context.
     int draw(void* display, unsigned long window) const;
-    // The corners of every box the analyser reports, in pixels of an area of this size, rows
-    // from the top.
-    std::vector<std::pair<int, int>> boxCorners(int width, int height) const;
 
 private:
     int port_;
     uint32_t pts_ = 0;
     uint32_t frame_ = 4;
 };
+
+// The corners of every box the analyser reports for the scene's frame, in pixels of an area of
+// this size, rows from the top.
+std::vector<std::pair<int, int>> sceneBoxCorners(int width, int height);
 
 // The fixed-function picture of the scene: a GLX compatibility context with the host's
 // projection, on a fresh port, in an X window of this size.

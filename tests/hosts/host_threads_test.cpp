@@ -57,7 +57,7 @@ TEST(HostThreads, CoreAndCompatibilityContextsDrawAtOnce) {
         ASSERT_GT(litCount(alone[i]), 1000);
         const PictureDifference d = compare(results[i].last, alone[i], 0);
         EXPECT_EQ(d.differing, 0) << "by up to " << d.largest;
-        for (const auto& corner : core.boxCorners(kWidth, kHeight))
+        for (const auto& corner : sceneBoxCorners(kWidth, kHeight))
             EXPECT_TRUE(litNear(results[i].last, corner.first, corner.second, 3));
     }
 }

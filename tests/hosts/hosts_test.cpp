@@ -35,8 +35,7 @@ void expectLikeFixedFunction(const HostResult& result, const char* name, int por
     const PictureDifference d = compare(result.picture, reference, kChannelTolerance);
     EXPECT_LE(d.differing, static_cast<int>(d.lit * kDifferingShare))
         << d.differing << " of " << d.lit << " lit pixels differ, by up to " << d.largest;
-    HostScene scene(port + 1);
-    for (const auto& corner : scene.boxCorners(result.picture.width, result.picture.height))
+    for (const auto& corner : sceneBoxCorners(result.picture.width, result.picture.height))
         EXPECT_TRUE(litNear(result.picture, corner.first, corner.second, 3))
             << "no box corner near " << corner.first << ", " << corner.second;
 }
