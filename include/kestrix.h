@@ -21,10 +21,10 @@
  *
  * Context and handle lifecycle
  *   KX_Startup is optional; ports still open are released when the library is unloaded.
- *   Glyph bitmaps are rasterised once and shared by every port and context. Each OpenGL context
- *   gets textures of its own for them, made at its first draw that needs them and deleted only
- *   while that context is current, at a later draw in it. Input buffers are copied: the host may
- *   reuse or free them as soon as KX_InputCommonData returns.
+ *   Glyph bitmaps are rasterised once and shared by every port and context. Glyph textures and
+ *   the shader objects are kept per OpenGL context; they are made, used and released only while
+ *   that context is current, at a draw in it. Input buffers are copied: the host may reuse or free
+ *   them as soon as KX_InputCommonData returns.
  *
  * Memory bounds
  *   Whatever the input, a port holds at most:
@@ -40,12 +40,35 @@
  *
  * OpenGL state
  *   A draw records the frame's lines and glyphs first and makes every OpenGL call at its end, in a
- *   few batches. The host sets the projection: one unit per window pixel with the origin at the
- *   bottom left (for instance glOrtho(0, width, 0, height, -1, 1) with an identity modelview).
- *   Drawing uses fixed-function client-side vertex arrays. Left changed after KX_Draw_PTS: the
- *   current colour, the line width, and GL_TEXTURE_RECTANGLE, which is disabled while drawing and
- *   enabled afterwards whatever its state was before. Texturing, blending, the array buffer
- *   binding, the client vertex arrays and the pixel unpack settings used for text are restored.
+ *   few batches.
+ *
+ *   Drawing goes into the context current on the calling thread (GLX or EGL), through the backend
+ *   that context takes, chosen at its first draw from what it is: fixed-function OpenGL for
+ *   compatibility profiles and OpenGL before 3.1; GLSL 1.50 for desktop core profiles 3.2 and
+ *   later; GLSL ES 3.00 for OpenGL ES 3. Other contexts (OpenGL ES 2, 3.1 without compatibility,
+ *   forward-compatible 3.0) get nothing drawn. With no context current nothing is drawn, no GL
+ *   call is made and the draw returns 0.
+ *
+ *   The drawing area is the window, measured through the display, when both are given; a window
+ *   that cannot be measured gets nothing drawn, and its X error never reaches the host's Xlib
+ *   error handler. Without a display or a window, or while the host has a framebuffer object
+ *   bound for drawing, the area is the current viewport's width and height, and the overlay goes
+ *   into that framebuffer.
+ *
+ *   Fixed-function: the host sets the projection, one unit per pixel of the area with the origin
+ *   at the bottom left (for instance glOrtho(0, width, 0, height, -1, 1) with an identity
+ *   modelview), and the viewport. Left changed after KX_Draw_PTS: the current colour, the line
+ *   width, and GL_TEXTURE_RECTANGLE, which is disabled while drawing and enabled afterwards
+ *   whatever its state was before.
+ *   GLSL 1.50 and GLSL ES 3.00: the host sets nothing; the library maps the area itself (for a
+ *   window it sets the viewport to the window for the frame). Nothing is left changed.
+ *   Both: whatever else the host has bound or set does not change what is drawn and is as it
+ *   was afterwards: the bound program, vertex array, array and element buffers, the active
+ *   texture unit, the 2D and rectangle textures and the sampler of unit 0, blending (enable,
+ *   functions, equations), scissor, depth and stencil tests, face culling, clip planes, sRGB
+ *   conversion, the colour mask, the viewport, the polygon mode, the pixel unpack settings and
+ *   unpack buffer, and the framebuffer bindings. Fixed-function lines are drawn untextured and
+ *   unblended whatever the host enabled.
  *
  * Log option bits (KX_SetLogOption, low 8 bits)
  *   1 master switch, 2 standard output ("[KXLIB] " lines), 4 append to "./kestrix.log".
@@ -268,8 +291,9 @@ KX_API int KX_Close(int nPort);
 KX_API int KX_InputCommonData(int nPort, int nDataType, const void* pBuffer, int nLength,
                               int nFrameNo);
 
-/* Draws the overlays of the frame on screen into the current OpenGL context. The window's size is
- * read through the display. Note the order: PTS fourth, frame number fifth. -1 / 0. */
+/* Draws the overlays of the frame on screen into the current OpenGL context, over the window
+ * (measured through the display) or, with a null display or window or a framebuffer object bound,
+ * over the viewport. Note the order: PTS fourth, frame number fifth. -1 / 0. */
 KX_API int KX_Draw_PTS(int nPort, void* pDisplay, unsigned long hWindow, uint32_t nPTS,
                        uint32_t nFrameNo);
 /* Sets the drawer up for the window and closes it again; draws nothing. -1 / 0. */

@@ -17,6 +17,8 @@ OverlayPort::~OverlayPort() {
     if (open_) KX_Close(port_);
 }
 
-void OverlayPort::draw(const GlWindow& window) const {
-    KX_Draw_PTS(port_, window.display(), window.handle(), pts_, frameNo_);
+void OverlayPort::draw(const GlWindow& window) const { draw(window.display(), window.handle()); }
+
+void OverlayPort::draw(void* display, unsigned long window) const {
+    KX_Draw_PTS(port_, display, window, pts_, frameNo_);
 }

@@ -17,6 +17,8 @@ public:
     int port() const { return port_; }
     // One KX_Draw_PTS of the scene's frame into the window's context, which must be current.
     void draw(const GlWindow& window) const;
+    // The same into any window's context, which must be current.
+    void draw(void* display, unsigned long window) const;
 
 private:
     int port_;

@@ -110,6 +110,10 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
     const double peer = t.median("CairoPeer");
     t.row("4 CPU peer", "cairo, ARGB image 1920×1080 cleared, FreeType text, same font",
           "CairoPeer", 1, ratioText("frame/peer", frame, peer), "");
+    const double core = t.median("FrameCoreProfile");
+    t.row("4 Core profile", "row 1 into a GLX 3.3 core-profile context: the programmable backend",
+          "FrameCoreProfile", 1,
+          ratioText("core/peer", core, peer) + "; " + ratioText("core/frame", core, frame), "");
 
     const double input = t.median("Input/1", in1);
     const double copyFloor = t.median("InputFloor/1", in1);

@@ -3,27 +3,11 @@
 #include "drawer/glyph_atlas.h"
 #include "drawer/text_lock.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
-#include <mutex>
 
 namespace {
-
-// Guards the list of sets only; a set itself is used by the one thread its context is current on.
-struct ContextSets {
-    struct Entry {
-        GlContextIdentity context;
-        std::shared_ptr<CKXContextTextures> textures;
-        uint64_t lastUse;
-    };
-    std::mutex mutex;
-    std::vector<Entry> entries;
-    uint64_t clock = 0;
-};
-
-ContextSets& contextSets() {
-    static ContextSets sets;
-    return sets;
-}
 
 void setUpTexture(GLuint name) {
     glBindTexture(GL_TEXTURE_2D, name);
@@ -33,24 +17,46 @@ void setUpTexture(GLuint name) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
 }
 
-// The upload reads client memory: the host's unpack settings must not reshape it.
+// The upload reads client memory: the host's unpack settings and a bound unpack buffer must not
+// reshape it, and all of them are the host's again afterwards. Core profiles and OpenGL ES have
+// no attribute stack, so each is saved by hand.
 class UnpackState {
 public:
-    UnpackState() {
-        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-        glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    explicit UnpackState(const GlContextTraits& traits) : traits_(traits) {
+        if (traits_.hasUnpackBuffers()) {
+            glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &buffer_);
+            if (buffer_ != 0) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        }
+        for (size_t i = 0; i < count(); ++i) {
+            glGetIntegerv(kNames[i], &saved_[i]);
+            if (saved_[i] != kWanted[i]) glPixelStorei(kNames[i], kWanted[i]);
+        }
     }
-    ~UnpackState() { glPopClientAttrib(); }
+    ~UnpackState() {
+        for (size_t i = 0; i < count(); ++i)
+            if (saved_[i] != kWanted[i]) glPixelStorei(kNames[i], saved_[i]);
+        if (buffer_ != 0) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(buffer_));
+    }
     UnpackState(const UnpackState&) = delete;
     UnpackState& operator=(const UnpackState&) = delete;
+
+private:
+    // The byte-order switches exist on desktop GL only; they come last.
+    static constexpr GLenum kNames[] = {GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH,
+                                        GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS,
+                                        GL_UNPACK_LSB_FIRST, GL_UNPACK_SWAP_BYTES};
+    static constexpr GLint kWanted[] = {1, 0, 0, 0, GL_FALSE, GL_FALSE};
+    static constexpr size_t kAll = sizeof kNames / sizeof kNames[0];
+    size_t count() const { return traits_.es ? kAll - 2 : kAll; }
+
+    const GlContextTraits& traits_;
+    GLint buffer_ = 0;
+    GLint saved_[kAll] = {};
 };
 
 }  // namespace
+
+CKXContextTextures::CKXContextTextures(const GlContextTraits& traits) : traits_(traits) {}
 
 void CKXContextTextures::prepare(const CKXDrawList& list) {
     releaseGone();
@@ -88,11 +94,14 @@ void CKXContextTextures::upload(uint32_t page) {
         if (!glyphAtlas().copyIfChanged(page, knownRevision, scratch_, &width, &height, &revision))
             return;
     }
-    UnpackState unpack;
+    UnpackState unpack(traits_);
+    // Fixed function samples alpha; the shaders read the red channel.
+    const bool red = traits_.backend != GlBackendKind::FixedFunction;
+    const GLenum format = red ? GL_RED : GL_ALPHA;
     if (known != textures_.end() && known->second.width == width &&
         known->second.height == height) {
         glBindTexture(GL_TEXTURE_2D, known->second.name);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_ALPHA, GL_UNSIGNED_BYTE,
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE,
                         scratch_.data());
         known->second.revision = revision;
         return;
@@ -104,8 +113,8 @@ void CKXContextTextures::upload(uint32_t page) {
     glGenTextures(1, &name);
     if (name == 0) return;
     setUpTexture(name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                 scratch_.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, red ? GL_R8 : GL_ALPHA, width, height, 0, format,
+                 GL_UNSIGNED_BYTE, scratch_.data());
     try {
         textures_[page] = {name, width, height, revision};
     } catch (...) {
@@ -132,45 +141,3 @@ size_t CKXContextTextures::textureBytes() const {
     return bytes;
 }
 
-std::shared_ptr<CKXContextTextures> currentContextTextures() {
-    const GlContextIdentity context = currentGlContext();
-    if (context.address == nullptr) return nullptr;
-    ContextSets& sets = contextSets();
-    std::lock_guard<std::mutex> guard(sets.mutex);
-    for (ContextSets::Entry& entry : sets.entries) {
-        if (entry.context == context) {
-            entry.lastUse = ++sets.clock;
-            return entry.textures;
-        }
-    }
-    // A set kept for another context at the same address is that destroyed context's.
-    sets.entries.erase(std::remove_if(sets.entries.begin(), sets.entries.end(),
-                                      [&](const ContextSets::Entry& entry) {
-                                          return entry.context.address == context.address;
-                                      }),
-                       sets.entries.end());
-    if (sets.entries.size() >= kMaxContextTextureSets) {
-        auto oldest = std::min_element(
-            sets.entries.begin(), sets.entries.end(),
-            [](const ContextSets::Entry& a, const ContextSets::Entry& b) {
-                return a.lastUse < b.lastUse;
-            });
-        sets.entries.erase(oldest);
-    }
-    sets.entries.push_back({context, std::make_shared<CKXContextTextures>(), ++sets.clock});
-    return sets.entries.back().textures;
-}
-
-std::shared_ptr<CKXContextTextures> contextTexturesOf(const GlContextIdentity& context) {
-    ContextSets& sets = contextSets();
-    std::lock_guard<std::mutex> guard(sets.mutex);
-    for (const ContextSets::Entry& entry : sets.entries)
-        if (entry.context == context) return entry.textures;
-    return nullptr;
-}
-
-void forgetContextTextures() {
-    ContextSets& sets = contextSets();
-    std::lock_guard<std::mutex> guard(sets.mutex);
-    sets.entries.clear();
-}

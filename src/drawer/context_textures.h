@@ -2,8 +2,7 @@
 
 #include "drawer/draw_list.h"
 #include "drawer/gl_context_identity.h"
-
-#include <GL/gl.h>
+#include "drawer/gl_context_kind.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +12,12 @@
 
 // The glyph-page textures of one GL context: made from the atlas's pages when a frame first
 // samples them, refreshed when glyphs were added since, and deleted once their page is gone.
+// GL_ALPHA textures for fixed function, GL_R8 where core profiles and OpenGL ES 3 have no alpha.
 // Every member is called on the thread whose context this is, with it current; the atlas is read
 // under textLock() for the copy of a page only, never during a GL call.
 class CKXContextTextures {
 public:
-    CKXContextTextures() = default;
+    explicit CKXContextTextures(const GlContextTraits& traits);
     CKXContextTextures(const CKXContextTextures&) = delete;
     CKXContextTextures& operator=(const CKXContextTextures&) = delete;
 
@@ -25,7 +25,7 @@ public:
     // Binds GL_TEXTURE_2D: call inside the caller's saved texture state.
     void prepare(const CKXDrawList& list);
     // 0 for a page without a texture.
-    GLuint textureFor(uint32_t page) const;
+    unsigned int textureFor(uint32_t page) const;
 
     size_t textureCount() const { return textures_.size(); }
     // Textures whose pages were released since this context last drew: deleted at its next draw.
@@ -34,7 +34,7 @@ public:
 
 private:
     struct Texture {
-        GLuint name;
+        unsigned int name;
         int width;
         int height;
         uint64_t revision;
@@ -46,14 +46,13 @@ private:
     std::unordered_map<uint32_t, Texture> textures_;
     uint64_t releasedSeen_ = 0;
     std::vector<unsigned char> scratch_;
+    GlContextTraits traits_;
 };
 
-// The texture set of the current context, made on first use; null when no context is current.
-// At most kMaxContexts sets are kept: beyond that the least recently used one is forgotten (its
-// context, gone or idle, keeps or has lost the textures; they are not ours to delete from here).
-constexpr size_t kMaxContextTextureSets = 16;
+// The texture set of the current context (its resources' set, context_resources.h), made on first
+// use; null when no context is current.
 std::shared_ptr<CKXContextTextures> currentContextTextures();
 // The set of a context if one is kept: for tests.
 std::shared_ptr<CKXContextTextures> contextTexturesOf(const GlContextIdentity& context);
-// Forgets every set: for tests and benchmarks that need a cold start.
+// Forgets the resources of every context: for tests and benchmarks that need a cold start.
 void forgetContextTextures();

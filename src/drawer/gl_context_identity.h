@@ -2,17 +2,25 @@
 
 typedef struct __GLXcontextRec* GLXContext;
 
-// The GL context current on this thread, told apart by its address and its GLX resource id: a
-// context made after another was destroyed often gets the same address, and must not inherit
-// what belonged to the old one.
+// Which window-system binding made a context current.
+enum class GlBinding : unsigned char { None, Glx, Egl };
+
+// The GL context current on this thread, told apart by its binding, its address and, under GLX,
+// its resource id: a context made after another was destroyed often gets the same address, and
+// must not inherit what belonged to the old one. EGL has no such id, and a GLX id comes back on a
+// new X connection: the resources kept per context tell those apart (context_resources.h).
 struct GlContextIdentity {
-    GLXContext address = nullptr;
-    unsigned long id = 0;  // 0 where GLX cannot tell
+    const void* address = nullptr;
+    unsigned long id = 0;  // 0 where the binding cannot tell
+    GlBinding binding = GlBinding::None;
+    bool current() const { return address != nullptr; }
     bool operator==(const GlContextIdentity& o) const {
-        return address == o.address && id == o.id;
+        return address == o.address && id == o.id && binding == o.binding;
     }
     bool operator!=(const GlContextIdentity& o) const { return !(*this == o); }
 };
 
 GlContextIdentity identifyContext(GLXContext context);
+// GLX first, then EGL; none when neither has a context current on this thread. Makes no GL call
+// and loads no library: a host that has not loaded GLX or EGL has no context of that kind.
 GlContextIdentity currentGlContext();

@@ -1,23 +1,23 @@
 #include "drawer/linux_drawer.h"
 
+#include "drawer/context_resources.h"
 #include "drawer/pixel_truncation.h"
 #include "drawer/x_window_size.h"
+#include "log/os_log.h"
 
-#include <GL/gl.h>
+#include <epoxy/gl.h>
 
 #include <new>
 
 namespace {
 
-// GL_TEXTURE_RECTANGLE, not declared by every GL/gl.h.
-constexpr GLenum kTextureRectangle = 0x84F5;
 constexpr int32_t kPenWidth = 3;
 constexpr int32_t kMaxPolyLinePoints = 50;
 
 }  // namespace
 
 // A failed allocation throws here; CreateDrawer turns it into a null drawer.
-CLinuxDrawer::CLinuxDrawer() : backend_(makeFixedFunctionBackend()) {
+CLinuxDrawer::CLinuxDrawer() : fixedFunction_(makeFixedFunctionBackend()) {
     sparePens_.reserve(kSparePens);
     pCurPen = new __KX_PEN{kPenWidth, {0.0f, 0.0f, 0.0f}};
     SetDrawPen(nullptr);
@@ -29,21 +29,88 @@ CLinuxDrawer::~CLinuxDrawer() {
     pCurPen = nullptr;
 }
 
+namespace {
+
+// A host drawing into a framebuffer object of its own gets the overlay there, over its viewport.
+bool hostFramebufferBound(const GlContextTraits& traits) {
+    if (!traits.hasFramebuffers()) return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    return bound != 0;
+}
+
+bool viewportSize(int32_t* width, int32_t* height) {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    *width = viewport[2];
+    *height = viewport[3];
+    return *width > 0 && *height > 0;
+}
+
+}  // namespace
+
+// The first GL call of a frame comes after the check for a current context: without one, a GL
+// call may crash or end the host in the GL loader.
 void CLinuxDrawer::SetupDrawer(void* display, void* window) {
-    // An unreadable window gives 0 x 0 for this frame rather than a stale size.
-    if (queryWindowSize(display, window, &nWidth, &nHeight)) bSetUp = true;
     list_.clear();
-    glDisable(kTextureRectangle);
+    bSetUp = false;
+    nWidth = 0;
+    nHeight = 0;
+    const std::shared_ptr<CKXContextResources> context = currentContextResources();
+    if (!context) {
+        OS_OutputDebugString("Info | no OpenGL context is current: nothing drawn.\n");
+        return;
+    }
+    const GlContextTraits& traits = context->traits;
+    if (traits.backend == GlBackendKind::None) {
+        OS_OutputDebugString("Info | OpenGL%s %d.%d: no backend draws into it.\n",
+                             traits.es ? " ES" : "", traits.major, traits.minor);
+        return;
+    }
+    area_.windowArea = display != nullptr && window != nullptr && !hostFramebufferBound(traits);
+    // An unmeasurable area gives 0 x 0 for this frame rather than a stale size.
+    const bool measured = area_.windowArea ? queryWindowSize(display, window, &nWidth, &nHeight)
+                                           : viewportSize(&nWidth, &nHeight);
+    area_.width = nWidth;
+    area_.height = nHeight;
+    bSetUp = measured;
+    // Compatibility contexts only: core profiles and OpenGL ES have no such switch.
+    if (traits.backend == GlBackendKind::FixedFunction) glDisable(GL_TEXTURE_RECTANGLE);
 }
 
 // Hosts draw their video through rectangle textures and expect the target back on.
 void CLinuxDrawer::CleanDrawer() {
+    const std::shared_ptr<CKXContextResources> context = currentContextResources();
     submitRecorded();
-    glEnable(kTextureRectangle);
+    if (context && context->traits.backend == GlBackendKind::FixedFunction)
+        glEnable(GL_TEXTURE_RECTANGLE);
+}
+
+IDrawBackend* CLinuxDrawer::backendFor(GlBackendKind kind) {
+    if (kind == GlBackendKind::FixedFunction) return fixedFunction_.get();
+    if (kind != GlBackendKind::Glsl150 && kind != GlBackendKind::GlslEs300) return nullptr;
+    if (!programmable_) {
+        try {
+            programmable_ = makeProgrammableBackend();
+        } catch (...) {
+            return nullptr;  // out of memory: this frame is not drawn
+        }
+    }
+    return programmable_.get();
 }
 
 void CLinuxDrawer::submitRecorded() {
-    backend_->submit(list_);
+    if (!list_.empty() || list_.hasFinalColor()) {
+        const std::shared_ptr<CKXContextResources> context = currentContextResources();
+        IDrawBackend* backend = context ? backendFor(context->traits.backend) : nullptr;
+        if (backend != nullptr) {
+            // Tests size a drawer by hand, without SetupDrawer.
+            DrawArea area = area_;
+            area.width = nWidth;
+            area.height = nHeight;
+            backend->submit(list_, *context, area);
+        }
+    }
     list_.clear();
 }
 

@@ -3,14 +3,17 @@
 #include "drawer/base_drawer.h"
 #include "drawer/draw_backend.h"
 #include "drawer/draw_list.h"
+#include "drawer/gl_context_kind.h"
 
 #include <memory>
 #include <vector>
 
 class FTFont;
 
-// Records a frame's lines and glyphs into a draw list and hands it to an OpenGL backend at
-// CleanDrawer; the window size comes from Xlib.
+// Records a frame's lines and glyphs into a draw list and hands it at CleanDrawer to the OpenGL
+// backend the current context takes (fixed-function for compatibility contexts, programmable for
+// core and OpenGL ES 3). The drawing area is the X window, or the host's viewport when there is no
+// window or the host has a framebuffer object bound.
 class CLinuxDrawer : public IBaseDrawer {
 public:
     CLinuxDrawer();
@@ -42,9 +45,11 @@ public:
     // Window coordinates (y down) to OpenGL window coordinates (y up).
     void pointConvertor(const __KXPOINT* source, int32_t count, __KXPOINT* destination) const;
 
-    // Submits what the frame has recorded so far and starts its list again; CleanDrawer ends
-    // every frame with it. Tests that look at one call's OpenGL output call it themselves.
+    // Submits what the frame has recorded so far into the current context and starts its list
+    // again; CleanDrawer ends every frame with it. Tests that look at one call's OpenGL output
+    // call it themselves.
     void submitRecorded();
+    const DrawArea& drawArea() const { return area_; }
     const CKXDrawList& recorded() const { return list_; }
 
     // The bench's literal text mode only (setTextFontPerCall): a stock FTGL font per call.
@@ -55,12 +60,18 @@ public:
     int32_t nHeight = 0;
     __KX_PEN* pCurPen = nullptr;
     __KX_COLOR stTextColor = {0.0f, 0.0f, 0.0f};
-    // False until a SetupDrawer: a drawer never set up has nothing to draw on.
+    // False until a SetupDrawer found a context and a drawing area, and again after one that
+    // found none: such a frame has nothing to draw on.
     bool bSetUp = false;
 
 private:
     static constexpr size_t kSparePens = 8;
     std::vector<__KX_PEN*> sparePens_;
+
+    IDrawBackend* backendFor(GlBackendKind kind);
+
     CKXDrawList list_;
-    std::unique_ptr<IDrawBackend> backend_;
+    DrawArea area_;
+    std::unique_ptr<IDrawBackend> fixedFunction_;
+    std::unique_ptr<IDrawBackend> programmable_;  // made at the first draw into such a context
 };

@@ -9,8 +9,9 @@
 #include "drawer/text_placement.h"
 #include "drawer/utf8_decode.h"
 
+#include <epoxy/gl.h>
+
 #include <FTGL/ftgl.h>
-#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdint>

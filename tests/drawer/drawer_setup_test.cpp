@@ -54,18 +54,29 @@ TEST(DrawerWithoutWindow, WindowRectIsEmptyBeforeTheFirstSetup) {
     drawer.GetDrawWindowRect(nullptr, nullptr);  // no rectangle to fill: ignored
 }
 
-// A window that cannot be measured gives 0 x 0 for that frame, not the size of the last one.
+// A window that cannot be measured gives 0 x 0 for that frame, not the size of the last one, and
+// its X error never reaches the host's Xlib error handler (whose default ends the process).
 TEST_F(DrawerSetup, UnreadableWindowGivesAnEmptyWindowRect) {
-    drawer->SetupDrawer(nullptr, gl.handlePtr());
-    expectRect(windowRectOf(*drawer), 0, 0, 0, 0);
-
     drawer->SetupDrawer(gl.display(), gl.handlePtr());
     {
         XErrorTrap trap(gl.display());
         drawer->SetupDrawer(gl.display(), reinterpret_cast<void*>(0x7ffffff0UL));
-        EXPECT_EQ(trap.errors(), 1);
+        EXPECT_EQ(trap.errors(), 0);
     }
     expectRect(windowRectOf(*drawer), 0, 0, 0, 0);
+    EXPECT_FALSE(drawer->bSetUp);
+}
+
+// Without a display or a window the drawing area is the host's viewport.
+TEST_F(DrawerSetup, WithoutAWindowTheAreaIsTheViewport) {
+    glViewport(10, 20, 320, 200);
+    for (const auto& target : {std::make_pair<void*, void*>(nullptr, gl.handlePtr()),
+                               std::make_pair<void*, void*>(gl.display(), nullptr)}) {
+        drawer->SetupDrawer(target.first, target.second);
+        expectRect(windowRectOf(*drawer), 0, 200, 320, 0);
+        EXPECT_FALSE(drawer->drawArea().windowArea);
+    }
+    glViewport(0, 0, kWidth, kHeight);
 }
 
 TEST_F(DrawerSetup, ClientRectIsLeftAsItWas) {
@@ -97,7 +108,18 @@ TEST_F(DrawerSetup, DrawerNeverSetUpDrawsNothing) {
     };
     const std::vector<Case> cases = {
         {"never set up", [](CLinuxDrawer&) {}},
-        {"null display", [&](CLinuxDrawer& d) { d.SetupDrawer(nullptr, gl.handlePtr()); }},
+        {"no context current",
+         [&](CLinuxDrawer& d) {
+             gl.release();
+             d.SetupDrawer(gl.display(), gl.handlePtr());
+             gl.makeCurrent();
+         }},
+        {"empty viewport",
+         [&](CLinuxDrawer& d) {
+             glViewport(0, 0, 0, 0);
+             d.SetupDrawer(nullptr, nullptr);
+             glViewport(0, 0, kWidth, kHeight);
+         }},
         {"no such window",
          [&](CLinuxDrawer& d) {
              XErrorTrap trap(gl.display());

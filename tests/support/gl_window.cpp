@@ -85,6 +85,8 @@ GlWindow::~GlWindow() {
 
 void GlWindow::makeCurrent() { glXMakeCurrent(display_, window_, context_); }
 
+void GlWindow::release() { glXMakeCurrent(display_, None, nullptr); }
+
 void GlWindow::setHostProjection() {
     glViewport(0, 0, width_, height_);
     glMatrixMode(GL_PROJECTION);

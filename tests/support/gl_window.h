@@ -30,6 +30,8 @@ public:
     int height() const { return height_; }
 
     void makeCurrent();
+    // Leaves this thread with no GLX context current.
+    void release();
     void setHostProjection();
     void clear(float r = 0, float g = 0, float b = 0);
     // RGB bytes, rows from the top of the window down.

@@ -1,5 +1,6 @@
 #include "support/text_capture.h"
 
+#include "drawer/context_resources.h"
 #include "drawer/draw_backend.h"
 #include "drawer/linux_drawer.h"
 #include "drawer/recording_font.h"
@@ -37,7 +38,10 @@ std::vector<GlyphBox> referenceGlyphBoxes(FTFont& font, const wchar_t* text, int
         target.originX = x;
         target.originY = y;
         recording->record(text, length, target);
-        return glyphBoxesOf([&] { makeFixedFunctionBackend()->submit(list); });
+        return glyphBoxesOf([&] {
+            if (auto context = currentContextResources())
+                makeFixedFunctionBackend()->submit(list, *context, DrawArea{});
+        });
     }
     return glyphBoxesOf([&] {
         glPushMatrix();

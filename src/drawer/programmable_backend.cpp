@@ -1,0 +1,316 @@
+// Core profiles and OpenGL ES 3: the frame's lines widened into quads on the CPU and its glyph
+// quads, as triangles in one streaming buffer uploaded once per frame, then one glDrawArrays per
+// run. The host's state is saved at the frame's start and restored at its end, item by item, as
+// these contexts have no attribute stack; nothing is left changed.
+#include "drawer/context_resources.h"
+#include "drawer/draw_backend.h"
+#include "drawer/line_quads.h"
+#include "log/os_log.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+struct Vertex {
+    float x, y;
+    float u, v;
+    float r, g, b;
+};
+
+constexpr GLuint kPositionAttribute = 0;
+constexpr GLuint kTexCoordAttribute = 1;
+constexpr GLuint kColorAttribute = 2;
+
+// Maps the drawing area one unit to a pixel with the origin at the bottom left, as the host's
+// glOrtho(0, width, 0, height, -1, 1) does for fixed function.
+constexpr const char* kVertexBody = R"(
+uniform vec2 uScale;
+in vec2 aPosition;
+in vec2 aTexCoord;
+in vec3 aColor;
+out vec2 vTexCoord;
+out vec3 vColor;
+void main() {
+    vTexCoord = aTexCoord;
+    vColor = aColor;
+    gl_Position = vec4(aPosition * uScale - 1.0, 0.0, 1.0);
+}
+)";
+
+// Glyph pages hold coverage in their red channel; lines are opaque.
+constexpr const char* kFragmentBody = R"(
+uniform sampler2D uPage;
+uniform int uTextured;
+in vec2 vTexCoord;
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    float coverage = uTextured != 0 ? texture(uPage, vTexCoord).r : 1.0;
+    fragColor = vec4(vColor, coverage);
+}
+)";
+
+GLuint compile(GLenum stage, const char* header, const char* body) {
+    const GLuint shader = glCreateShader(stage);
+    if (shader == 0) return 0;
+    const char* sources[] = {header, body};
+    glShaderSource(shader, 2, sources, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return shader;
+    char log[512] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    OS_OutputDebugString("Info | overlay shader did not compile: %s\n", log);
+    glDeleteShader(shader);
+    return 0;
+}
+
+GLuint link(bool es) {
+    const char* vertexHeader = es ? "#version 300 es\n" : "#version 150\n";
+    // ES fragment shaders have no default float precision; glyph coordinates need highp.
+    const char* fragmentHeader = es ? "#version 300 es\nprecision highp float;\n" : "#version 150\n";
+    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexHeader, kVertexBody);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentHeader, kFragmentBody);
+    GLuint program = 0;
+    if (vertex != 0 && fragment != 0) program = glCreateProgram();
+    if (program != 0) {
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glBindAttribLocation(program, kPositionAttribute, "aPosition");
+        glBindAttribLocation(program, kTexCoordAttribute, "aTexCoord");
+        glBindAttribLocation(program, kColorAttribute, "aColor");
+        glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok != GL_TRUE) {
+            char log[512] = {};
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            OS_OutputDebugString("Info | overlay program did not link: %s\n", log);
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    // Flagged for deletion; they go with the program.
+    if (vertex != 0) glDeleteShader(vertex);
+    if (fragment != 0) glDeleteShader(fragment);
+    return program;
+}
+
+// Made once per context, inside the frame's saved state (it binds the buffer and the array).
+bool ensureObjects(CKXProgramObjects& objects, const GlContextTraits& traits) {
+    if (objects.failed) return false;
+    if (objects.program != 0) return true;
+    objects.program = link(traits.es);
+    if (objects.program != 0) {
+        glGenVertexArrays(1, &objects.vertexArray);
+        glGenBuffers(1, &objects.buffer);
+    }
+    if (objects.program == 0 || objects.vertexArray == 0 || objects.buffer == 0) {
+        if (objects.vertexArray != 0) glDeleteVertexArrays(1, &objects.vertexArray);
+        if (objects.buffer != 0) glDeleteBuffers(1, &objects.buffer);
+        if (objects.program != 0) glDeleteProgram(objects.program);
+        objects = {};
+        objects.failed = true;
+        OS_OutputDebugString("Info | OpenGL%s %d.%d: the overlay program cannot be made: nothing "
+                             "drawn in this context.\n",
+                             traits.es ? " ES" : "", traits.major, traits.minor);
+        return false;
+    }
+    objects.scaleLocation = glGetUniformLocation(objects.program, "uScale");
+    objects.texturedLocation = glGetUniformLocation(objects.program, "uTextured");
+    objects.pageLocation = glGetUniformLocation(objects.program, "uPage");
+    glBindVertexArray(objects.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, objects.buffer);
+    const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+    glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          at(offsetof(Vertex, x)));
+    glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          at(offsetof(Vertex, u)));
+    glVertexAttribPointer(kColorAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          at(offsetof(Vertex, r)));
+    glEnableVertexAttribArray(kPositionAttribute);
+    glEnableVertexAttribArray(kTexCoordAttribute);
+    glEnableVertexAttribArray(kColorAttribute);
+    return true;
+}
+
+// The host's state the frame touches, saved at its start and restored at its end.
+class SavedState {
+public:
+    explicit SavedState(const GlContextTraits& traits) : traits_(traits) {
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray_);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer_);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture_);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
+        if (traits_.hasSamplers()) glGetIntegerv(GL_SAMPLER_BINDING, &sampler_);
+        for (size_t i = 0; i < capCount(); ++i) enabled_[i] = glIsEnabled(kCaps[i]);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &blend_[0]);
+        glGetIntegerv(GL_BLEND_DST_RGB, &blend_[1]);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, &blend_[2]);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, &blend_[3]);
+        glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation_[0]);
+        glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equation_[1]);
+        glGetBooleanv(GL_COLOR_WRITEMASK, colorMask_);
+        glGetIntegerv(GL_VIEWPORT, viewport_);
+        if (traits_.hasPolygonMode()) glGetIntegerv(GL_POLYGON_MODE, polygonMode_);
+    }
+    ~SavedState() {
+        if (traits_.hasPolygonMode()) glPolygonMode(GL_FRONT_AND_BACK, polygonMode_[0]);
+        glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+        glColorMask(colorMask_[0], colorMask_[1], colorMask_[2], colorMask_[3]);
+        glBlendEquationSeparate(equation_[0], equation_[1]);
+        glBlendFuncSeparate(blend_[0], blend_[1], blend_[2], blend_[3]);
+        for (size_t i = 0; i < capCount(); ++i) {
+            if (enabled_[i])
+                glEnable(kCaps[i]);
+            else
+                glDisable(kCaps[i]);
+        }
+        if (traits_.hasSamplers()) glBindSampler(0, static_cast<GLuint>(sampler_));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_));
+        glActiveTexture(static_cast<GLenum>(activeTexture_));
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer_));
+        glBindVertexArray(static_cast<GLuint>(vertexArray_));
+        glUseProgram(static_cast<GLuint>(program_));
+    }
+    SavedState(const SavedState&) = delete;
+    SavedState& operator=(const SavedState&) = delete;
+
+    // What the frame itself needs, whatever the host had.
+    void setForFrame(const DrawArea& area) {
+        for (size_t i = 0; i < capCount(); ++i)
+            if (enabled_[i]) glDisable(kCaps[i]);
+        glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (traits_.hasSamplers() && sampler_ != 0) glBindSampler(0, 0);
+        if (traits_.hasPolygonMode()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        if (area.windowArea) glViewport(0, 0, area.width, area.height);
+    }
+
+private:
+    // Off for the frame. GL_BLEND comes first: glyph runs turn it on. Desktop GL's own come
+    // last: clip distances our shader does not write, and sRGB conversion.
+    static constexpr GLenum kCaps[] = {
+        GL_BLEND,          GL_SCISSOR_TEST,       GL_DEPTH_TEST,
+        GL_STENCIL_TEST,   GL_CULL_FACE,          GL_RASTERIZER_DISCARD,
+        GL_SAMPLE_ALPHA_TO_COVERAGE,              GL_CLIP_DISTANCE0,
+        GL_CLIP_DISTANCE1, GL_CLIP_DISTANCE2,     GL_CLIP_DISTANCE3,
+        GL_CLIP_DISTANCE4, GL_CLIP_DISTANCE5,     GL_FRAMEBUFFER_SRGB};
+    static constexpr size_t kCapCount = sizeof kCaps / sizeof kCaps[0];
+    static constexpr size_t kDesktopCaps = 7;
+    size_t capCount() const { return traits_.es ? kCapCount - kDesktopCaps : kCapCount; }
+
+    const GlContextTraits& traits_;
+    GLint program_ = 0;
+    GLint vertexArray_ = 0;
+    GLint arrayBuffer_ = 0;
+    GLint activeTexture_ = GL_TEXTURE0;
+    GLint texture_ = 0;
+    GLint sampler_ = 0;
+    GLboolean enabled_[kCapCount] = {};
+    GLint blend_[4] = {};
+    GLint equation_[2] = {};
+    GLboolean colorMask_[4] = {};
+    GLint viewport_[4] = {};
+    GLint polygonMode_[2] = {GL_FILL, GL_FILL};
+};
+
+class ProgrammableBackend : public IDrawBackend {
+public:
+    void submit(const CKXDrawList& list, CKXContextResources& context,
+                const DrawArea& area) override;
+
+private:
+    // One batch per run of the list, in its order: a range of `vertices_`.
+    struct Batch {
+        bool glyphs;
+        uint32_t page;
+        GLint first;
+        GLsizei count;
+    };
+    void build(const CKXDrawList& list);
+
+    std::vector<Vertex> vertices_;
+    std::vector<Batch> batches_;
+};
+
+void ProgrammableBackend::build(const CKXDrawList& list) {
+    vertices_.clear();
+    batches_.clear();
+    const auto& lines = list.lineVertices();
+    const auto& glyphs = list.glyphVertices();
+    for (const CKXDrawList::Run& run : list.runs()) {
+        const GLint first = static_cast<GLint>(vertices_.size());
+        if (run.kind == CKXDrawList::RunKind::Lines) {
+            for (uint32_t i = run.first; i + 1 < run.first + run.count; i += 2) {
+                const CKXDrawList::LineVertex& a = lines[i];
+                const CKXDrawList::LineVertex& b = lines[i + 1];
+                const LineQuad q = lineQuad(a.x, a.y, b.x, b.y, run.lineWidth);
+                // Each end keeps its own colour, as a GL line interpolates them.
+                const Vertex corner[4] = {{q.x[0], q.y[0], 0, 0, a.r, a.g, a.b},
+                                          {q.x[1], q.y[1], 0, 0, b.r, b.g, b.b},
+                                          {q.x[2], q.y[2], 0, 0, b.r, b.g, b.b},
+                                          {q.x[3], q.y[3], 0, 0, a.r, a.g, a.b}};
+                for (int k : {0, 1, 2, 0, 2, 3}) vertices_.push_back(corner[k]);
+            }
+        } else {
+            for (uint32_t i = run.first; i + 3 < run.first + run.count; i += 4) {
+                const CKXDrawList::GlyphVertex* g = &glyphs[i];
+                // Split as GL_QUADS is on llvmpipe: (0, 1, 3) and (1, 2, 3).
+                for (int k : {0, 1, 3, 1, 2, 3})
+                    vertices_.push_back({g[k].x, g[k].y, g[k].u, g[k].v, g[k].r, g[k].g, g[k].b});
+            }
+        }
+        const GLsizei count = static_cast<GLsizei>(vertices_.size()) - first;
+        if (count > 0)
+            batches_.push_back({run.kind == CKXDrawList::RunKind::Glyphs, run.page, first, count});
+    }
+}
+
+void ProgrammableBackend::submit(const CKXDrawList& list, CKXContextResources& context,
+                                 const DrawArea& area) {
+    if (list.empty() || area.width <= 0 || area.height <= 0) return;
+    build(list);
+    if (batches_.empty()) return;
+    SavedState saved(context.traits);
+    CKXProgramObjects& objects = context.program;
+    if (!ensureObjects(objects, context.traits)) return;
+    saved.setForFrame(area);
+    context.textures.prepare(list);
+    glUseProgram(objects.program);
+    glUniform2f(objects.scaleLocation, 2.0f / static_cast<float>(area.width),
+                2.0f / static_cast<float>(area.height));
+    glUniform1i(objects.pageLocation, 0);
+    glUniform1i(objects.texturedLocation, 0);
+    glBindVertexArray(objects.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, objects.buffer);
+    // A new store every frame: the driver need not wait for the last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    bool glyphState = false;
+    for (const Batch& batch : batches_) {
+        if (batch.glyphs != glyphState) {
+            glyphState = batch.glyphs;
+            glUniform1i(objects.texturedLocation, glyphState ? 1 : 0);
+            if (glyphState)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+        }
+        if (batch.glyphs) glBindTexture(GL_TEXTURE_2D, context.textures.textureFor(batch.page));
+        glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<IDrawBackend> makeProgrammableBackend() {
+    return std::make_unique<ProgrammableBackend>();
+}

@@ -1,0 +1,382 @@
+// The OpenGL-state contract, per backend: a host that leaves its own program, vertex array,
+// buffers, texture units, sampler, blending, tests, viewport, polygon mode, unpack settings and
+// framebuffer bound or set gets the picture of a host in a clean state, and finds every one of
+// those items as it was after the draw.
+#include "host_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+enum class Kind { FixedFunction, Glsl150, GlslEs300 };
+
+// One host of a kind, current, in a clean state, with a black picture to draw on.
+class Host {
+public:
+    explicit Host(Kind kind) : kind_(kind) {
+        if (kind == Kind::GlslEs300) {
+            egl_ = std::make_unique<EglEsHost>();
+            if (!egl_->ok()) return;
+            base_ = std::make_unique<HostFramebuffer>(kWidth, kHeight);
+        } else {
+            glx_ = std::make_unique<GlxHost>(kWidth, kHeight,
+                                             kind == Kind::FixedFunction
+                                                 ? HostProfile::Compatibility
+                                                 : HostProfile::Core33);
+            if (!glx_->ok()) return;
+        }
+        ok_ = true;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    ~Host() {
+        base_.reset();
+        if (egl_) egl_->release();
+        if (glx_) glx_->release();
+    }
+    bool ok() const { return ok_; }
+    bool es() const { return kind_ == Kind::GlslEs300; }
+    bool compatibility() const { return kind_ == Kind::FixedFunction; }
+    int draw(const HostScene& scene) const {
+        return glx_ ? scene.draw(glx_->display(), glx_->window()) : scene.draw(nullptr, 0);
+    }
+    Picture read(bool framebufferBound) const {
+        return readPicture(kWidth, kHeight, !framebufferBound && !base_);
+    }
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+    bool ok_ = false;
+    std::unique_ptr<GlxHost> glx_;
+    std::unique_ptr<EglEsHost> egl_;
+    std::unique_ptr<HostFramebuffer> base_;
+};
+
+GLuint compile(GLenum stage, const char* source) {
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+// A program that paints everything magenta: bound, it would recolour the overlay.
+GLuint hostProgram(const Host& host) {
+    const char* vertex = host.es() ? "#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n"
+                         : host.compatibility()
+                             ? "#version 110\nvoid main() { gl_Position = ftransform(); }\n"
+                             : "#version 150\nin vec4 p;\nvoid main() { gl_Position = p; }\n";
+    const char* fragment =
+        host.es() ? "#version 300 es\nprecision mediump float;\nout vec4 c;\n"
+                    "void main() { c = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+        : host.compatibility()
+            ? "#version 110\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+            : "#version 150\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.0, 1.0, 1.0); }\n";
+    const GLuint program = glCreateProgram();
+    const GLuint v = compile(GL_VERTEX_SHADER, vertex);
+    const GLuint f = compile(GL_FRAGMENT_SHADER, fragment);
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glLinkProgram(program);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked == GL_TRUE ? program : 0;
+}
+
+GLuint hostTexture(GLenum target) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(target, texture);
+    const unsigned char white[4 * 4 * 4] = {255};
+    glTexImage2D(target, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    return texture;
+}
+
+GLuint hostBuffer(GLenum target, GLsizeiptr size) {
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(target, buffer);
+    glBufferData(target, size, nullptr, GL_STATIC_DRAW);
+    glBindBuffer(target, 0);
+    return buffer;
+}
+
+std::vector<GLint> integers(GLenum name, int count = 1) {
+    std::vector<GLint> values(16, -1);
+    glGetIntegerv(name, values.data());
+    values.resize(count);
+    return values;
+}
+
+std::vector<GLint> enabled(GLenum cap) { return {glIsEnabled(cap) ? 1 : 0}; }
+
+// The texture bound to a target of a unit, read without leaving another unit active.
+std::vector<GLint> bindingOfUnit(GLenum unit, GLenum binding) {
+    const GLint active = integers(GL_ACTIVE_TEXTURE)[0];
+    glActiveTexture(unit);
+    const std::vector<GLint> bound = integers(binding);
+    glActiveTexture(static_cast<GLenum>(active));
+    return bound;
+}
+
+std::vector<GLint> join(std::initializer_list<std::vector<GLint>> parts) {
+    std::vector<GLint> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The host's own objects, made in its context before the state is set, and whether it draws into
+// a framebuffer of its own.
+struct HostObjects {
+    bool drawFramebuffer = false;
+    GLuint program = 0, vertexArray = 0, arrayBuffer = 0, elementBuffer = 0, unpackBuffer = 0;
+    GLuint unit0Texture = 0, unit3Texture = 0, rectangleTexture = 0, sampler = 0;
+    std::unique_ptr<HostFramebuffer> framebuffer;
+};
+
+struct StateItem {
+    const char* name;
+    bool desktopOnly;
+    std::function<void(const Host&, HostObjects&)> setBusy;
+    std::function<std::vector<GLint>()> read;
+};
+
+const std::vector<StateItem>& stateItems() {
+    static const std::vector<StateItem> items = {
+        {"program", false,
+         [](const Host&, HostObjects& o) { glUseProgram(o.program); },
+         [] { return integers(GL_CURRENT_PROGRAM); }},
+        {"vertex array and its element buffer", false,
+         [](const Host&, HostObjects& o) {
+             glBindVertexArray(o.vertexArray);
+             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.elementBuffer);
+         },
+         [] {
+             return join({integers(GL_VERTEX_ARRAY_BINDING),
+                          integers(GL_ELEMENT_ARRAY_BUFFER_BINDING)});
+         }},
+        {"array buffer", false,
+         [](const Host&, HostObjects& o) { glBindBuffer(GL_ARRAY_BUFFER, o.arrayBuffer); },
+         [] { return integers(GL_ARRAY_BUFFER_BINDING); }},
+        // Textures of the host's on units 0 and 3, unit 3 left active.
+        {"active texture unit and 2D bindings", false,
+         [](const Host&, HostObjects& o) {
+             glActiveTexture(GL_TEXTURE0);
+             glBindTexture(GL_TEXTURE_2D, o.unit0Texture);
+             glActiveTexture(GL_TEXTURE3);
+             glBindTexture(GL_TEXTURE_2D, o.unit3Texture);
+         },
+         [] {
+             return join({integers(GL_ACTIVE_TEXTURE),
+                          bindingOfUnit(GL_TEXTURE0, GL_TEXTURE_BINDING_2D),
+                          bindingOfUnit(GL_TEXTURE3, GL_TEXTURE_BINDING_2D)});
+         }},
+        {"rectangle binding", true,
+         [](const Host&, HostObjects& o) {
+             const GLint active = integers(GL_ACTIVE_TEXTURE)[0];
+             glActiveTexture(GL_TEXTURE0);
+             glBindTexture(GL_TEXTURE_RECTANGLE, o.rectangleTexture);
+             glActiveTexture(static_cast<GLenum>(active));
+         },
+         [] { return bindingOfUnit(GL_TEXTURE0, GL_TEXTURE_BINDING_RECTANGLE); }},
+        // Nearest filtering would sharpen the glyphs.
+        {"sampler of unit 0", false,
+         [](const Host&, HostObjects& o) { glBindSampler(0, o.sampler); },
+         [] { return bindingOfUnit(GL_TEXTURE0, GL_SAMPLER_BINDING); }},
+        {"blending", false,
+         [](const Host&, HostObjects&) {
+             glEnable(GL_BLEND);
+             glBlendFuncSeparate(GL_ZERO, GL_ONE, GL_ONE, GL_ZERO);
+             glBlendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, GL_MAX);
+         },
+         [] {
+             return join({enabled(GL_BLEND), integers(GL_BLEND_SRC_RGB),
+                          integers(GL_BLEND_DST_RGB), integers(GL_BLEND_SRC_ALPHA),
+                          integers(GL_BLEND_DST_ALPHA), integers(GL_BLEND_EQUATION_RGB),
+                          integers(GL_BLEND_EQUATION_ALPHA)});
+         }},
+        {"scissor", false,
+         [](const Host&, HostObjects&) {
+             glEnable(GL_SCISSOR_TEST);
+             glScissor(1, 2, 30, 40);
+         },
+         [] { return join({enabled(GL_SCISSOR_TEST), integers(GL_SCISSOR_BOX, 4)}); }},
+        {"depth test", false,
+         [](const Host&, HostObjects&) {
+             glEnable(GL_DEPTH_TEST);
+             glDepthFunc(GL_NEVER);
+         },
+         [] { return join({enabled(GL_DEPTH_TEST), integers(GL_DEPTH_FUNC)}); }},
+        {"stencil test", false,
+         [](const Host&, HostObjects&) {
+             glEnable(GL_STENCIL_TEST);
+             glStencilFunc(GL_NEVER, 1, 0xFF);
+         },
+         [] { return join({enabled(GL_STENCIL_TEST), integers(GL_STENCIL_FUNC)}); }},
+        {"face culling", false,
+         [](const Host&, HostObjects&) {
+             glEnable(GL_CULL_FACE);
+             glCullFace(GL_FRONT_AND_BACK);
+         },
+         [] { return join({enabled(GL_CULL_FACE), integers(GL_CULL_FACE_MODE)}); }},
+        // A clip plane that removes everything; core profiles clip by distances the overlay's
+        // shader does not write.
+        {"clip plane 0", true,
+         [](const Host& host, HostObjects&) {
+             if (host.compatibility()) {
+                 const GLdouble everything[4] = {0, 0, 0, -1};
+                 glClipPlane(GL_CLIP_PLANE0, everything);
+             }
+             glEnable(GL_CLIP_DISTANCE0);
+         },
+         [] { return enabled(GL_CLIP_DISTANCE0); }},
+        {"colour mask", false,
+         [](const Host&, HostObjects&) { glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE); },
+         [] {
+             GLboolean mask[4] = {};
+             glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+             return std::vector<GLint>{mask[0], mask[1], mask[2], mask[3]};
+         }},
+        // The drawing area where the host draws into a framebuffer, and part of the
+        // fixed-function host's projection: only a core-profile host drawing into its window may
+        // leave another.
+        {"viewport", false,
+         [](const Host& host, HostObjects& o) {
+             if (host.kind() == Kind::Glsl150 && !o.drawFramebuffer) glViewport(7, 9, 100, 80);
+         },
+         [] { return integers(GL_VIEWPORT, 4); }},
+        {"polygon mode", true,
+         [](const Host&, HostObjects&) { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
+         [] { return integers(GL_POLYGON_MODE, 2); }},
+        // The glyph pages are first uploaded under these: the test's context is fresh.
+        {"pixel unpack settings and buffer", false,
+         [](const Host&, HostObjects& o) {
+             glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+             glPixelStorei(GL_UNPACK_ROW_LENGTH, 13);
+             glPixelStorei(GL_UNPACK_SKIP_ROWS, 2);
+             glPixelStorei(GL_UNPACK_SKIP_PIXELS, 3);
+             glBindBuffer(GL_PIXEL_UNPACK_BUFFER, o.unpackBuffer);
+         },
+         [] {
+             return join({integers(GL_UNPACK_ALIGNMENT), integers(GL_UNPACK_ROW_LENGTH),
+                          integers(GL_UNPACK_SKIP_ROWS), integers(GL_UNPACK_SKIP_PIXELS),
+                          integers(GL_PIXEL_UNPACK_BUFFER_BINDING)});
+         }},
+        // One of the drawing area's size: the picture lands in it. Or bound for reading only,
+        // with the window drawn into.
+        {"framebuffer", false,
+         [](const Host&, HostObjects& o) {
+             const std::vector<GLint> viewport = integers(GL_VIEWPORT, 4);
+             o.framebuffer = std::make_unique<HostFramebuffer>(kWidth, kHeight);
+             if (!o.drawFramebuffer) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+             glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+         },
+         [] {
+             return join({integers(GL_DRAW_FRAMEBUFFER_BINDING),
+                          integers(GL_READ_FRAMEBUFFER_BINDING)});
+         }},
+        // Fixed function only: the host's texturing left on for unit 0.
+        {"2D texturing enabled", true,
+         [](const Host& host, HostObjects&) {
+             if (!host.compatibility()) return;
+             const GLint active = integers(GL_ACTIVE_TEXTURE)[0];
+             glActiveTexture(GL_TEXTURE0);
+             glEnable(GL_TEXTURE_2D);
+             glActiveTexture(static_cast<GLenum>(active));
+         },
+         [] { return std::vector<GLint>{}; }},
+    };
+    return items;
+}
+
+HostObjects makeHostObjects(const Host& host, bool drawFramebuffer) {
+    HostObjects o;
+    o.drawFramebuffer = drawFramebuffer;
+    o.program = hostProgram(host);
+    glGenVertexArrays(1, &o.vertexArray);
+    o.arrayBuffer = hostBuffer(GL_ARRAY_BUFFER, 64);
+    o.elementBuffer = hostBuffer(GL_ELEMENT_ARRAY_BUFFER, 64);
+    o.unpackBuffer = hostBuffer(GL_PIXEL_UNPACK_BUFFER, 1 << 20);
+    o.unit0Texture = hostTexture(GL_TEXTURE_2D);
+    o.unit3Texture = hostTexture(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!host.es()) {
+        o.rectangleTexture = hostTexture(GL_TEXTURE_RECTANGLE);
+        glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+    }
+    glGenSamplers(1, &o.sampler);
+    glSamplerParameteri(o.sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(o.sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return o;
+}
+
+struct BackendCase {
+    const char* name;
+    Kind kind;
+    bool drawFramebuffer;
+    int port;
+};
+
+void PrintTo(const BackendCase& c, std::ostream* out) { *out << c.name; }
+
+class BusyHostState : public ::testing::TestWithParam<BackendCase> {};
+
+TEST_P(BusyHostState, ChangesNothingDrawnAndComesBackAsItWas) {
+    Picture clean;
+    {
+        Host host(GetParam().kind);
+        ASSERT_TRUE(host.ok());
+        HostScene scene(GetParam().port);
+        ASSERT_EQ(host.draw(scene), 0);
+        clean = host.read(false);
+    }
+    ASSERT_GT(litCount(clean), 1000);
+
+    Host host(GetParam().kind);
+    ASSERT_TRUE(host.ok());
+    HostObjects objects = makeHostObjects(host, GetParam().drawFramebuffer);
+    ASSERT_NE(objects.program, 0u);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    std::vector<const StateItem*> items;
+    for (const StateItem& item : stateItems())
+        if (!item.desktopOnly || !host.es()) items.push_back(&item);
+    for (const StateItem* item : items) item->setBusy(host, objects);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    std::vector<std::vector<GLint>> before;
+    for (const StateItem* item : items) before.push_back(item->read());
+
+    HostScene scene(GetParam().port + 1);
+    EXPECT_EQ(host.draw(scene), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    for (size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i]->read(), before[i]) << items[i]->name << " changed";
+
+    if (!objects.drawFramebuffer) glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    const Picture busy = host.read(objects.drawFramebuffer);
+    savePicture(busy, std::string("busy_") + GetParam().name);
+    // The same backend in a clean and in a busy context: only the framebuffer differs.
+    const PictureDifference d = compare(busy, clean, 1);
+    EXPECT_LE(d.differing, d.lit / 1000)
+        << d.differing << " of " << d.lit << " lit pixels differ, by up to " << d.largest;
+}
+
+INSTANTIATE_TEST_SUITE_P(, BusyHostState,
+                         ::testing::Values(
+                             BackendCase{"fixed_function", Kind::FixedFunction, false, 58},
+                             BackendCase{"fixed_function_framebuffer", Kind::FixedFunction, true,
+                                         60},
+                             BackendCase{"glsl150", Kind::Glsl150, false, 62},
+                             BackendCase{"glsl150_framebuffer", Kind::Glsl150, true, 64},
+                             BackendCase{"glsl_es300", Kind::GlslEs300, true, 66}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
