@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <regex>
@@ -31,12 +30,6 @@ std::string contextOf(const PlayResult& r) {
     static const std::regex first(R"(kxgtk: ([^\n]*OpenGL[^\n]*|\d+\.\d+[^\n]*))");
     std::smatch m;
     return std::regex_search(r.output, m, first) ? m[1].str() : std::string("an unknown context");
-}
-
-// Set once the library draws in core-profile and OpenGL ES contexts without an X window.
-bool overlayExpected() {
-    const char* expect = std::getenv("KESTRIX_EXPECT_CORE_OVERLAY");
-    return expect != nullptr && std::string(expect) == "1";
 }
 
 class KxgtkRun : public ::testing::TestWithParam<Context> {
@@ -73,11 +66,6 @@ TEST_P(KxgtkRun, SavedFramesShowTheClipFrame) {
 
 TEST_P(KxgtkRun, SavedFramesShowTheOverlayOfTheirFrame) {
     const PlayResult r = play({"--png-every", "13", dir_});
-    const kxpng::Image last = loadPng(sequenceFile(dir_, kLastFrame));
-    if (!overlayExpected() && !anyBoxOf(last, kLastFrame))
-        GTEST_SKIP() << "libkestrix drew no overlay in " << contextOf(r)
-                     << " given a null display: this build draws only in a compatibility context "
-                        "into an X window. KESTRIX_EXPECT_CORE_OVERLAY=1 makes this a failure.";
     for (int frame : {0, 13, 26, 39}) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         const kxpng::Image shown = loadPng(sequenceFile(dir_, frame));

@@ -71,9 +71,3 @@ void expectNoOverlay(const kxpng::Image& shown, int frame) {
         EXPECT_LE(sideEdgeScore(shown, o), 0.2) << describe(o);
 }
 
-bool anyBoxOf(const kxpng::Image& shown, int frame) {
-    const kxscene::Scene scene(1, 25, 1000);
-    for (const OverlayObject& o : overlayAt(scene, frame, kClipWidth, kClipHeight))
-        if (sideEdgeScore(shown, o) > 0.5) return true;
-    return false;
-}

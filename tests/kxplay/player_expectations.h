@@ -27,5 +27,3 @@ void expectOverlayOf(const kxpng::Image& shown, const kxpng::Image& video, uint3
 // No box of the frame's objects is drawn.
 void expectNoOverlay(const kxpng::Image& shown, int frame);
 
-// Whether any box of the frame's objects is drawn at all: tells a missing overlay from a wrong one.
-bool anyBoxOf(const kxpng::Image& shown, int frame);
