@@ -6,6 +6,7 @@
 #include "registry/zr_ref.h"
 #include "store/frame_objects.h"
 #include "store/object_store.h"
+#include "unit/tracking_option.h"
 #include "unit/type_setting.h"
 
 #include <cstdint>
@@ -42,6 +43,7 @@ public:
     // Read-only views for tests: the settings of a type index, and the stores.
     const KX_TYPE_SETTING& typeSetting(int index) const { return typeSettings_[index]; }
     uint16_t langID() const { return langID_; }
+    const TrackingOption& tracking() const { return tracking_; }
     const CKXObjectStore& objectStore() const { return objects_; }
     const CKXMotionStore& motionStore() const { return motion_; }
 
@@ -56,6 +58,7 @@ private:
     KX_TYPE_SETTING typeSettings_[kTypeSettingCount];
     // 0x0409 (English, United States): nothing in the interface sets it.
     const uint16_t langID_ = 0x0409;
+    TrackingOption tracking_;
     IBaseDrawer* drawer_ = nullptr;
     CKXObjectStore objects_;
     CKXMotionStore motion_;
