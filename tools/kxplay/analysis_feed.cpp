@@ -7,8 +7,13 @@
 #include <algorithm>
 
 AnalysisFeed::AnalysisFeed(const kxscene::Scene& scene, const PtsClock& clock, int port,
-                           int64_t lastFrame, int64_t ahead)
-    : scene_(scene), clock_(clock), port_(port), lastFrame_(lastFrame), ahead_(ahead) {}
+                           int64_t lastFrame, int64_t ahead, int64_t every)
+    : scene_(scene),
+      clock_(clock),
+      port_(port),
+      lastFrame_(lastFrame),
+      ahead_(ahead),
+      every_(every) {}
 
 AnalysisFeed::~AnalysisFeed() { stop(); }
 
@@ -53,7 +58,7 @@ void AnalysisFeed::run() {
             changed_.wait(lock, [&] { return stopping_ || frame <= shown_ + ahead_; });
             if (stopping_) return;
         }
-        report(frame);
+        if (frame % every_ == 0) report(frame);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             reported_ = frame;

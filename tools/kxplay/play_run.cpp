@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int kPort = 1;
-// How far the analyser of the stream runs ahead of the picture, in frames.
-constexpr int64_t kAnalysisLead = 3;
 
 std::string videoPath(const PlayOptions& o, std::string& error) {
     if (!o.video.empty()) return o.video;
@@ -103,8 +101,10 @@ int runPlayer(const PlayOptions& o) {
 
     const kxscene::Scene scene(c.seed, static_cast<int>(player.fps() + 0.5), c.ptsRate);
     const PtsClock clock(c.ptsRate, player.startTime(), player.fps());
-    const int64_t ahead = o.metadataLag > 0 ? -o.metadataLag : kAnalysisLead;
-    AnalysisFeed feed(scene, clock, kPort, c.frames - 1 + kAnalysisLead, ahead);
+    // How far the analyser of the stream runs ahead of the picture, in frames.
+    const int64_t lead = analysisLead(c);
+    const int64_t ahead = o.metadataLag > 0 ? -o.metadataLag : lead;
+    AnalysisFeed feed(scene, clock, kPort, c.frames - 1 + lead, ahead, c.analysisEvery);
     feed.start();
     Presenter presenter(o, window, player, feed, clock);
 
