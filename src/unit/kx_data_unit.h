@@ -43,7 +43,6 @@ public:
     // Read-only views for tests: the settings of a type index, and the stores.
     const KX_TYPE_SETTING& typeSetting(int index) const { return typeSettings_[index]; }
     uint16_t langID() const { return langID_; }
-    const TrackingOption& tracking() const { return tracking_; }
     const CKXObjectStore& objectStore() const { return objects_; }
     const CKXMotionStore& motionStore() const { return motion_; }
 

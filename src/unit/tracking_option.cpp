@@ -11,14 +11,13 @@ constexpr int kDone = 0;
 constexpr int kBadRecord = -2;
 constexpr uint32_t kKnownFlags = KX_TRACK_INTERPOLATE;
 
-// The record's size field when the host's buffer holds at least the first version of the record
-// and as many bytes as the field claims; 0 otherwise. The buffer need not be aligned.
-uint32_t checkedSize(const void* data, int length) {
+// Whether the host's buffer holds a record whose size field claims at least the first version
+// and no more bytes than the length gives. The buffer need not be aligned.
+bool recordFits(const void* data, int length) {
     uint32_t size = 0;
-    if (data == nullptr || length < static_cast<int>(sizeof size)) return 0;
+    if (data == nullptr || length < static_cast<int>(sizeof size)) return false;
     std::memcpy(&size, data, sizeof size);
-    if (size < sizeof(KX_TRACKING) || static_cast<uint32_t>(length) < size) return 0;
-    return size;
+    return size >= sizeof(KX_TRACKING) && static_cast<uint32_t>(length) >= size;
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ bool isTrackingCommand(int command) {
 }
 
 int trackingIoctl(TrackingOption& option, int command, void* data, int length) {
-    if (checkedSize(data, length) == 0) return kBadRecord;
+    if (!recordFits(data, length)) return kBadRecord;
     // Only the first version's fields are read or written; a longer record's rest is the host's.
     auto* bytes = static_cast<unsigned char*>(data);
     constexpr size_t kFlags = offsetof(KX_TRACKING, flags);

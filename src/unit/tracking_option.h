@@ -24,6 +24,6 @@ private:
 };
 
 bool isTrackingCommand(int command);
-// KX_IOCTL_SET_TRACKING and KX_IOCTL_GET_TRACKING: 0 done, -2 for a record that is missing or
-// shorter than its first version or than the length given.
+// KX_IOCTL_SET_TRACKING and KX_IOCTL_GET_TRACKING: 0 done, -2 for no record, a size below the
+// first version's, or a length below the size.
 int trackingIoctl(TrackingOption& option, int command, void* data, int length);
