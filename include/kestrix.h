@@ -327,11 +327,48 @@ KX_API void KX_SetLogOption(int nOption);
 KX_API int KX_GetLastError(int nPort);
 KX_API int KX_Refresh(int nPort, int nUnused);
 KX_API void KX_Idle(int nPort);
-/* Recognises no command. -1 / 0. */
+/* Runs one of the commands listed with their records below; any other command does nothing.
+ * -1 / 0, or what the command's block says. */
 KX_API int KX_Ioctl(int nPort, int nCommand, void* pData, int nLength);
 KX_API int KX_SetTime(int nPort, int nTime, int nUnused);
 KX_API void KX_SetShowType(int nPort, int nShowType);
 KX_API void KX_SetFrameNum(int nPort, int nFrameNo);
+
+/* Tracking: boxes that move with the video (KX_Ioctl commands)
+ *
+ * An analyser that reports fewer frames than the player shows leaves each box standing between
+ * its reports and jumping at the next. KX_IOCTL_SET_TRACKING sets the port's KX_TRACKING from
+ * its next draw on; KX_IOCTL_GET_TRACKING fills in flags and maxGapPts and leaves size, and any
+ * bytes after the first version of the record, as they are. Both return 0 when done, -2 for null
+ * data, a length smaller than the record's size or a size smaller than 12 (the first version),
+ * and -1 for a port that is not open. A larger size is accepted and its first 12 bytes are used.
+ * Flag bits not defined here are ignored and read back as 0. A port opens with flags 0 and
+ * maxGapPts 0.
+ *
+ * KX_TRACK_INTERPOLATE: when the drawn PTS lies strictly between the stamps of two entries of
+ * an object's history that are both candidates (frame window and PTS distance, as without the
+ * flag), the nearest one on each side around the 16-bit circle, and their stamps lie at most
+ * maxGapPts apart (0 means 250), the object is drawn with its centre and half sizes interpolated
+ * linearly at the drawn PTS, rounded to whole units of the 8192 space (halves away from zero),
+ * and with the labels, colour and name of the nearer entry (the earlier one on a tie), placed by
+ * the interpolated box. Otherwise the entry chosen without the flag is drawn: a PTS equal to an
+ * entry's, entries on one side only (there is no extrapolation), a wider gap. Goods batches and
+ * motion grids are never interpolated. Stored entries do not change. */
+#define KX_IOCTL_SET_TRACKING 0x4B580004
+#define KX_IOCTL_GET_TRACKING 0x4B580005
+#define KX_TRACK_INTERPOLATE 0x1u
+
+typedef struct KX_TRACKING {
+    uint32_t size;      /* bytes of the record as the caller knows it: at least 12 */
+    uint32_t flags;     /* KX_TRACK_* */
+    uint32_t maxGapPts; /* widest stamp gap to interpolate across; 0 means 250 */
+} KX_TRACKING;
+
+#ifdef KX_STATIC_ASSERT
+KX_STATIC_ASSERT(sizeof(KX_TRACKING) == 12, "KX_TRACKING is 12 bytes");
+KX_STATIC_ASSERT(offsetof(KX_TRACKING, flags) == 4, "tracking flags");
+KX_STATIC_ASSERT(offsetof(KX_TRACKING, maxGapPts) == 8, "tracking maxGapPts");
+#endif
 
 #ifdef __cplusplus
 }

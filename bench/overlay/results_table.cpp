@@ -148,6 +148,11 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
     t.row("6 Four ports", "four ports, four threads, four contexts, drawn at once (per round)",
           "PortsInThreads/4", 1, ratioText("four/one", four, one),
           "1.00 if parallel, 4.00 if serial");
+    t.row("7 Interpolated", "row 1's scene reported twice, 40 ticks apart, drawn between the two "
+          "with `KX_TRACK_INTERPOLATE`", "FrameInterpolated/1", 1,
+          ratioText("on/off", t.median("FrameInterpolated/1"), t.median("FrameInterpolated/0")) +
+              "; " + ratioText("on/row 1", t.median("FrameInterpolated/1"), frame),
+          "");
 
     std::ostringstream out;
     out << "Machine: " << machine.cpu << ", " << machine.cores << " cores; GL renderer: "

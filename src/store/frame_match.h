@@ -25,3 +25,9 @@ inline uint32_t wrappedPtsDistance(uint32_t p, uint32_t c, uint32_t t) {
     if (p < c && p + kPtsPeriod <= c + t && c - p <= kPtsPeriod) return p + kPtsPeriod - c;
     return kNoDistance;
 }
+
+// Whether a stamp p that wrappedPtsDistance matched to c, at a distance above 0, lies after c the
+// shorter way round the circle. Matched stamps lie far less than half a period apart.
+inline bool ptsAfter(uint32_t p, uint32_t c) {
+    return ((p - c) & (kPtsPeriod - 1)) < kPtsPeriod / 2;
+}

@@ -1,3 +1,4 @@
+#include "store/box_interpolation.h"
 #include "store/frame_match.h"
 #include "store/intl_limits.h"
 #include "store/object_store.h"
@@ -29,6 +30,50 @@ const RV_KX_INTL_OBJECT* chooseHistoryEntry(const IntlHistory& history, uint32_t
     return chosen;
 }
 
+// The nearest candidates strictly before and strictly after the drawn PTS, each with its
+// distance; of equal stamps on one side the older entry.
+struct Bracket {
+    const RV_KX_INTL_OBJECT* before = nullptr;
+    const RV_KX_INTL_OBJECT* after = nullptr;
+    uint32_t toBefore = kNoDistance;
+    uint32_t toAfter = kNoDistance;
+};
+
+// False when the box is not interpolated: a candidate on the drawn PTS, no candidate on one
+// side (there is no extrapolation), or the two nearest more than maxGap apart.
+bool bracketAround(const IntlHistory& history, uint32_t frameNo, uint32_t pts, uint32_t maxGap,
+                   Bracket& bracket) {
+    for (const RV_KX_INTL_OBJECT* entry : history) {
+        const uint32_t distance =
+            matchDistance(*entry, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance);
+        if (distance == kNoDistance) continue;
+        if (distance == 0) return false;
+        const bool after = ptsAfter(entry->nPTS, pts);
+        const RV_KX_INTL_OBJECT*& side = after ? bracket.after : bracket.before;
+        uint32_t& nearest = after ? bracket.toAfter : bracket.toBefore;
+        if (distance < nearest) {
+            side = entry;
+            nearest = distance;
+        }
+    }
+    if (bracket.before == nullptr || bracket.after == nullptr) return false;
+    return static_cast<uint64_t>(bracket.toBefore) + bracket.toAfter <= maxGap;
+}
+
+// Copies the nearer entry of the bracket, the earlier on a tie, with the box moved to where the
+// two entries put it at the drawn PTS. False, with nothing copied, when there is no bracket.
+bool addInterpolated(const IntlHistory& history, uint32_t frameNo, uint32_t pts, uint32_t maxGap,
+                     CKXFrameObjects& frame) {
+    Bracket bracket;
+    if (!bracketAround(history, frameNo, pts, maxGap, bracket)) return false;
+    IntlBox before, after;
+    if (!readIntlBox(*bracket.before, before) || !readIntlBox(*bracket.after, after)) return false;
+    frame.add(bracket.toAfter < bracket.toBefore ? *bracket.after : *bracket.before);
+    writeIntlBox(frame[frame.size() - 1],
+                 interpolateBox(before, after, bracket.toBefore, bracket.toAfter));
+    return true;
+}
+
 // Only a batch's first record is matched; of equal distances the lower frame number stays chosen.
 const GoodsBatch* chooseGoodsBatch(const GoodsBatches& batches, uint32_t frameNo, uint32_t pts) {
     const GoodsBatch* chosen = nullptr;
@@ -52,13 +97,16 @@ bool firstIsGoods(const GoodsBatch& batch) {
 
 }  // namespace
 
-void CKXObjectStore::selectFrameObjects(uint32_t frameNo, uint32_t pts,
-                                        CKXFrameObjects& frame) const {
+void CKXObjectStore::selectFrameObjects(uint32_t frameNo, uint32_t pts, CKXFrameObjects& frame,
+                                        const FrameTracking& tracking) const {
     frame.clear();
     const Lock lock(mutex_);
     try {
         if (!histories_.empty()) {
             for (const auto& entry : histories_) {
+                if (tracking.interpolate &&
+                    addInterpolated(entry.second, frameNo, pts, tracking.maxGapPts, frame))
+                    continue;
                 const RV_KX_INTL_OBJECT* chosen = chooseHistoryEntry(entry.second, frameNo, pts);
                 if (chosen != nullptr) frame.add(*chosen);
             }

@@ -2,6 +2,7 @@
 
 #include "kestrix.h"
 #include "store/frame_objects.h"
+#include "store/frame_tracking.h"
 
 #include <cstdint>
 #include <deque>
@@ -31,8 +32,11 @@ public:
     void clearAllGoodsBatches();
 
     // Copies into `frame` what is drawn of the frame, in drawing order: of every history its entry
-    // nearest to the PTS, or when there are no histories the goods batch nearest to it.
-    void selectFrameObjects(uint32_t frameNo, uint32_t pts, CKXFrameObjects& frame) const;
+    // nearest to the PTS, or when there are no histories the goods batch nearest to it. With
+    // tracking.interpolate, a history with entries either side of the PTS gives the nearer one
+    // with the box interpolated between them in its copy; the stored entries stay as they are.
+    void selectFrameObjects(uint32_t frameNo, uint32_t pts, CKXFrameObjects& frame,
+                            const FrameTracking& tracking = FrameTracking{}) const;
 
     // Calls visit(histories, goodsBatches) with the store locked, for checks of what it holds.
     template <typename Visit>

@@ -86,7 +86,7 @@ void CKXDataUnit::drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pt
     const KX_TYPE_SETTING& setting = typeSettings_[kTypeIndexIntl];
     if (setting.enable() != 1) return;
     const WindowScale scale = windowScale(*drawer_, window);
-    objects_.selectFrameObjects(frameNo, pts, frameObjects_);
+    objects_.selectFrameObjects(frameNo, pts, frameObjects_, tracking_.forFrame());
     const ObjectStyle style = objectStyle(setting, langID_);
     for (size_t i = 0; i < frameObjects_.size(); ++i)
         drawKXIfObject(*drawer_, style, frameObjects_[i], scale.sx, scale.sy);
@@ -154,6 +154,10 @@ void CKXDataUnit::Clean() {
     motion_.clearListKXMotionFull();
 }
 
-int CKXDataUnit::Ioctl(int, void*, int) { return 0; }
+// Commands nobody defined are accepted and do nothing.
+int CKXDataUnit::Ioctl(int command, void* data, int length) {
+    if (isTrackingCommand(command)) return trackingIoctl(tracking_, command, data, length);
+    return 0;
+}
 
 int CKXDataUnit::SetTime(int64_t, int) { return 0; }

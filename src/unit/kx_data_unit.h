@@ -6,6 +6,7 @@
 #include "registry/zr_ref.h"
 #include "store/frame_objects.h"
 #include "store/object_store.h"
+#include "unit/tracking_option.h"
 #include "unit/type_setting.h"
 
 #include <cstdint>
@@ -56,6 +57,7 @@ private:
     KX_TYPE_SETTING typeSettings_[kTypeSettingCount];
     // 0x0409 (English, United States): nothing in the interface sets it.
     const uint16_t langID_ = 0x0409;
+    TrackingOption tracking_;
     IBaseDrawer* drawer_ = nullptr;
     CKXObjectStore objects_;
     CKXMotionStore motion_;

@@ -39,6 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--png"}, 2, "--png takes a file name"},
         CommandLineCase{{"--png-every", "0", "dir"}, 2, "--png-every takes"},
         CommandLineCase{{"--png-every", "3"}, 2, "--png-every takes"},
+        CommandLineCase{{"--analysis-every", "0"}, 2,
+                        "--analysis-every takes a whole number from 1 to 1000"},
+        CommandLineCase{{"--interpolate=1"}, 2, "unknown option --interpolate=1"},
         CommandLineCase{{"--no-such-thing"}, 2, "unknown option --no-such-thing"}));
 
 class DemoThreadedRun : public ::testing::Test {
@@ -71,6 +74,26 @@ TEST_F(DemoThreadedRun, SavedFramesDoNotDependOnThreadTiming) {
     EXPECT_EQ(last.rgb, load(dir + "/b.png").rgb);
     EXPECT_EQ(last.rgb, load(dir + "/frame-000030.png").rgb);
     EXPECT_NE(last.rgb, load(dir + "/frame-000000.png").rgb);  // the street moved
+}
+
+// Between two reports a box stands still without the option and moves with it; either way the
+// saved frame does not depend on thread timing.
+TEST_F(DemoThreadedRun, AnalysisIntervalAndInterpolationChangeTheFrame) {
+    const std::string dir = freshOutputDir();
+    auto lastFrame = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--width", "480", "--height", "270", "--frames", "33",
+                                         "--seed", "9", "--fast", "--png", dir + "/" + name};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const DemoResult r = runKxdemo(args, dir);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return load(dir + "/" + name).rgb;
+    };
+    const auto everyFrame = lastFrame("every.png", {});
+    const auto everyFifth = lastFrame("fifth.png", {"--analysis-every", "5"});
+    const auto interpolated = lastFrame("moved.png", {"--analysis-every", "5", "--interpolate"});
+    EXPECT_NE(everyFifth, everyFrame);
+    EXPECT_NE(interpolated, everyFifth);
+    EXPECT_EQ(lastFrame("moved2.png", {"--interpolate", "--analysis-every", "5"}), interpolated);
 }
 
 TEST_F(DemoThreadedRun, LogOptionReachesTheLibrary) {

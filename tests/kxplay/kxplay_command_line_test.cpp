@@ -20,6 +20,7 @@ INSTANTIATE_TEST_SUITE_P(
     Options, KxplayCommandLine,
     ::testing::Values(
         CommandLineCase{{"--help"}, 0, "--metadata-lag N"},
+        CommandLineCase{{"--help"}, 0, "--interpolate"},
         CommandLineCase{{"--video"}, 2, "--video takes a file name"},
         CommandLineCase{{"--video="}, 2, "--video takes a file name"},
         CommandLineCase{{"--metadata-lag", "-1"}, 2, "--metadata-lag takes"},
@@ -29,6 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The switches shared with the demo go through the demo's parser.
         CommandLineCase{{"--frames", "0"}, 2, "--frames takes"},
         CommandLineCase{{"--png-every", "3"}, 2, "--png-every takes"},
+        CommandLineCase{{"--analysis-every=1001"}, 2, "--analysis-every takes"},
         CommandLineCase{{"--no-such-thing"}, 2, "unknown option --no-such-thing"}));
 
 }  // namespace

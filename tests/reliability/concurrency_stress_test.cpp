@@ -151,6 +151,9 @@ protected:
                 KX_SetShapeLineType(steady.port, KX_DATATYPE_INTL, lineTypes[round % 4]);
                 KX_SetShapeLineType(steady.port, KX_DATATYPE_MOTION, lineTypes[(round + 1) % 4]);
                 KX_SetShapeLineWidth(steady.port, KX_DATATYPE_INTL, static_cast<int>(round % 9));
+                KX_TRACKING tracking = {sizeof tracking, (round & 2) ? KX_TRACK_INTERPOLATE : 0u,
+                                        round % 300};
+                KX_Ioctl(steady.port, KX_IOCTL_SET_TRACKING, &tracking, sizeof tracking);
             }
         }
     }

@@ -37,6 +37,7 @@ const std::vector<Flag>& flags() {
         {"--no-bodies", [](DemoOptions& o) { o.bodies = false; }},
         {"--no-goods", [](DemoOptions& o) { o.goods = false; }},
         {"--no-motion", [](DemoOptions& o) { o.motion = false; }},
+        {"--interpolate", [](DemoOptions& o) { o.interpolate = true; }},
     };
     return table;
 }
@@ -57,6 +58,8 @@ const std::vector<Valued>& valued() {
         {"--line-width", INT32_MIN, INT32_MAX,
          [](DemoOptions& o, long long v) { o.lineWidth = static_cast<int>(v); }},
         {"--log", 0, 255, [](DemoOptions& o, long long v) { o.logOption = static_cast<int>(v); }},
+        {"--analysis-every", 1, 1000,
+         [](DemoOptions& o, long long v) { o.analysisEvery = static_cast<int>(v); }},
     };
     return table;
 }
@@ -81,6 +84,10 @@ window: faces, vehicles, pedestrians, shelf goods and a motion grid.
   --line-type N           boxes: 0 whole, 1 corner marks (default), other none; motion
                           cells: 1 corner marks, other whole (default)
   --line-width N          line width of both (defaults 3 and 2)
+  --analysis-every N      the analyser reports every Nth frame only (default 1), and runs
+                          at least N frames ahead of the picture
+  --interpolate           boxes move between the reports either side of the frame
+                          (KX_TRACK_INTERPOLATE; reports at most 250 ticks apart)
   --png FILE              write the last frame to FILE
   --png-every N DIR       write every Nth frame to DIR/frame-NNNNNN.png
   --log N                 library log option: 1 on, 2 console, 4 ./kestrix.log (e.g. 3)

@@ -17,6 +17,8 @@ struct DemoOptions {
     bool bodies = true;
     bool goods = true;
     bool motion = true;
+    int analysisEvery = 1;     // the analyser reports every Nth frame only
+    bool interpolate = false;  // KX_TRACK_INTERPOLATE on the port
     std::optional<int> lineType;
     std::optional<int> lineWidth;
     std::optional<int> logOption;

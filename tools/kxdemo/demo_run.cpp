@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int kPort = 1;
-// How far the analyser runs ahead of the picture, in frames.
-constexpr uint32_t kAnalysisLead = 3;
 
 }  // namespace
 
@@ -38,7 +36,10 @@ int runDemo(const DemoOptions& o) {
     const kxscene::Scene scene(o.seed, o.fps, o.ptsRate);
     const StreetPainter painter(scene);
     const uint32_t lastFrame = static_cast<uint32_t>(o.frames - 1);
-    MetadataFeed feed(scene, kPort, lastFrame + kAnalysisLead, kAnalysisLead);
+    // How far the analyser runs ahead of the picture, in frames.
+    const uint32_t lead = static_cast<uint32_t>(analysisLead(o));
+    MetadataFeed feed(scene, kPort, lastFrame + lead, lead,
+                      static_cast<uint32_t>(o.analysisEvery));
     feed.start();
 
     using Clock = std::chrono::steady_clock;
@@ -53,7 +54,7 @@ int runDemo(const DemoOptions& o) {
         const bool last = frame == lastFrame && !o.pngFile.empty();
         const bool inSequence = o.pngEvery > 0 && frame % static_cast<uint32_t>(o.pngEvery) == 0;
         // A player never waits for analytics; a saved picture does, so that it can be compared.
-        if (last || inSequence) feed.waitDelivered(frame + kAnalysisLead);
+        if (last || inSequence) feed.waitDelivered(frame + lead);
 
         window.beginFrame();
         painter.paint(frame, window.width(), window.height());

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +34,13 @@ void configurePort(int port, const DemoOptions& o) {
         if (o.lineType) KX_SetShapeLineType(port, type, *o.lineType);
         if (o.lineWidth) KX_SetShapeLineWidth(port, type, *o.lineWidth);
     }
+    if (o.interpolate) {
+        KX_TRACKING tracking = {sizeof tracking, KX_TRACK_INTERPOLATE, 0};
+        KX_Ioctl(port, KX_IOCTL_SET_TRACKING, &tracking, sizeof tracking);
+    }
 }
+
+int analysisLead(const DemoOptions& o) { return std::max(3, o.analysisEvery); }
 
 bool makeDirectory(const std::string& path, const char* program) {
     if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;

@@ -25,9 +25,13 @@ private:
     bool open_;
 };
 
-// Enables objects (and motion unless switched off), hides the classes switched off, and sets the
-// line type and width given for both data types.
+// Enables objects (and motion unless switched off), hides the classes switched off, sets the
+// line type and width given for both data types, and switches interpolation on when asked.
 void configurePort(int port, const DemoOptions& options);
+
+// How many frames ahead of the picture the analyser runs: 3, or the analysis interval when that
+// is longer, so that the report after a frame is in before the frame is shown.
+int analysisLead(const DemoOptions& options);
 
 // Both say on standard error what went wrong, after the program's name.
 bool makeDirectory(const std::string& path, const char* program);

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
-MetadataFeed::MetadataFeed(const kxscene::Scene& scene, int port, uint32_t lastFrame, uint32_t lead)
-    : scene_(scene), port_(port), lastFrame_(lastFrame), lead_(lead) {}
+MetadataFeed::MetadataFeed(const kxscene::Scene& scene, int port, uint32_t lastFrame, uint32_t lead,
+                           uint32_t every)
+    : scene_(scene), port_(port), lastFrame_(lastFrame), lead_(lead), every_(every) {}
 
 MetadataFeed::~MetadataFeed() { stop(); }
 
@@ -45,11 +46,13 @@ void MetadataFeed::run() {
             changed_.wait(lock, [&] { return stopping_ || mayAnalyse(frame); });
             if (stopping_) return;
         }
-        const kxscene::FrameMetadata metadata = scene_.analyse(frame);
-        KX_InputCommonData(port_, KX_DATATYPE_INTL, metadata.objectBuffer(),
-                           metadata.objectBufferLength(), static_cast<int>(metadata.frameNo));
-        KX_InputCommonData(port_, KX_DATATYPE_MOTION, metadata.motionBuffer(),
-                           metadata.motionBufferLength(), static_cast<int>(metadata.frameNo));
+        if (frame % every_ == 0) {
+            const kxscene::FrameMetadata metadata = scene_.analyse(frame);
+            KX_InputCommonData(port_, KX_DATATYPE_INTL, metadata.objectBuffer(),
+                               metadata.objectBufferLength(), static_cast<int>(metadata.frameNo));
+            KX_InputCommonData(port_, KX_DATATYPE_MOTION, metadata.motionBuffer(),
+                               metadata.motionBufferLength(), static_cast<int>(metadata.frameNo));
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             delivered_ = frame;

@@ -12,8 +12,10 @@
 
 class MetadataFeed {
 public:
-    // Analyses frames 0 .. lastFrame, never more than `lead` frames ahead of the frame shown.
-    MetadataFeed(const kxscene::Scene& scene, int port, uint32_t lastFrame, uint32_t lead);
+    // Goes through frames 0 .. lastFrame, never more than `lead` frames ahead of the frame shown,
+    // and reports every `every`th of them.
+    MetadataFeed(const kxscene::Scene& scene, int port, uint32_t lastFrame, uint32_t lead,
+                 uint32_t every = 1);
     ~MetadataFeed();
     MetadataFeed(const MetadataFeed&) = delete;
     MetadataFeed& operator=(const MetadataFeed&) = delete;
@@ -21,7 +23,7 @@ public:
     void start();
     // The player is about to show this frame: the analyser may run up to `lead` frames past it.
     void show(uint32_t frame);
-    // Blocks until the analyser has delivered every frame up to this one, or up to its last.
+    // Blocks until the analyser has gone through every frame up to this one, or up to its last.
     void waitDelivered(uint32_t frame);
     void stop();
 
@@ -33,6 +35,7 @@ private:
     const int port_;
     const uint32_t lastFrame_;
     const uint32_t lead_;
+    const uint32_t every_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -1,21 +1,20 @@
 #include "analysis_feed.h"
 
+#include "host_session.h"
 #include "stamped_metadata.h"
 
 #include "kestrix.h"
 
 #include <algorithm>
 
-namespace {
-
-// How far the analyser of the stream runs ahead of the picture, in frames.
-constexpr int64_t kAnalysisLead = 3;
-
-}  // namespace
-
 AnalysisFeed::AnalysisFeed(const kxscene::Scene& scene, const PtsClock& clock, int port,
-                           int64_t lastFrame, int64_t ahead)
-    : scene_(scene), clock_(clock), port_(port), lastFrame_(lastFrame), ahead_(ahead) {}
+                           int64_t lastFrame, int64_t ahead, int64_t every)
+    : scene_(scene),
+      clock_(clock),
+      port_(port),
+      lastFrame_(lastFrame),
+      ahead_(ahead),
+      every_(every) {}
 
 AnalysisFeed::~AnalysisFeed() { stop(); }
 
@@ -60,7 +59,7 @@ void AnalysisFeed::run() {
             changed_.wait(lock, [&] { return stopping_ || frame <= shown_ + ahead_; });
             if (stopping_) return;
         }
-        report(frame);
+        if (frame % every_ == 0) report(frame);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             reported_ = frame;
@@ -72,5 +71,5 @@ void AnalysisFeed::run() {
 PlayedAnalysis::PlayedAnalysis(const PlayOptions& o, const MpvPlayer& player, int port)
     : scene(o.common.seed, static_cast<int>(player.fps() + 0.5), o.common.ptsRate),
       clock(o.common.ptsRate, player.startTime(), player.fps()),
-      feed(scene, clock, port, o.common.frames - 1 + kAnalysisLead,
-           o.metadataLag > 0 ? -o.metadataLag : kAnalysisLead) {}
+      feed(scene, clock, port, o.common.frames - 1 + analysisLead(o.common),
+           o.metadataLag > 0 ? -o.metadataLag : analysisLead(o.common), o.common.analysisEvery) {}

@@ -16,10 +16,11 @@
 
 class AnalysisFeed {
 public:
-    // Reports frames 0 .. lastFrame, each once the frame on screen is at least its number minus
-    // `ahead` (negative: the analyser is that many frames late).
+    // Goes through frames 0 .. lastFrame, each once the frame on screen is at least its number
+    // minus `ahead` (negative: the analyser is that many frames late), and reports every
+    // `every`th of them.
     AnalysisFeed(const kxscene::Scene& scene, const PtsClock& clock, int port, int64_t lastFrame,
-                 int64_t ahead);
+                 int64_t ahead, int64_t every = 1);
     ~AnalysisFeed();
     AnalysisFeed(const AnalysisFeed&) = delete;
     AnalysisFeed& operator=(const AnalysisFeed&) = delete;
@@ -40,6 +41,7 @@ private:
     const int port_;
     const int64_t lastFrame_;
     const int64_t ahead_;
+    const int64_t every_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -77,6 +77,10 @@ presentation time.
   --line-type N           boxes: 0 whole, 1 corner marks (default), other none; motion
                           cells: 1 corner marks, other whole (default)
   --line-width N          line width of both (defaults 3 and 2)
+  --analysis-every N      the analyser reports every Nth frame only (default 1); ahead of
+                          the picture, it runs at least N frames ahead
+  --interpolate           boxes move between the reports either side of the frame
+                          (KX_TRACK_INTERPOLATE; reports at most 250 ticks apart)
   --png FILE              write the last frame drawn to FILE
   --png-every N DIR       write every Nth frame to DIR/frame-NNNNNN.png
   --log N                 library log option: 1 on, 2 console, 4 ./kestrix.log (e.g. 3)

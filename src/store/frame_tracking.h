@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+// Whether the selection moves a history's box between two of its entries, and how far apart
+// their stamps may lie for that. Off by default: the nearest entry is drawn as stored.
+struct FrameTracking {
+    bool interpolate = false;
+    uint32_t maxGapPts = 250;
+};
+
+// The gap a host's 0 stands for.
+constexpr uint32_t kDefaultTrackingGap = 250;
