@@ -1,5 +1,6 @@
 #include "parallel_ports.h"
 
+#include "cpu_clock.h"
 #include "overlay_port.h"
 
 #include "support/gl_window.h"
@@ -42,6 +43,11 @@ void ParallelPorts::drawRound(int active) {
     done_.wait(lock, [&] { return finished_ == static_cast<int>(threads_.size()); });
 }
 
+double ParallelPorts::drawingCpuSeconds() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return drawingCpu_;
+}
+
 void ParallelPorts::run(int index) {
     std::unique_ptr<GlWindow> window;
     std::unique_ptr<OverlayPort> port;
@@ -68,12 +74,16 @@ void ParallelPorts::run(int index) {
             drawn = round_;
             draws = index < active_;
         }
+        double cpu = 0;
         if (usable && draws) {
+            const double start = threadCpuSeconds();
             port->draw(*window);
             glFinish();
+            cpu = threadCpuSeconds() - start;
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            drawingCpu_ += cpu;
             ++finished_;
         }
         done_.notify_all();

@@ -22,6 +22,9 @@ public:
     const std::string& error() const { return error_; }
     int count() const { return static_cast<int>(threads_.size()); }
     void drawRound(int active);
+    // CPU seconds the drawing threads spent in their draws (each its own thread's CPU time, from
+    // the draw to glFinish), summed over threads and rounds.
+    double drawingCpuSeconds();
 
 private:
     void run(int index);
@@ -36,5 +39,6 @@ private:
     int active_ = 0;
     long round_ = 0;
     bool stop_ = false;
+    double drawingCpu_ = 0;
     std::string error_;
 };
