@@ -13,6 +13,8 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
+
 namespace {
 
 constexpr int kGlRepetitions = 20;
@@ -59,13 +61,23 @@ void Frame(benchmark::State& state) {
     port.draw(world.window());  // fonts of this scene built
     glFinish();
     CpuMeter cpu;
+    // llvmpipe bins during the draw calls and rasterises when glFinish flushes: the two parts.
+    double drawing = 0, finishing = 0;
     for (auto _ : state) {
         cpu.start();
+        const auto start = std::chrono::steady_clock::now();
         port.draw(world.window());
+        const auto drawn = std::chrono::steady_clock::now();
         glFinish();
+        const auto finished = std::chrono::steady_clock::now();
         cpu.stop();
+        drawing += std::chrono::duration<double>(drawn - start).count();
+        finishing += std::chrono::duration<double>(finished - drawn).count();
     }
     cpu.report(state);
+    state.counters["draw_wall"] = benchmark::Counter(drawing, benchmark::Counter::kAvgIterations);
+    state.counters["finish_wall"] =
+        benchmark::Counter(finishing, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(Frame)->Apply(multiples)->Apply(glRow);
 

@@ -117,6 +117,10 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
     t.row("1 Frame, all threads' CPU",
           "row 1's CPU time of every thread of the process, llvmpipe's rasteriser threads included",
           "Frame/1:process_cpu", 1, ratioText("all cpu/frame", processCpu, frame), "");
+    const double finishing = t.median("Frame/1:finish_wall");
+    t.row("1 Frame, in glFinish",
+          "the part of row 1 spent in `glFinish`: llvmpipe rasterising what the draw calls binned",
+          "Frame/1:finish_wall", 1, ratioText("finish/frame", finishing, frame), "");
     const double list = t.median("FrameListBuild");
     t.row("1 List build",
           "row 1 into a drawer whose submission does nothing: the draw list recorded, no drawing",
