@@ -177,7 +177,7 @@ constexpr int kParallelPorts = 4;
 
 // Made once: every context holds fonts in the library's cache, which more contexts would crowd.
 ParallelPorts& parallelPorts() {
-    static ParallelPorts ports(kParallelPorts, benchWorld().scene(1));
+    static ParallelPorts ports(kParallelPorts, benchWorld().scene(1), benchWorld().drawList());
     static const bool warm = [] {
         ports.drawRound(ports.count());  // fonts of every context built
         return true;
@@ -193,7 +193,7 @@ uint64_t processLockWaits() {
 
 // The same threads and contexts for one port alone and for all of them at once. lock_wait is the
 // waiting of all drawing threads summed, per round; drawing_cpu their own CPU time summed.
-void PortsInThreads(benchmark::State& state) {
+void drawInThreads(benchmark::State& state, ParallelPorts::Work work) {
     if (!worldReady(state)) return;
     ParallelPorts& ports = parallelPorts();
     if (!ports.ok()) {
@@ -207,7 +207,7 @@ void PortsInThreads(benchmark::State& state) {
     for (auto _ : state) {
         const uint64_t before = processLockWaits();
         cpu.start();
-        ports.drawRound(active);
+        ports.drawRound(active, work);
         cpu.stop();
         waited += processLockWaits() - before;
     }
@@ -217,6 +217,12 @@ void PortsInThreads(benchmark::State& state) {
     state.counters["drawing_cpu"] = benchmark::Counter(ports.drawingCpuSeconds() - drawingBefore,
                                                        benchmark::Counter::kAvgIterations);
 }
+
+void PortsInThreads(benchmark::State& state) { drawInThreads(state, ParallelPorts::Work::Port); }
 BENCHMARK(PortsInThreads)->Arg(1)->Arg(kParallelPorts)->Apply(glRow);
+
+// The draw-list floor in the same threads and contexts: the GL work alone, no library code.
+void FloorsInThreads(benchmark::State& state) { drawInThreads(state, ParallelPorts::Work::Floor); }
+BENCHMARK(FloorsInThreads)->Arg(1)->Arg(kParallelPorts)->Apply(glRow);
 
 }  // namespace

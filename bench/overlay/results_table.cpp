@@ -202,6 +202,15 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
                         t.median("PortsInThreads/1:drawing_cpu")),
           "");
 
+    const double floorOne = t.median("FloorsInThreads/1");
+    const double floorFour = t.median("FloorsInThreads/4");
+    t.row("6 One floor", "row 2 New floor drawn by one of the same threads in its own context",
+          "FloorsInThreads/1", 1, "", "");
+    t.row("6 Four floors",
+          "row 2 New floor in the four threads' contexts at once (per round): the GL work of row 6 "
+          "Four ports without the library",
+          "FloorsInThreads/4", 1, ratioText("four/one", floorFour, floorOne), "");
+
     std::vector<std::string> checks = notes;
     const double gbCpu = t.median("Frame/1:gb_cpu");
     if (callerCpu > 0 && gbCpu > 0)
