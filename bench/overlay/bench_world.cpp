@@ -1,5 +1,6 @@
 #include "bench_world.h"
 
+#include "list_only_drawer.h"
 #include "same_primitives.h"
 
 #include <GL/gl.h>
@@ -35,6 +36,11 @@ BenchWorld::BenchWorld() : window_(kWindowWidth, kWindowHeight) {
     check(record_.stackedTexts == 0, "the heavy frame stacks text, which the floor cannot lay out");
     floor_ = std::make_unique<GlFloor>(record_);
     check(floor_->ok(), "no FTGL texture font for the floor");
+    drawList_ = recordDrawList(one, window_);
+    check(drawList_.lineCount() == record_.lines.size(),
+          "the draw list does not hold the lines the frame draws");
+    listFloor_ = std::make_unique<DrawListFloor>(drawList_);
+    check(listFloor_->ok(), "draw-list floor: " + listFloor_->error());
     peer_ = std::make_unique<CairoPeer>(record_, kWindowWidth, kWindowHeight);
     check(peer_->ok(), "cairo could not be set up with the font");
     if (!ok()) return;
@@ -55,8 +61,9 @@ void BenchWorld::noteFrame() {
     const PrimitiveComparison same =
         comparePrimitives([&] { port(1).draw(window_); }, [&] { floor_->draw(); });
     if (same.same)
-        notes_.push_back(countText("The floor sends OpenGL the same %zu lines and %zu glyph quads "
-                                   "as the frame (feedback mode, any order).",
+        notes_.push_back(countText("The floor sends OpenGL the same %zu lines and %zu glyph "
+                                   "triangles as the frame (feedback mode, which reports a glyph "
+                                   "quad as two triangles; any order).",
                                    same.lines, same.polygons));
     else
         notes_.push_back("The floor does NOT send what the frame sends: " + same.difference + ".");
@@ -64,6 +71,34 @@ void BenchWorld::noteFrame() {
         differingPixels(window_, [&] { port(1).draw(window_); }, [&] { floor_->draw(); });
     notes_.push_back(countText("Pixels where the floor's picture differs from the frame's: %zu of "
                                "%zu (where texts and lines overlap, drawn in another order).",
+                               static_cast<size_t>(differing),
+                               static_cast<size_t>(kWindowWidth) * kWindowHeight));
+    noteListFloor();
+}
+
+void BenchWorld::noteListFloor() {
+    // A blank glyph's quad has no area: feedback mode does not report it.
+    size_t blank = 0;
+    const auto& glyphs = drawList_.glyphVertices();
+    for (size_t i = 0; i + 3 < glyphs.size(); i += 4)
+        if (glyphs[i].x == glyphs[i + 2].x || glyphs[i].y == glyphs[i + 2].y) ++blank;
+    notes_.push_back(countText("The frame's draw list: %zu lines, %zu glyph quads",
+                               drawList_.lineCount(), drawList_.glyphCount()) +
+                     countText(" (%zu of them blank), in %zu runs", blank, drawList_.runs().size()) +
+                     countText("; its glyphs sample %zu pages of the atlas.", listFloor_->pages()));
+    const PrimitiveComparison same =
+        comparePrimitives([&] { port(1).draw(window_); }, [&] { listFloor_->draw(); });
+    if (same.same)
+        notes_.push_back(countText("The new floor sends OpenGL the same %zu lines and %zu glyph "
+                                   "triangles as the frame (feedback mode, any order).",
+                                   same.lines, same.polygons));
+    else
+        notes_.push_back("The new floor does NOT send what the frame sends: " + same.difference +
+                         ".");
+    const int differing =
+        differingPixels(window_, [&] { port(1).draw(window_); }, [&] { listFloor_->draw(); });
+    notes_.push_back(countText("Pixels where the new floor's picture differs from the frame's: %zu "
+                               "of %zu.",
                                static_cast<size_t>(differing),
                                static_cast<size_t>(kWindowWidth) * kWindowHeight));
 }

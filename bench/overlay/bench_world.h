@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cairo_peer.h"
+#include "draw_list_floor.h"
 #include "frame_record.h"
 #include "gl_floor.h"
 #include "heavy_scene.h"
@@ -18,7 +19,7 @@ constexpr int kWindowWidth = 1920;
 constexpr int kWindowHeight = 1080;
 
 // Everything the benchmarks share, made once on the main thread, whose GL context it keeps
-// current: the window, the heavy scenes and their ports, the floor and the peer of the 1× frame.
+// current: the window, the heavy scenes and their ports, the floors and the peer of the 1× frame.
 class BenchWorld {
 public:
     BenchWorld();
@@ -30,6 +31,9 @@ public:
     const OverlayPort& port(int multiple);
     const FrameRecord& record() const { return record_; }
     const GlFloor& floor() const { return *floor_; }
+    // The 1× frame's draw list as the drawer hands it to the backend, and the floor drawn from it.
+    const CKXDrawList& drawList() const { return drawList_; }
+    const DrawListFloor& listFloor() const { return *listFloor_; }
     const CairoPeer& peer() const { return *peer_; }
     // What was checked while setting up, for the notes under the table.
     const std::vector<std::string>& notes() const { return notes_; }
@@ -37,12 +41,15 @@ public:
 private:
     void check(bool condition, const std::string& error);
     void noteFrame();
+    void noteListFloor();
 
     GlWindow window_;
     std::map<int, std::unique_ptr<HeavyScene>> scenes_;
     std::map<int, std::unique_ptr<OverlayPort>> ports_;
     FrameRecord record_;
     std::unique_ptr<GlFloor> floor_;
+    CKXDrawList drawList_;
+    std::unique_ptr<DrawListFloor> listFloor_;
     std::unique_ptr<CairoPeer> peer_;
     std::vector<std::string> notes_;
     std::string error_;

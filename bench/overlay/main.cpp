@@ -1,4 +1,4 @@
-// The overlay benchmark: prints Google Benchmark's report, then the table of the six rows; with
+// The overlay benchmark: prints Google Benchmark's report, then the table of the rows; with
 // --table=FILE also writes the table there.
 #include "bench_world.h"
 #include "results_table.h"
@@ -55,9 +55,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_overlay: %s\n", world.error().c_str());
         return 1;
     }
-    const MachineInfo machine = describeMachine(glRenderer());
+    MachineInfo machine = describeMachine(glRenderer());
     SampleReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    machine.loadEnd = loadAverage();
 
     const std::string table = resultsTable(reporter.samples(), machine, world.notes());
     std::printf("\n%s", table.c_str());

@@ -1,13 +1,19 @@
 // The rows of the overlay table. Every GL row ends its timed work with glFinish, and is timed by
-// the wall clock: llvmpipe rasterises on threads of its own.
+// the wall clock: llvmpipe rasterises on threads of its own. CPU times are counters beside it.
 #include "bench_world.h"
+#include "cpu_clock.h"
+#include "list_only_drawer.h"
 #include "parallel_ports.h"
 
 #include "drawer/text_font_factory.h"
+#include "drawer/text_lock.h"
+#include "registry/kx_data.h"
 
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
+
+#include <chrono>
 
 namespace {
 
@@ -19,6 +25,28 @@ void glRow(benchmark::internal::Benchmark* b) {
 }
 
 void multiples(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(4)->Arg(16); }
+
+// CPU seconds of the calling thread and of the whole process over the timed work only, per
+// iteration, as the counters caller_cpu and process_cpu.
+class CpuMeter {
+public:
+    void start() {
+        thread_ = threadCpuSeconds();
+        process_ = processCpuSeconds();
+    }
+    void stop() {
+        threadSum_ += threadCpuSeconds() - thread_;
+        processSum_ += processCpuSeconds() - process_;
+    }
+    void report(benchmark::State& state) const {
+        state.counters["caller_cpu"] = benchmark::Counter(threadSum_, benchmark::Counter::kAvgIterations);
+        state.counters["process_cpu"] =
+            benchmark::Counter(processSum_, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    double thread_ = 0, process_ = 0, threadSum_ = 0, processSum_ = 0;
+};
 
 bool worldReady(benchmark::State& state) {
     if (benchWorld().ok()) return true;
@@ -32,22 +60,75 @@ void Frame(benchmark::State& state) {
     const OverlayPort& port = world.port(static_cast<int>(state.range(0)));
     port.draw(world.window());  // fonts of this scene built
     glFinish();
+    CpuMeter cpu;
+    // llvmpipe bins during the draw calls and rasterises when glFinish flushes: the two parts.
+    double drawing = 0, finishing = 0;
     for (auto _ : state) {
+        cpu.start();
+        const auto start = std::chrono::steady_clock::now();
         port.draw(world.window());
+        const auto drawn = std::chrono::steady_clock::now();
         glFinish();
+        const auto finished = std::chrono::steady_clock::now();
+        cpu.stop();
+        drawing += std::chrono::duration<double>(drawn - start).count();
+        finishing += std::chrono::duration<double>(finished - drawn).count();
     }
+    cpu.report(state);
+    state.counters["draw_wall"] = benchmark::Counter(drawing, benchmark::Counter::kAvgIterations);
+    state.counters["finish_wall"] =
+        benchmark::Counter(finishing, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(Frame)->Apply(multiples)->Apply(glRow);
+
+// Row 1's draw with the submission left out: what recording the frame costs the caller.
+void FrameListBuild(benchmark::State& state) {
+    if (!worldReady(state)) return;
+    BenchWorld& world = benchWorld();
+    const ListOnlyPort listOnly(world.port(1));
+    if (!listOnly.ok()) {
+        state.SkipWithError("the frame port is not open");
+        return;
+    }
+    listOnly.draw(world.window());  // the list's storage grown
+    CpuMeter cpu;
+    for (auto _ : state) {
+        cpu.start();
+        listOnly.draw(world.window());
+        cpu.stop();
+    }
+    cpu.report(state);
+    state.counters["glyph_quads"] = static_cast<double>(listOnly.drawer().recorded().glyphCount());
+}
+BENCHMARK(FrameListBuild)->Apply(glRow);
 
 void FrameFloor(benchmark::State& state) {
     if (!worldReady(state)) return;
     const GlFloor& floor = benchWorld().floor();
+    CpuMeter cpu;
     for (auto _ : state) {
+        cpu.start();
         floor.draw();
         glFinish();
+        cpu.stop();
     }
+    cpu.report(state);
 }
 BENCHMARK(FrameFloor)->Apply(glRow);
+
+void FrameNewFloor(benchmark::State& state) {
+    if (!worldReady(state)) return;
+    const DrawListFloor& floor = benchWorld().listFloor();
+    CpuMeter cpu;
+    for (auto _ : state) {
+        cpu.start();
+        floor.draw();
+        glFinish();
+        cpu.stop();
+    }
+    cpu.report(state);
+}
+BENCHMARK(FrameNewFloor)->Apply(glRow);
 
 void FrameLiteralText(benchmark::State& state) {
     if (!worldReady(state)) return;
@@ -64,7 +145,13 @@ BENCHMARK(FrameLiteralText)->UseRealTime()->Unit(benchmark::kMillisecond)->Repet
 void CairoPeer(benchmark::State& state) {
     if (!worldReady(state)) return;
     const ::CairoPeer& peer = benchWorld().peer();
-    for (auto _ : state) peer.draw();
+    CpuMeter cpu;
+    for (auto _ : state) {
+        cpu.start();
+        peer.draw();
+        cpu.stop();
+    }
+    cpu.report(state);
 }
 BENCHMARK(CairoPeer)->Apply(glRow);
 
@@ -90,7 +177,7 @@ constexpr int kParallelPorts = 4;
 
 // Made once: every context holds fonts in the library's cache, which more contexts would crowd.
 ParallelPorts& parallelPorts() {
-    static ParallelPorts ports(kParallelPorts, benchWorld().scene(1));
+    static ParallelPorts ports(kParallelPorts, benchWorld().scene(1), benchWorld().drawList());
     static const bool warm = [] {
         ports.drawRound(ports.count());  // fonts of every context built
         return true;
@@ -99,8 +186,14 @@ ParallelPorts& parallelPorts() {
     return ports;
 }
 
-// The same threads and contexts for one port alone and for all of them at once.
-void PortsInThreads(benchmark::State& state) {
+// Nanoseconds threads have waited for the process-wide locks: the text lock and the registry's.
+uint64_t processLockWaits() {
+    return textLock().waitedNanoseconds() + CKXData::instance()->lockWaitNanoseconds();
+}
+
+// The same threads and contexts for one port alone and for all of them at once. lock_wait is the
+// waiting of all drawing threads summed, per round; drawing_cpu their own CPU time summed.
+void drawInThreads(benchmark::State& state, ParallelPorts::Work work) {
     if (!worldReady(state)) return;
     ParallelPorts& ports = parallelPorts();
     if (!ports.ok()) {
@@ -108,8 +201,28 @@ void PortsInThreads(benchmark::State& state) {
         return;
     }
     const int active = static_cast<int>(state.range(0));
-    for (auto _ : state) ports.drawRound(active);
+    uint64_t waited = 0;
+    const double drawingBefore = ports.drawingCpuSeconds();
+    CpuMeter cpu;
+    for (auto _ : state) {
+        const uint64_t before = processLockWaits();
+        cpu.start();
+        ports.drawRound(active, work);
+        cpu.stop();
+        waited += processLockWaits() - before;
+    }
+    cpu.report(state);
+    state.counters["lock_wait"] =
+        benchmark::Counter(static_cast<double>(waited) * 1e-9, benchmark::Counter::kAvgIterations);
+    state.counters["drawing_cpu"] = benchmark::Counter(ports.drawingCpuSeconds() - drawingBefore,
+                                                       benchmark::Counter::kAvgIterations);
 }
+
+void PortsInThreads(benchmark::State& state) { drawInThreads(state, ParallelPorts::Work::Port); }
 BENCHMARK(PortsInThreads)->Arg(1)->Arg(kParallelPorts)->Apply(glRow);
+
+// The draw-list floor in the same threads and contexts: the GL work alone, no library code.
+void FloorsInThreads(benchmark::State& state) { drawInThreads(state, ParallelPorts::Work::Floor); }
+BENCHMARK(FloorsInThreads)->Arg(1)->Arg(kParallelPorts)->Apply(glRow);
 
 }  // namespace

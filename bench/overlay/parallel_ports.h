@@ -2,6 +2,8 @@
 
 #include "heavy_scene.h"
 
+#include "drawer/draw_list.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -11,9 +13,13 @@
 // Ports drawn at once from threads of their own, each with its own window and GL context, as a
 // player showing several videos does. In every round the first `active` threads draw the heavy
 // frame once, with glFinish, and the round ends when the last of them is done; the others wait.
+// Given the frame's draw list, every thread can draw the draw-list floor in its context instead:
+// the same GL work without the library, to tell what llvmpipe alone allows in parallel.
 class ParallelPorts {
 public:
-    ParallelPorts(int count, const HeavyScene& scene);
+    enum class Work { Port, Floor };
+
+    ParallelPorts(int count, const HeavyScene& scene, const CKXDrawList& list);
     ~ParallelPorts();
     ParallelPorts(const ParallelPorts&) = delete;
     ParallelPorts& operator=(const ParallelPorts&) = delete;
@@ -21,12 +27,16 @@ public:
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
     int count() const { return static_cast<int>(threads_.size()); }
-    void drawRound(int active);
+    void drawRound(int active, Work work = Work::Port);
+    // CPU seconds the drawing threads spent in their draws (each its own thread's CPU time, from
+    // the draw to glFinish), summed over threads and rounds.
+    double drawingCpuSeconds();
 
 private:
     void run(int index);
 
     const HeavyScene& scene_;
+    const CKXDrawList& list_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -34,7 +44,9 @@ private:
     int ready_ = 0;
     int finished_ = 0;
     int active_ = 0;
+    Work work_ = Work::Port;
     long round_ = 0;
     bool stop_ = false;
+    double drawingCpu_ = 0;
     std::string error_;
 };

@@ -87,9 +87,15 @@ MachineInfo describeMachine(const std::string& glRenderer) {
     gmtime_r(&now, &utc);
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", &utc);
     machine.date = date;
-    std::ifstream loadavg("/proc/loadavg");
-    loadavg >> machine.load;
+    machine.load = loadAverage();
     return machine;
+}
+
+std::string loadAverage() {
+    std::ifstream loadavg("/proc/loadavg");
+    std::string load;
+    loadavg >> load;
+    return load;
 }
 
 std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
@@ -99,17 +105,49 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
 
     const double frame = t.row("1 Frame", "`KX_Draw_PTS` of the heavy scene, 1920×1080, `glFinish`",
                                "Frame/1", 1, "", "");
+    const double peer = t.median("CairoPeer");
+    const double peerCpu = t.median("CairoPeer:caller_cpu");
+    const double callerCpu = t.median("Frame/1:caller_cpu");
+    t.row("1 Frame, caller CPU",
+          "row 1's CPU time of the calling thread alone (`CLOCK_THREAD_CPUTIME_ID` around the draw "
+          "and `glFinish`)",
+          "Frame/1:caller_cpu", 1, ratioText("caller cpu/peer", callerCpu, peerCpu),
+          "≤ 1.0: " + verdict(callerCpu > 0 && peerCpu > 0, callerCpu <= peerCpu));
+    const double processCpu = t.median("Frame/1:process_cpu");
+    t.row("1 Frame, all threads' CPU",
+          "row 1's CPU time of every thread of the process, llvmpipe's rasteriser threads included",
+          "Frame/1:process_cpu", 1, ratioText("all cpu/frame", processCpu, frame), "");
+    const double finishing = t.median("Frame/1:finish_wall");
+    t.row("1 Frame, in glFinish",
+          "the part of row 1 spent in `glFinish`: llvmpipe rasterising what the draw calls binned",
+          "Frame/1:finish_wall", 1, ratioText("finish/frame", finishing, frame), "");
+    const double list = t.median("FrameListBuild");
+    t.row("1 List build",
+          "row 1 into a drawer whose submission does nothing: the draw list recorded, no drawing",
+          "FrameListBuild", 1, ratioText("list/frame", list, frame),
+          "≤ 0.5 ms: " + verdict(list > 0, list <= 0.5e-3));
+
     const double floor = t.median("FrameFloor");
     t.row("2 Floor", "same lines in one `glBegin`/`glEnd`, same texts, prebuilt FTGL fonts",
-          "FrameFloor", 1, ratioText("frame/floor", frame, floor),
-          "≤ 1.5: " + verdict(frame > 0 && floor > 0, frame <= 1.5 * floor));
+          "FrameFloor", 1,
+          ratioText("frame/floor", frame, floor) + "; " + ratioText("frame/old floor", frame, floor),
+          "frame/floor ≤ 1.5: " + verdict(frame > 0 && floor > 0, frame <= 1.5 * floor) +
+              "; frame/old floor ≤ 0.85: " +
+              verdict(frame > 0 && floor > 0, frame <= 0.85 * floor));
+    const double newFloor = t.median("FrameNewFloor");
+    t.row("2 New floor",
+          "row 1's draw list: all lines in one `glDrawArrays(GL_LINES)`, all glyph quads in one "
+          "`glDrawArrays(GL_QUADS)` from one texture holding the frame's glyph pages",
+          "FrameNewFloor", 1, ratioText("frame/new floor", frame, newFloor), "");
     const double literal = t.median("FrameLiteralText");
     t.row("3 Literal text", "row 1 with a stock `FTTextureFont` built for every text",
           "FrameLiteralText", 1, ratioText("literal/frame", literal, frame),
           "≥ 100: " + verdict(frame > 0 && literal > 0, literal >= 100 * frame));
-    const double peer = t.median("CairoPeer");
     t.row("4 CPU peer", "cairo, ARGB image 1920×1080 cleared, FreeType text, same font",
-          "CairoPeer", 1, ratioText("frame/peer", frame, peer), "");
+          "CairoPeer", 1, ratioText("frame/peer", frame, peer),
+          "≤ 2.0 (wall time): " + verdict(frame > 0 && peer > 0, frame <= 2.0 * peer));
+    t.row("4 CPU peer, CPU", "row 4's CPU time of its one thread (`CLOCK_THREAD_CPUTIME_ID`)",
+          "CairoPeer:caller_cpu", 1, ratioText("peer cpu/peer", peerCpu, peer), "");
     const double core = t.median("FrameCoreProfile");
     t.row("4 Core profile", "row 1 into a GLX 3.3 core-profile context: the programmable backend",
           "FrameCoreProfile", 1,
@@ -143,11 +181,47 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
               ratioText("input/floor", input16, t.median("InputFloor/16", in16)),
           "linear (1.00): " + verdict(input > 0 && input16 > 0, input16 < 1.25 * input));
     const double one = t.median("PortsInThreads/1"), four = t.median("PortsInThreads/4");
+    // Waits of all drawing threads summed over a round, against the round: one frame per thread.
+    const double waitOne = t.median("PortsInThreads/1:lock_wait");
+    const double waitFour = t.median("PortsInThreads/4:lock_wait");
+    const double shareOne = one > 0 ? waitOne / one : 0, shareFour = four > 0 ? waitFour / four : 0;
     t.row("6 One port", "the heavy frame on one port from one thread of its own",
-          "PortsInThreads/1", 1, "", "");
-    t.row("6 Four ports", "four ports, four threads, four contexts, drawn at once (per round)",
-          "PortsInThreads/4", 1, ratioText("four/one", four, one),
-          "1.00 if parallel, 4.00 if serial");
+          "PortsInThreads/1", 1, format("lock waits/frame %.1f%%", shareOne * 100), "");
+    t.row("6 Four ports",
+          "four ports, four threads, four contexts, drawn at once (per round); lock waits: text "
+          "lock and registry lock, all threads summed",
+          "PortsInThreads/4", 1,
+          ratioText("four/one", four, one) + format("; lock waits/frame %.1f%%", shareFour * 100),
+          "four/one ≤ 2.0 with lock waits < 5 %: " +
+              verdict(one > 0 && four > 0, four <= 2.0 * one && shareFour < 0.05) +
+              " (1.00 if parallel, 4.00 if serial)");
+    const double cpuOne = t.median("PortsInThreads/1:process_cpu");
+    const double cpuFour = t.median("PortsInThreads/4:process_cpu");
+    t.row("6 Four ports, CPU",
+          "CPU time of every thread of the process per round of row 6 Four ports (one port: "
+          + duration(cpuOne) + ")",
+          "PortsInThreads/4:process_cpu", 1,
+          ratioText("all cpu four/one", cpuFour, cpuOne) + "; " +
+              ratioText("drawing threads cpu four/one", t.median("PortsInThreads/4:drawing_cpu"),
+                        t.median("PortsInThreads/1:drawing_cpu")),
+          "");
+
+    const double floorOne = t.median("FloorsInThreads/1");
+    const double floorFour = t.median("FloorsInThreads/4");
+    t.row("6 One floor", "row 2 New floor drawn by one of the same threads in its own context",
+          "FloorsInThreads/1", 1, "", "");
+    t.row("6 Four floors",
+          "row 2 New floor in the four threads' contexts at once (per round): the GL work of row 6 "
+          "Four ports without the library",
+          "FloorsInThreads/4", 1, ratioText("four/one", floorFour, floorOne), "");
+
+    std::vector<std::string> checks = notes;
+    const double gbCpu = t.median("Frame/1:gb_cpu");
+    if (callerCpu > 0 && gbCpu > 0)
+        checks.push_back("Row 1's caller CPU measured around each draw: " + duration(callerCpu) +
+                         "; Google Benchmark's cpu_time of the row (its thread, whole loop): " +
+                         duration(gbCpu) + ".");
+
     t.row("7 Interpolated", "row 1's scene reported twice, 40 ticks apart, drawn between the two "
           "with `KX_TRACK_INTERPOLATE`", "FrameInterpolated/1", 1,
           ratioText("on/off", t.median("FrameInterpolated/1"), t.median("FrameInterpolated/0")) +
@@ -157,8 +231,9 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
     std::ostringstream out;
     out << "Machine: " << machine.cpu << ", " << machine.cores << " cores; GL renderer: "
         << machine.renderer << "; " << machine.date << "; load average " << machine.load
-        << " at the start.\n\n"
+        << " at the start" << (machine.loadEnd.empty() ? "" : ", " + machine.loadEnd + " at the end")
+        << ".\n\n"
         << t.str() << "\n";
-    for (const std::string& note : notes) out << "- " << note << "\n";
+    for (const std::string& note : checks) out << "- " << note << "\n";
     return out.str();
 }

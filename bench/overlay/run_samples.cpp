@@ -23,6 +23,10 @@ void SampleReporter::ReportRuns(const std::vector<Run>& runs) {
         const double seconds =
             run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         samples_[name].push_back(seconds);
+        samples_[name + ":gb_cpu"].push_back(
+            run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+        for (const auto& counter : run.counters)
+            samples_[name + ":" + counter.first].push_back(counter.second.value);
     }
     ConsoleReporter::ReportRuns(runs);
 }

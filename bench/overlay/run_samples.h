@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-// Seconds per iteration of every repetition of every benchmark, keyed "Name/arg".
+// Seconds per iteration of every repetition of every benchmark, keyed "Name/arg"; a row's
+// counters are kept as "Name/arg:counter", and Google Benchmark's cpu_time (the benchmark
+// thread's CPU time) as "Name/arg:gb_cpu".
 using RunSamples = std::map<std::string, std::vector<double>>;
 
 // The usual console output, keeping every repetition for the table.
