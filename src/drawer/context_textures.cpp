@@ -58,42 +58,52 @@ private:
 
 CKXContextTextures::CKXContextTextures(const GlContextTraits& traits) : traits_(traits) {}
 
+// The atlas is read under one hold of the text lock per frame: a frame samples a few pages in
+// many runs, and other ports' text waits for the lock.
 void CKXContextTextures::prepare(const CKXDrawList& list) {
-    releaseGone();
-    for (const CKXDrawList::Run& run : list.runs())
-        if (run.kind == CKXDrawList::RunKind::Glyphs && run.page != CKXDrawList::kNoPage)
-            upload(run.page);
-}
-
-void CKXContextTextures::releaseGone() {
-    std::vector<GLuint> gone;
+    gone_.clear();
+    checked_.clear();
+    changed_.clear();
     {
         ZR_Guard guard(&textLock());
-        const CKXGlyphAtlas& atlas = glyphAtlas();
-        if (atlas.releasedPages() == releasedSeen_) return;
-        releasedSeen_ = atlas.releasedPages();
-        for (auto it = textures_.begin(); it != textures_.end();) {
-            if (atlas.alive(it->first)) {
-                ++it;
-                continue;
-            }
-            gone.push_back(it->second.name);
-            it = textures_.erase(it);
-        }
+        collectGone();
+        for (const CKXDrawList::Run& run : list.runs())
+            if (run.kind == CKXDrawList::RunKind::Glyphs && run.page != CKXDrawList::kNoPage)
+                collectChanged(run.page);
     }
-    if (!gone.empty()) glDeleteTextures(static_cast<GLsizei>(gone.size()), gone.data());
+    if (!gone_.empty()) glDeleteTextures(static_cast<GLsizei>(gone_.size()), gone_.data());
+    for (size_t i = 0; i < changed_.size(); ++i) upload(changed_[i], scratch_[i]);
 }
 
-void CKXContextTextures::upload(uint32_t page) {
+void CKXContextTextures::collectGone() {
+    const CKXGlyphAtlas& atlas = glyphAtlas();
+    if (atlas.releasedPages() == releasedSeen_) return;
+    releasedSeen_ = atlas.releasedPages();
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (atlas.alive(it->first)) {
+            ++it;
+            continue;
+        }
+        gone_.push_back(it->second.name);
+        it = textures_.erase(it);
+    }
+}
+
+void CKXContextTextures::collectChanged(uint32_t page) {
+    if (std::find(checked_.begin(), checked_.end(), page) != checked_.end()) return;
+    checked_.push_back(page);
     auto known = textures_.find(page);
     const uint64_t knownRevision = known == textures_.end() ? 0 : known->second.revision;
-    int width = 0, height = 0;
-    uint64_t revision = 0;
-    {
-        ZR_Guard guard(&textLock());
-        if (!glyphAtlas().copyIfChanged(page, knownRevision, scratch_, &width, &height, &revision))
-            return;
-    }
+    if (scratch_.size() <= changed_.size()) scratch_.resize(changed_.size() + 1);
+    Changed changed{page, 0, 0, 0};
+    if (glyphAtlas().copyIfChanged(page, knownRevision, scratch_[changed_.size()], &changed.width,
+                                   &changed.height, &changed.revision))
+        changed_.push_back(changed);
+}
+
+void CKXContextTextures::upload(const Changed& changed, const std::vector<unsigned char>& bytes) {
+    auto known = textures_.find(changed.page);
+    const int width = changed.width, height = changed.height;
     UnpackState unpack(traits_);
     // Fixed function samples alpha; the shaders read the red channel.
     const bool red = traits_.backend != GlBackendKind::FixedFunction;
@@ -102,8 +112,8 @@ void CKXContextTextures::upload(uint32_t page) {
         known->second.height == height) {
         glBindTexture(GL_TEXTURE_2D, known->second.name);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE,
-                        scratch_.data());
-        known->second.revision = revision;
+                        bytes.data());
+        known->second.revision = changed.revision;
         return;
     }
     GLint maxSize = 0;
@@ -114,9 +124,9 @@ void CKXContextTextures::upload(uint32_t page) {
     if (name == 0) return;
     setUpTexture(name);
     glTexImage2D(GL_TEXTURE_2D, 0, red ? GL_R8 : GL_ALPHA, width, height, 0, format,
-                 GL_UNSIGNED_BYTE, scratch_.data());
+                 GL_UNSIGNED_BYTE, bytes.data());
     try {
-        textures_[page] = {name, width, height, revision};
+        textures_[changed.page] = {name, width, height, changed.revision};
     } catch (...) {
         glDeleteTextures(1, &name);
     }

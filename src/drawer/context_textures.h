@@ -40,12 +40,25 @@ private:
         uint64_t revision;
     };
 
-    void releaseGone();
-    void upload(uint32_t page);
+    // A page whose bytes changed since this context uploaded it, copied out of the atlas.
+    struct Changed {
+        uint32_t page;
+        int width;
+        int height;
+        uint64_t revision;
+    };
+
+    void collectGone();
+    void collectChanged(uint32_t page);
+    void upload(const Changed& changed, const std::vector<unsigned char>& bytes);
 
     std::unordered_map<uint32_t, Texture> textures_;
     uint64_t releasedSeen_ = 0;
-    std::vector<unsigned char> scratch_;
+    // Kept from frame to frame, so that a frame with nothing new allocates nothing.
+    std::vector<unsigned int> gone_;
+    std::vector<uint32_t> checked_;
+    std::vector<Changed> changed_;
+    std::vector<std::vector<unsigned char>> scratch_;
     GlContextTraits traits_;
 };
 

@@ -107,6 +107,9 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         const bool perCall = textFontPerCall();
         // What came before goes first, so that the order on screen stays.
         if (perCall) submitRecorded();
+        // Decoded before the process-wide lock, which other ports' text waits for.
+        wchar_t decoded[kMaxTextBytes + 1];
+        const int32_t decodedCount = utf8_decode(decoded, text, kMaxTextBytes);
         ZR_Guard guard(&textLock());
         FTFont* font = perCall ? makeTextFont(static_cast<int32_t>(pixelSize), true)
                                : textFontCache().fontFor(static_cast<int32_t>(pixelSize));
@@ -116,8 +119,6 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         const int32_t lineHeight = static_cast<int32_t>(truncateToInt64(font->LineHeight()));
         TextPlacement placement;
         if (!placeText(points, count, lineHeight, nWidth, nHeight, &placement)) return;
-        wchar_t decoded[kMaxTextBytes + 1];
-        const int32_t decodedCount = utf8_decode(decoded, text, kMaxTextBytes);
         Recording recording{font, &list_, color};
         layOut(decoded, decodedCount, placement, lineHeight, nHeight,
                perCall ? drawPieceNow : recordPiece, &recording);
