@@ -31,6 +31,9 @@ void CLinuxDrawer::SetupDrawer(void* display, void* window) {
     // An unreadable window gives 0 x 0 for this frame rather than a stale size.
     if (queryWindowSize(display, window, &nWidth, &nHeight)) bSetUp = true;
     list_.clear();
+    textStyle_ = KX_TEXT_STYLE{};
+    submitted_ = KX_DRAW_COUNTS{};
+    madeBefore_ = threadTextMakeCounts();
     glDisable(kTextureRectangle);
 }
 
@@ -41,8 +44,19 @@ void CLinuxDrawer::CleanDrawer() {
 }
 
 void CLinuxDrawer::submitRecorded() {
+    submitted_.lines += static_cast<uint32_t>(list_.lineCount());
+    submitted_.glyphs += static_cast<uint32_t>(list_.glyphCount());
     backend_->submit(list_);
     list_.clear();
+}
+
+KX_DRAW_COUNTS CLinuxDrawer::FrameCounts() const {
+    KX_DRAW_COUNTS counts = submitted_;
+    const TextMakeCounts& made = threadTextMakeCounts();
+    counts.fontsBuilt = static_cast<uint32_t>(made.fontsBuilt - madeBefore_.fontsBuilt);
+    counts.glyphsRasterised =
+        static_cast<uint32_t>(made.glyphsRasterised - madeBefore_.glyphsRasterised);
+    return counts;
 }
 
 void CLinuxDrawer::GetDrawClientRect(void*, __KX_RECT*) {}

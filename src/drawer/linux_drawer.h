@@ -3,6 +3,7 @@
 #include "drawer/base_drawer.h"
 #include "drawer/draw_backend.h"
 #include "drawer/draw_list.h"
+#include "drawer/text_counters.h"
 
 #include <memory>
 
@@ -37,6 +38,9 @@ public:
     void DrawString(const char* text, const __KXPOINT* points, int32_t count, __KX_COLOR color,
                     int32_t fontSize) override;
     __KX_COLOR MakeColor(int32_t red, int32_t green, int32_t blue) override;
+    void SetTextStyle(const KX_TEXT_STYLE& style) override { textStyle_ = style; }
+    bool MeasureString(const char* text, int32_t fontSize, KX_TEXT_EXTENT* extent) override;
+    KX_DRAW_COUNTS FrameCounts() const override;
 
     // Window coordinates (y down) to OpenGL window coordinates (y up).
     void pointConvertor(const __KXPOINT* source, int32_t count, __KXPOINT* destination) const;
@@ -60,4 +64,8 @@ public:
 private:
     CKXDrawList list_;
     std::unique_ptr<IDrawBackend> backend_;
+    KX_TEXT_STYLE textStyle_;
+    // Lines and glyph quads submitted since SetupDrawer, and the thread's text counts then.
+    KX_DRAW_COUNTS submitted_;
+    TextMakeCounts madeBefore_;
 };

@@ -1,6 +1,7 @@
 #include "drawer/recording_font.h"
 
 #include "drawer/glyph_atlas.h"
+#include "drawer/text_counters.h"
 
 #include <cmath>
 #include <new>
@@ -85,6 +86,7 @@ FTGlyph* CKXRecordingFont::MakeGlyph(FT_GlyphSlot slot) {
         // Rendered before FTGlyph reads the slot, as FTGL's texture glyphs are.
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
             slot->format == FT_GLYPH_FORMAT_BITMAP) {
+            ++threadTextMakeCounts().glyphsRasterised;
             width = static_cast<int>(slot->bitmap.width);
             height = static_cast<int>(slot->bitmap.rows);
             if (!glyphAtlas().place(owner_, width, height, slot->bitmap.buffer,

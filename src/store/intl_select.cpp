@@ -58,12 +58,14 @@ void CKXObjectStore::selectFrameObjects(uint32_t frameNo, uint32_t pts,
     const Lock lock(mutex_);
     try {
         if (!histories_.empty()) {
+            frame.noteHistories(histories_.size());
             for (const auto& entry : histories_) {
                 const RV_KX_INTL_OBJECT* chosen = chooseHistoryEntry(entry.second, frameNo, pts);
                 if (chosen != nullptr) frame.add(*chosen);
             }
         } else if (!goodsBatches_.empty() && firstIsGoods(goodsBatches_.begin()->second)) {
             const GoodsBatch* chosen = chooseGoodsBatch(goodsBatches_, frameNo, pts);
+            frame.noteGoodsBatch();
             if (chosen != nullptr)
                 for (const RV_KX_INTL_OBJECT* object : *chosen) frame.add(*object);
         }
