@@ -197,8 +197,9 @@ typedef struct RV_KX_MOTION_FULL {
 #define KX_IOCTL_GET_LABEL_STYLE 0x4B580002
 #define KX_IOCTL_GET_FRAME_STATS 0x4B580003
 
-/* KX_LABEL_STYLE.flags; other bits are ignored and read back as 0. */
-#define KX_LABEL_PLATE 0x1u       /* a black plate at plateAlpha behind every text of the labels */
+/* KX_LABEL_STYLE.flags, for the label columns beside the boxes (name bands keep their look);
+ * other bits are ignored and read back as 0. */
+#define KX_LABEL_PLATE 0x1u       /* a black plate at plateAlpha behind every label row's text */
 #define KX_LABEL_OUTLINE 0x2u     /* text with a one-pixel dark outline */
 #define KX_LABEL_KEEP_INSIDE 0x4u /* a label column crossing a window edge goes to the box's other
                                      side, or is shifted inside when neither side fits */

@@ -54,6 +54,8 @@ ObjectOverlay::ObjectOverlay(IBaseDrawer& drawer, const ObjectStyle& style,
 
     geometry_ = labelGeometryFor(static_cast<int64_t>(yb_ - yt_), class_);
     if (style.labels != nullptr && style.labels->active()) layout_ = style.labels;
+    labelText_ = style.labelText;
+    styledText_ = labelText_.plate || labelText_.outline || labelText_.atOutline;
 }
 
 ObjectOverlay::~ObjectOverlay() {
@@ -98,6 +100,7 @@ void ObjectOverlay::drawRow(const char* text, float x0, float y0, int32_t fontSi
     const float x1 = x0 + static_cast<float>(geometry_.labelWidth);
     const float y1 = y0 + static_cast<float>(geometry_.lineHeight);
     const __KXPOINT outline[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    if (styledText_) drawer_.SetTextStyle(labelText_);
     drawer_.DrawString(text, outline, 5, objectColor_, fontSize);
 }
 
@@ -138,5 +141,6 @@ void ObjectOverlay::drawNameBand(const char* name, int32_t fontSize) {
     const float y0 = yt_ + static_cast<float>(lineWidth_);
     const float y1 = yt_ + (xr_ - xl_) / 16.0f;
     const __KXPOINT outline[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    if (styledText_) drawer_.SetTextStyle(KX_TEXT_STYLE{});
     drawer_.DrawString(name, outline, 5, nameColor_, fontSize);
 }

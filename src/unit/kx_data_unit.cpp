@@ -23,15 +23,6 @@ WindowScale windowScale(IBaseDrawer& drawer, void* window) {
             static_cast<int32_t>(rect.bottom - rect.top)};
 }
 
-ObjectStyle objectStyle(const KX_TYPE_SETTING& setting, uint16_t langID, LabelLayout* labels) {
-    return {setting.lineType(),
-            setting.lineWidth(),
-            langID,
-            {setting.subEnable(kSubFace), setting.subEnable(kSubTraffic),
-             setting.subEnable(kSubBody), setting.subEnable(kSubGoods)},
-            labels};
-}
-
 KX_TEXT_STYLE textStyleOf(const LabelStyle& labels) {
     KX_TEXT_STYLE style;
     style.plate = labels.has(KX_LABEL_PLATE);
@@ -40,6 +31,17 @@ KX_TEXT_STYLE textStyleOf(const LabelStyle& labels) {
     // Columns the port places itself are drawn where it put them.
     style.atOutline = labels.has(KX_LABEL_KEEP_INSIDE) || labels.has(KX_LABEL_APART);
     return style;
+}
+
+ObjectStyle objectStyle(const KX_TYPE_SETTING& setting, uint16_t langID, LabelLayout* labels,
+                        const LabelStyle& labelStyle) {
+    return {setting.lineType(),
+            setting.lineWidth(),
+            langID,
+            {setting.subEnable(kSubFace), setting.subEnable(kSubTraffic),
+             setting.subEnable(kSubBody), setting.subEnable(kSubGoods)},
+            labels,
+            textStyleOf(labelStyle)};
 }
 
 uint32_t clampedCount(size_t count) {
@@ -91,7 +93,6 @@ int CKXDataUnit::DrawPTS(void* display, void* window, uint32_t pts, uint32_t fra
     KX_FRAME_STATS stats{};
     const LabelStyle labelStyle = options_.labelStyle();
     drawer_->SetupDrawer(display, window);
-    drawer_->SetTextStyle(textStyleOf(labelStyle));
     drawKXIfAttriByPTS(window, frameNo, pts, labelStyle, stats);
     drawKXMotionFullByPTS(window, frameNo, pts, stats);
     drawer_->CleanDrawer();
@@ -122,7 +123,7 @@ void CKXDataUnit::drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pt
     const WindowScale scale = windowScale(*drawer_, window);
     labelLayout_.beginFrame(labelStyle.flags, scale.width, scale.height);
     objects_.selectFrameObjects(frameNo, pts, frameObjects_);
-    const ObjectStyle style = objectStyle(setting, langID_, &labelLayout_);
+    const ObjectStyle style = objectStyle(setting, langID_, &labelLayout_, labelStyle);
     size_t drawn = 0;
     for (size_t i = 0; i < frameObjects_.size(); ++i)
         if (drawKXIfObject(*drawer_, style, frameObjects_[i], scale.sx, scale.sy)) ++drawn;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <string>
@@ -232,6 +233,20 @@ TEST_F(PortOnGl, OutlineSendsEightDarkCopiesBeforeTheText) {
     for (size_t i = 0; i < runs.size(); i += 2) {
         EXPECT_TRUE(runs[i].black && !runs[i + 1].black) << "run " << i;
         EXPECT_EQ(runs[i].length, 8 * runs[i + 1].length) << "run " << i;
+    }
+}
+
+TEST_F(PortOnGl, NameBandsKeepTheirLookWhateverTheStyle) {
+    RV_KX_OBJECT_FACE face = faceAt(gl, 200, 150, 300, 200, kWhite, 0, 0x01);
+    std::strcpy(face.szName, "Band");
+    inputFaces({face});
+    const FeedbackCapture plain = feedback(0);
+    const FeedbackCapture styled = feedback(0xF);
+    ASSERT_FALSE(plain.polygons.empty());
+    ASSERT_EQ(styled.polygons.size(), plain.polygons.size());
+    for (size_t i = 0; i < plain.polygons.size(); ++i) {
+        const Box a = boxOf(plain.polygons[i], gl.height()), b = boxOf(styled.polygons[i], gl.height());
+        EXPECT_TRUE(a.contains(b, 0) && b.contains(a, 0)) << "polygon " << i;
     }
 }
 

@@ -37,6 +37,7 @@ const std::vector<Flag>& flags() {
         {"--no-bodies", [](DemoOptions& o) { o.bodies = false; }},
         {"--no-goods", [](DemoOptions& o) { o.goods = false; }},
         {"--no-motion", [](DemoOptions& o) { o.motion = false; }},
+        {"--stats", [](DemoOptions& o) { o.stats = true; }},
     };
     return table;
 }
@@ -57,6 +58,8 @@ const std::vector<Valued>& valued() {
         {"--line-width", INT32_MIN, INT32_MAX,
          [](DemoOptions& o, long long v) { o.lineWidth = static_cast<int>(v); }},
         {"--log", 0, 255, [](DemoOptions& o, long long v) { o.logOption = static_cast<int>(v); }},
+        {"--label-style", 0, 15,
+         [](DemoOptions& o, long long v) { o.labelStyle = static_cast<uint32_t>(v); }},
     };
     return table;
 }
@@ -81,6 +84,11 @@ window: faces, vehicles, pedestrians, shelf goods and a motion grid.
   --line-type N           boxes: 0 whole, 1 corner marks (default), other none; motion
                           cells: 1 corner marks, other whole (default)
   --line-width N          line width of both (defaults 3 and 2)
+  --label-style FLAGS     label style bits, added up: 1 a plate behind the text, 2 outlined
+                          text, 4 label columns kept inside the window, 8 label columns kept
+                          apart (e.g. 15; default 0)
+  --stats                 what each draw did, in a line at the top left (drawn by the library
+                          through a second port)
   --png FILE              write the last frame to FILE
   --png-every N DIR       write every Nth frame to DIR/frame-NNNNNN.png
   --log N                 library log option: 1 on, 2 console, 4 ./kestrix.log (e.g. 3)

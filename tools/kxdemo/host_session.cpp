@@ -31,6 +31,18 @@ void configurePort(int port, const DemoOptions& o) {
         if (o.lineType) KX_SetShapeLineType(port, type, *o.lineType);
         if (o.lineWidth) KX_SetShapeLineWidth(port, type, *o.lineWidth);
     }
+    if (o.labelStyle) setLabelStyle(port, *o.labelStyle);
+}
+
+int setLabelStyle(int port, uint32_t flags, std::optional<uint8_t> plateAlpha) {
+    KX_LABEL_STYLE style = {};
+    style.size = sizeof style;
+    // Read first, so that the library's own plate alpha stays unless one is given.
+    const int read = KX_Ioctl(port, KX_IOCTL_GET_LABEL_STYLE, &style, sizeof style);
+    if (read != 0) return read;
+    style.flags = flags;
+    if (plateAlpha) style.plateAlpha = *plateAlpha;
+    return KX_Ioctl(port, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
 }
 
 bool makeDirectory(const std::string& path, const char* program) {

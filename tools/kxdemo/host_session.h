@@ -7,6 +7,7 @@
 #include "host_window.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The library and one port for the lifetime of the object: opened, then closed and cleaned up.
@@ -26,6 +27,8 @@ private:
 // Enables objects (and motion unless switched off), hides the classes switched off, and sets the
 // line type and width given for both data types.
 void configurePort(int port, const DemoOptions& options);
+// KX_IOCTL_SET_LABEL_STYLE with these flags; the port's plate alpha unless one is given.
+int setLabelStyle(int port, uint32_t flags, std::optional<uint8_t> plateAlpha = std::nullopt);
 
 // Both say on standard error what went wrong, after the program's name.
 bool makeDirectory(const std::string& path, const char* program);

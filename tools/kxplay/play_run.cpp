@@ -6,17 +6,20 @@
 #include "host_window.h"
 #include "mpv_player.h"
 #include "pts_clock.h"
+#include "stats_line.h"
 #include "test_clip.h"
 
 #include "kestrix.h"
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace {
 
 constexpr int kPort = 1;
+constexpr int kStatsPort = 2;
 // How far the analyser of the stream runs ahead of the picture, in frames.
 constexpr int64_t kAnalysisLead = 3;
 
@@ -30,8 +33,8 @@ std::string videoPath(const PlayOptions& o, std::string& error) {
 class Presenter {
 public:
     Presenter(const PlayOptions& o, HostWindow& window, MpvPlayer& player, AnalysisFeed& feed,
-              const PtsClock& clock)
-        : o_(o), window_(window), player_(player), feed_(feed), clock_(clock) {}
+              const PtsClock& clock, StatsLine* stats)
+        : o_(o), window_(window), player_(player), feed_(feed), clock_(clock), stats_(stats) {}
 
     // Draws the frame mpv holds now, with its overlay; `last` saves it as the final picture.
     bool present(bool last) {
@@ -49,6 +52,9 @@ public:
         window_.beginFrame();
         KX_Draw_PTS(kPort, window_.display(), window_.window(), pts,
                     static_cast<uint32_t>(frame));
+        if (stats_ != nullptr)
+            stats_->draw(window_.display(), window_.window(), window_.width(), window_.height(),
+                         pts, static_cast<uint32_t>(frame));
         bool ok = true;
         if (inSequence) ok = savePicture(window_, sequenceName(o_.common.pngDir, frame), "kxplay");
         if (inSequence) lastSaved_ = frame;
@@ -67,6 +73,7 @@ private:
     MpvPlayer& player_;
     AnalysisFeed& feed_;
     const PtsClock& clock_;
+    StatsLine* stats_;
     int64_t lastSaved_ = -1;
     int64_t shownFrame_ = -1;
 };
@@ -106,7 +113,9 @@ int runPlayer(const PlayOptions& o) {
     const int64_t ahead = o.metadataLag > 0 ? -o.metadataLag : kAnalysisLead;
     AnalysisFeed feed(scene, clock, kPort, c.frames - 1 + kAnalysisLead, ahead);
     feed.start();
-    Presenter presenter(o, window, player, feed, clock);
+    std::unique_ptr<StatsLine> stats;
+    if (c.stats) stats = std::make_unique<StatsLine>(kPort, kStatsPort);
+    Presenter presenter(o, window, player, feed, clock, stats.get());
 
     using Clock = std::chrono::steady_clock;
     const auto frameTime = std::chrono::duration_cast<Clock::duration>(
