@@ -1,5 +1,7 @@
 #include "results_table.h"
 
+#include "label_style_rows.h"
+
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -149,7 +151,8 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
     out << "Machine: " << machine.cpu << ", " << machine.cores << " cores; GL renderer: "
         << machine.renderer << "; " << machine.date << "; load average " << machine.load
         << " at the start.\n\n"
-        << t.str() << "\n";
+        << t.str() << "\n"
+        << labelStyleTable(samples) << "\n";
     for (const std::string& note : notes) out << "- " << note << "\n";
     return out.str();
 }

@@ -89,21 +89,15 @@ void recordPiece(void* context, const wchar_t* text, int length, float x, float 
     static_cast<CKXRecordingFont*>(recording.font)->record(text, length, target);
 }
 
-// The outline: the same glyphs in black, one pixel off in each of eight directions, drawn first,
-// which is a 3 x 3 dilation of the text at eight extra quads a glyph.
+// The outline: each glyph's bitmap dilated by one pixel, in black, drawn before the whole text
+// so that it never covers a neighbouring glyph. One extra quad a glyph.
 void recordOutlinePiece(void* context, const wchar_t* text, int length, float x, float y,
                         int64_t rotation) {
     auto& recording = *static_cast<Recording*>(context);
     GlyphTarget target = targetAt(recording, x, y, rotation);
     target.color = {0.0f, 0.0f, 0.0f};
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            if (dx == 0 && dy == 0) continue;
-            GlyphTarget moved = target;
-            moved.originX += static_cast<float>(dx);
-            moved.originY += static_cast<float>(dy);
-            static_cast<CKXRecordingFont*>(recording.font)->record(text, length, moved);
-        }
+    target.outline = true;
+    static_cast<CKXRecordingFont*>(recording.font)->record(text, length, target);
 }
 
 // The plate: the piece's advance wide, from the font's descender to its ascender, turned with

@@ -222,17 +222,32 @@ TEST_F(PortOnGl, OutlineDarkensThePixelsAroundEveryGlyphAndNoOthers) {
     }
 }
 
-TEST_F(PortOnGl, OutlineSendsEightDarkCopiesBeforeTheText) {
+TEST_F(PortOnGl, OutlineSendsOneDarkQuadAPixelBiggerBeforeEachRowsGlyphs) {
     inputFaces({labelledFace(gl, kIdRow | 0x04)});
     const FeedbackCapture plain = feedback(0);
     const FeedbackCapture outlined = feedback(KX_LABEL_OUTLINE);
-    ASSERT_EQ(outlined.polygons.size(), 9 * plain.polygons.size());
-    // Per row: eight black copies of its glyphs, then the glyphs themselves in the text colour.
+    ASSERT_EQ(outlined.polygons.size(), 2 * plain.polygons.size());
+    // Per row: the outlines of all its glyphs, then the glyphs themselves in the text colour.
     const std::vector<ColourRun> runs = colourRuns(outlined);
     ASSERT_EQ(runs.size(), 4u);
+    size_t next = 0, glyph = 0;
     for (size_t i = 0; i < runs.size(); i += 2) {
-        EXPECT_TRUE(runs[i].black && !runs[i + 1].black) << "run " << i;
-        EXPECT_EQ(runs[i].length, 8 * runs[i + 1].length) << "run " << i;
+        ASSERT_TRUE(runs[i].black && !runs[i + 1].black) << "run " << i;
+        ASSERT_EQ(runs[i].length, runs[i + 1].length) << "run " << i;
+        // Each outline quad (two triangles) frames its glyph's quad by one pixel.
+        for (size_t k = 0; k < runs[i].length; k += 2, glyph += 2) {
+            Box outline = boxOf(outlined.polygons[next + k], gl.height());
+            const Box second = boxOf(outlined.polygons[next + k + 1], gl.height());
+            outline.add(second.left, second.top), outline.add(second.right, second.bottom);
+            Box own = boxOf(plain.polygons[glyph], gl.height());
+            const Box half = boxOf(plain.polygons[glyph + 1], gl.height());
+            own.add(half.left, half.top), own.add(half.right, half.bottom);
+            EXPECT_NEAR(outline.left, own.left - 1, 0.01) << "glyph " << glyph / 2;
+            EXPECT_NEAR(outline.right, own.right + 1, 0.01) << "glyph " << glyph / 2;
+            EXPECT_NEAR(outline.top, own.top - 1, 0.01) << "glyph " << glyph / 2;
+            EXPECT_NEAR(outline.bottom, own.bottom + 1, 0.01) << "glyph " << glyph / 2;
+        }
+        next += 2 * runs[i].length;
     }
 }
 

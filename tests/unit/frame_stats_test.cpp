@@ -174,9 +174,26 @@ TEST_F(FrameStatsOnGl, GlyphsAreTheQuadsSentOutlineCopiesIncluded) {
     ASSERT_EQ(portscene::setLabelStyle(kPort, KX_LABEL_OUTLINE | KX_LABEL_PLATE), 0);
     const FeedbackCapture outlined = portscene::drawInFeedback(gl, kPort);
     const KX_FRAME_STATS stats = portscene::frameStats(kPort);
-    EXPECT_EQ(stats.glyphs, 9u * 2 * (7 + 7));
+    EXPECT_EQ(stats.glyphs, 2u * 2 * (7 + 7));
     EXPECT_EQ(stats.glyphs + 2 * 2 /* plates */, quadsOf(outlined));
     EXPECT_EQ(stats.lines, 0u);
+}
+
+TEST_F(FrameStatsOnGl, OutlinesAreGlyphsMadeInTheDrawThatFirstAsksForThem) {
+    {
+        ZR_Guard guard(&textLock());
+        textFontCache().clear();
+    }
+    auto labelled = faces(gl, 1, kIdRow);
+    portscene::input(kPort, INTL_CLASS_FACE, labelled);
+    portscene::drawInFeedback(gl, kPort);
+    EXPECT_EQ(portscene::frameStats(kPort).glyphsRasterised, 6u);
+    ASSERT_EQ(portscene::setLabelStyle(kPort, KX_LABEL_OUTLINE), 0);
+    portscene::drawInFeedback(gl, kPort);
+    EXPECT_EQ(portscene::frameStats(kPort).glyphsRasterised, 6u) << "six outlines";
+    EXPECT_EQ(portscene::frameStats(kPort).fontsBuilt, 0u);
+    portscene::drawInFeedback(gl, kPort);
+    EXPECT_EQ(portscene::frameStats(kPort).glyphsRasterised, 0u) << "kept with their glyphs";
 }
 
 TEST_F(FrameStatsOnGl, FontsAndGlyphsAreCountedInTheDrawThatMadeThem) {
