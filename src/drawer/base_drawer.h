@@ -31,12 +31,12 @@ public:
     virtual void SetDrawSurfaceParam(int32_t, int32_t, int32_t, int32_t) {}
     // Added after the original slots; a drawer without them draws text as ever, measures nothing
     // (callers fall back to the text's outline) and counts nothing.
-    virtual void SetTextStyle(const KX_TEXT_STYLE& /*style*/) {}
+    virtual void SetTextStyle(const TextStyle& /*style*/) {}
     virtual bool MeasureString(const char* /*text*/, int32_t /*fontSize*/,
-                               KX_TEXT_EXTENT* /*extent*/) {
+                               TextExtent* /*extent*/) {
         return false;
     }
-    virtual KX_DRAW_COUNTS FrameCounts() const { return {}; }
+    virtual DrawCounts FrameCounts() const { return {}; }
 };
 
 // Every type makes the OpenGL drawer. Null when it cannot be allocated.

@@ -36,7 +36,7 @@ static_assert(sizeof(RECT_BOLDER_TYPE) == 4, "RECT_BOLDER_TYPE is held in 32 bit
 
 // How the drawer draws text until the next SetupDrawer, which brings back the default: text as
 // ever. Set once per frame by the port.
-struct KX_TEXT_STYLE {
+struct TextStyle {
     bool plate = false;       // a black quad at plateAlpha behind each text, advance x line height
     uint8_t plateAlpha = 0;
     bool outline = false;     // each glyph's bitmap dilated by one pixel drawn dark first
@@ -45,12 +45,12 @@ struct KX_TEXT_STYLE {
 
 // Where a text drawn along a horizontal upper side would put pixels (glyphs, plate, outline),
 // relative to that side's first point, in window pixels with y down.
-struct KX_TEXT_EXTENT {
+struct TextExtent {
     float left, top, right, bottom;
 };
 
 // What a drawer sent to OpenGL since its last SetupDrawer, and what text it made for that.
-struct KX_DRAW_COUNTS {
+struct DrawCounts {
     uint32_t lines = 0;
     uint32_t glyphs = 0;
     uint32_t fontsBuilt = 0;

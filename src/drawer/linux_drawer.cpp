@@ -31,8 +31,8 @@ void CLinuxDrawer::SetupDrawer(void* display, void* window) {
     // An unreadable window gives 0 x 0 for this frame rather than a stale size.
     if (queryWindowSize(display, window, &nWidth, &nHeight)) bSetUp = true;
     list_.clear();
-    textStyle_ = KX_TEXT_STYLE{};
-    submitted_ = KX_DRAW_COUNTS{};
+    textStyle_ = TextStyle{};
+    submitted_ = DrawCounts{};
     madeBefore_ = threadTextMakeCounts();
     glDisable(kTextureRectangle);
 }
@@ -50,8 +50,8 @@ void CLinuxDrawer::submitRecorded() {
     list_.clear();
 }
 
-KX_DRAW_COUNTS CLinuxDrawer::FrameCounts() const {
-    KX_DRAW_COUNTS counts = submitted_;
+DrawCounts CLinuxDrawer::FrameCounts() const {
+    DrawCounts counts = submitted_;
     const TextMakeCounts& made = threadTextMakeCounts();
     counts.fontsBuilt = static_cast<uint32_t>(made.fontsBuilt - madeBefore_.fontsBuilt);
     counts.glyphsRasterised =

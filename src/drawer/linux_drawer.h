@@ -38,9 +38,9 @@ public:
     void DrawString(const char* text, const __KXPOINT* points, int32_t count, __KX_COLOR color,
                     int32_t fontSize) override;
     __KX_COLOR MakeColor(int32_t red, int32_t green, int32_t blue) override;
-    void SetTextStyle(const KX_TEXT_STYLE& style) override { textStyle_ = style; }
-    bool MeasureString(const char* text, int32_t fontSize, KX_TEXT_EXTENT* extent) override;
-    KX_DRAW_COUNTS FrameCounts() const override;
+    void SetTextStyle(const TextStyle& style) override { textStyle_ = style; }
+    bool MeasureString(const char* text, int32_t fontSize, TextExtent* extent) override;
+    DrawCounts FrameCounts() const override;
 
     // Window coordinates (y down) to OpenGL window coordinates (y up).
     void pointConvertor(const __KXPOINT* source, int32_t count, __KXPOINT* destination) const;
@@ -64,8 +64,8 @@ public:
 private:
     CKXDrawList list_;
     std::unique_ptr<IDrawBackend> backend_;
-    KX_TEXT_STYLE textStyle_;
+    TextStyle textStyle_;
     // Lines and glyph quads submitted since SetupDrawer, and the thread's text counts then.
-    KX_DRAW_COUNTS submitted_;
+    DrawCounts submitted_;
     TextMakeCounts madeBefore_;
 };

@@ -173,7 +173,7 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
     }
 }
 
-bool CLinuxDrawer::MeasureString(const char* text, int32_t fontSize, KX_TEXT_EXTENT* extent) {
+bool CLinuxDrawer::MeasureString(const char* text, int32_t fontSize, TextExtent* extent) {
     if (text == nullptr || extent == nullptr || textFontPerCall()) return false;
     const int64_t pixelSize = static_cast<int64_t>(nWidth) * fontSize / 1024;
     if (pixelSize <= 0 || pixelSize > INT32_MAX) return false;

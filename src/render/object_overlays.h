@@ -20,7 +20,7 @@ struct ObjectStyle {
     // The frame's placement of label columns; null or inactive: each column beside its box.
     LabelLayout* labels = nullptr;
     // How the label rows' text is drawn; name bands keep the drawer's default.
-    KX_TEXT_STYLE labelText{};
+    TextStyle labelText{};
 };
 
 // Bits count from 1 at the least significant end; 0 and anything above 8 name no bit.

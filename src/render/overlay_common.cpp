@@ -111,7 +111,7 @@ void ObjectOverlay::finish() {
     const float x0 = columnLeft();
     LabelRect column{x0, held_[0].y0, x0, held_[0].y0};
     for (int i = 0; i < heldCount_; ++i) {
-        KX_TEXT_EXTENT extent;
+        TextExtent extent;
         if (!drawer_.MeasureString(held_[i].text, held_[i].fontSize, &extent))
             extent = {0.0f, 0.0f, static_cast<float>(geometry_.labelWidth),
                       static_cast<float>(geometry_.lineHeight)};
@@ -141,6 +141,6 @@ void ObjectOverlay::drawNameBand(const char* name, int32_t fontSize) {
     const float y0 = yt_ + static_cast<float>(lineWidth_);
     const float y1 = yt_ + (xr_ - xl_) / 16.0f;
     const __KXPOINT outline[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-    if (styledText_) drawer_.SetTextStyle(KX_TEXT_STYLE{});
+    if (styledText_) drawer_.SetTextStyle(TextStyle{});
     drawer_.DrawString(name, outline, 5, nameColor_, fontSize);
 }

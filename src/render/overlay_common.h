@@ -103,7 +103,7 @@ private:
     LabelGeometry geometry_{};
     int32_t rows_ = 0;
     LabelLayout* layout_ = nullptr;  // set only while the frame places its columns
-    KX_TEXT_STYLE labelText_;
+    TextStyle labelText_;
     bool styledText_ = false;  // a label style is set: rows and bands switch the drawer's style
     HeldRow held_[kMaxHeldRows];
     int heldCount_ = 0;

@@ -23,8 +23,8 @@ WindowScale windowScale(IBaseDrawer& drawer, void* window) {
             static_cast<int32_t>(rect.bottom - rect.top)};
 }
 
-KX_TEXT_STYLE textStyleOf(const LabelStyle& labels) {
-    KX_TEXT_STYLE style;
+TextStyle textStyleOf(const LabelStyle& labels) {
+    TextStyle style;
     style.plate = labels.has(KX_LABEL_PLATE);
     style.plateAlpha = labels.plateAlpha;
     style.outline = labels.has(KX_LABEL_OUTLINE);
@@ -96,7 +96,7 @@ int CKXDataUnit::DrawPTS(void* display, void* window, uint32_t pts, uint32_t fra
     drawKXIfAttriByPTS(window, frameNo, pts, labelStyle, stats);
     drawKXMotionFullByPTS(window, frameNo, pts, stats);
     drawer_->CleanDrawer();
-    const KX_DRAW_COUNTS counts = drawer_->FrameCounts();
+    const DrawCounts counts = drawer_->FrameCounts();
     stats.lines = counts.lines;
     stats.glyphs = counts.glyphs;
     stats.fontsBuilt = counts.fontsBuilt;

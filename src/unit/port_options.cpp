@@ -87,11 +87,12 @@ void CKXPortOptions::publishStats(const KX_FRAME_STATS& stats) {
         stats.objectsHeld, stats.objectsDrawn,     stats.objectsTooOld,
         stats.goodsDrawn,  stats.motionCellsDrawn, stats.lines,
         stats.glyphs,      stats.fontsBuilt,       stats.glyphsRasterised};
+    // Release stores, not a fence (which ThreadSanitizer cannot follow): a reader that sees any
+    // new value also sees the odd sequence stored before it.
     const uint32_t start = sequence_.load(std::memory_order_relaxed);
     sequence_.store(start + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    for (int i = 0; i < kCounters; ++i) counters_[i].store(values[i], std::memory_order_relaxed);
-    drawNanoseconds_.store(stats.drawNanoseconds, std::memory_order_relaxed);
+    for (int i = 0; i < kCounters; ++i) counters_[i].store(values[i], std::memory_order_release);
+    drawNanoseconds_.store(stats.drawNanoseconds, std::memory_order_release);
     sequence_.store(start + 2, std::memory_order_release);
 }
 
@@ -101,9 +102,8 @@ KX_FRAME_STATS CKXPortOptions::stats() const {
     uint32_t before, after;
     do {
         before = sequence_.load(std::memory_order_acquire);
-        for (int i = 0; i < kCounters; ++i) values[i] = counters_[i].load(std::memory_order_relaxed);
-        nanoseconds = drawNanoseconds_.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        for (int i = 0; i < kCounters; ++i) values[i] = counters_[i].load(std::memory_order_acquire);
+        nanoseconds = drawNanoseconds_.load(std::memory_order_acquire);
         after = sequence_.load(std::memory_order_relaxed);
     } while ((before & 1) != 0 || before != after);
     KX_FRAME_STATS stats{};
