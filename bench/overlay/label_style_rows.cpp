@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kFirstPort = 200;  // clear of the ports of the other rows
+constexpr int kFirstPort = 400;  // clear of the other rows' ports (1..16, 201..216, 300..303)
 
 struct StyleRow {
     uint32_t flags;
