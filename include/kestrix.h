@@ -201,8 +201,10 @@ typedef struct RV_KX_MOTION_FULL {
  * other bits are ignored and read back as 0. */
 #define KX_LABEL_PLATE 0x1u       /* a black plate at plateAlpha behind every label row's text */
 #define KX_LABEL_OUTLINE 0x2u     /* text with a one-pixel dark outline */
-#define KX_LABEL_KEEP_INSIDE 0x4u /* a label column crossing a window edge goes to the box's other
-                                     side, or is shifted inside when neither side fits */
+#define KX_LABEL_KEEP_INSIDE 0x4u /* a label column crossing the right or top edge goes to the
+                                     other side of its box (to its left, up from its lower edge),
+                                     or is shifted inside when neither side fits; one crossing the
+                                     left or lower edge is shifted inside */
 #define KX_LABEL_APART 0x8u       /* label columns of different objects that would overlap are
                                      moved apart vertically; the object drawn first keeps its place
                                      (KEEP_INSIDE wins where both cannot be had) */
