@@ -9,6 +9,8 @@
  *   -1  the port is not open (a host reading the result as uint32 sees 4294967295)
  *    0  done
  *    1  success of KX_Open and KX_Reset only
+ *   -2  KX_Ioctl: a record that is missing or too short
+ *   -3  KX_Ioctl: a command of the library's range that this library does not know
  *   KX_Open returns 0 when it refuses: a port above 512, a port already open, or a unit that
  *   cannot be created.
  *
@@ -77,6 +79,18 @@
  * Language
  *   The face temperature label reads the port's language identifier, 0x0409 (English, United
  *   States) for every port: "36.5°C". 0x0804 would give the Chinese form "36.5℃".
+ *
+ * Options (KX_Ioctl)
+ *   Commands 0x4B580000 to 0x4B58FFFF are the library's own (KX_IOCTL_*); any other command is
+ *   ignored and returns 0, as before. Each command takes one record that starts with its own
+ *   size in bytes, so that a record can grow: a host sets `size` to sizeof the record it was
+ *   built with and passes a `length` of at least that. A library that knows a shorter record
+ *   uses its known part (SET) or writes only its known part and sets `size` to the bytes it
+ *   wrote (GET); a longer record of a newer library is never written beyond the host's `size`.
+ *   Returns: 0 applied or read; -2 when `data` is null, `length` is below 4 or below `size`, or
+ *   `size` is below the record's first version (the *_SIZE_V1 values); -3 for a command of the
+ *   range this library does not know; -1 for a port that is not open, as for every call.
+ *   A SET applies from the port's next draw on; GET and SET may come from any thread.
  */
 #ifndef KESTRIX_H
 #define KESTRIX_H
@@ -213,6 +227,49 @@ typedef struct RV_KX_MOTION_FULL {
     uint8_t* pCells; /* nRows x nCols bytes, row 0 at the top; exactly 1 marks motion */
 } RV_KX_MOTION_FULL;
 
+/* Options of a port through KX_Ioctl (see "Options" above). */
+#define KX_IOCTL_SET_LABEL_STYLE 0x4B580001
+#define KX_IOCTL_GET_LABEL_STYLE 0x4B580002
+#define KX_IOCTL_GET_FRAME_STATS 0x4B580003
+
+/* KX_LABEL_STYLE.flags, for the label columns beside the boxes (name bands keep their look);
+ * other bits are ignored and read back as 0. */
+#define KX_LABEL_PLATE 0x1u       /* a black plate at plateAlpha behind every label row's text */
+#define KX_LABEL_OUTLINE 0x2u     /* text with a one-pixel dark outline */
+#define KX_LABEL_KEEP_INSIDE 0x4u /* a label column crossing the right or top edge goes to the
+                                     other side of its box (to its left, up from its lower edge),
+                                     or is shifted inside when neither side fits; one crossing the
+                                     left or lower edge is shifted inside */
+#define KX_LABEL_APART 0x8u       /* label columns of different objects that would overlap are
+                                     moved apart vertically; the object drawn first keeps its place
+                                     (KEEP_INSIDE wins where both cannot be had) */
+
+/* How a port draws its label texts; a new port has flags 0 and plateAlpha 160. */
+typedef struct KX_LABEL_STYLE {
+    uint32_t size;        /* bytes of the record, sizeof(KX_LABEL_STYLE) */
+    uint32_t flags;       /* KX_LABEL_* */
+    uint8_t plateAlpha;   /* opacity of the plate, 0 transparent .. 255 opaque */
+    uint8_t reserved[3];  /* 0 */
+} KX_LABEL_STYLE;
+#define KX_LABEL_STYLE_SIZE_V1 12
+
+/* What the port's last KX_Draw_PTS did; all 0 before its first. Counters of a data type that is
+ * not enabled stay 0. */
+typedef struct KX_FRAME_STATS {
+    uint32_t size;             /* bytes of the record, sizeof(KX_FRAME_STATS) */
+    uint32_t objectsHeld;      /* objects with a history in the store (goods batches not counted) */
+    uint32_t objectsDrawn;     /* of those, drawn: an entry matched the frame, its class is shown */
+    uint32_t objectsTooOld;    /* held, but no entry near enough to the frame */
+    uint32_t goodsDrawn;       /* records drawn from the goods batch matched to the frame */
+    uint32_t motionCellsDrawn; /* moving cells outlined */
+    uint32_t lines;            /* line segments sent to OpenGL */
+    uint32_t glyphs;           /* glyph quads sent to OpenGL, outline quads included */
+    uint32_t fontsBuilt;       /* fonts made during the draw (fonts are shared by all ports) */
+    uint32_t glyphsRasterised; /* glyph bitmaps made during the draw, outlines included */
+    uint64_t drawNanoseconds;  /* wall time of the draw call */
+} KX_FRAME_STATS;
+#define KX_FRAME_STATS_SIZE_V1 48
+
 #if defined(__cplusplus)
 #define KX_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
 #elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
@@ -272,6 +329,21 @@ KX_STATIC_ASSERT(sizeof(RV_KX_MOTION_FULL) == 24, "RV_KX_MOTION_FULL is 24 bytes
 KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, nRows) == 8, "motion nRows");
 KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, nCols) == 12, "motion nCols");
 KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, pCells) == 16, "motion pCells");
+KX_STATIC_ASSERT(sizeof(KX_LABEL_STYLE) == KX_LABEL_STYLE_SIZE_V1, "KX_LABEL_STYLE is 12 bytes");
+KX_STATIC_ASSERT(offsetof(KX_LABEL_STYLE, flags) == 4, "label style flags");
+KX_STATIC_ASSERT(offsetof(KX_LABEL_STYLE, plateAlpha) == 8, "label style plateAlpha");
+KX_STATIC_ASSERT(offsetof(KX_LABEL_STYLE, reserved) == 9, "label style reserved");
+KX_STATIC_ASSERT(sizeof(KX_FRAME_STATS) == KX_FRAME_STATS_SIZE_V1, "KX_FRAME_STATS is 48 bytes");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, objectsHeld) == 4, "stats objectsHeld");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, objectsDrawn) == 8, "stats objectsDrawn");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, objectsTooOld) == 12, "stats objectsTooOld");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, goodsDrawn) == 16, "stats goodsDrawn");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, motionCellsDrawn) == 20, "stats motionCellsDrawn");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, lines) == 24, "stats lines");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, glyphs) == 28, "stats glyphs");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, fontsBuilt) == 32, "stats fontsBuilt");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, glyphsRasterised) == 36, "stats glyphsRasterised");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, drawNanoseconds) == 40, "stats drawNanoseconds");
 /* The window argument carries an X11 Window (an XID) in a pointer-sized integer. */
 KX_STATIC_ASSERT(sizeof(unsigned long) == sizeof(void*), "window ids are pointer-sized");
 #endif
@@ -327,8 +399,8 @@ KX_API void KX_SetLogOption(int nOption);
 KX_API int KX_GetLastError(int nPort);
 KX_API int KX_Refresh(int nPort, int nUnused);
 KX_API void KX_Idle(int nPort);
-/* Runs one of the commands listed with their records below; any other command does nothing.
- * -1 / 0, or what the command's block says. */
+/* Options of the port: KX_IOCTL_* commands with their records (see "Options" above and the
+ * tracking block below); other commands do nothing. -1 / 0 / -2 / -3. */
 KX_API int KX_Ioctl(int nPort, int nCommand, void* pData, int nLength);
 KX_API int KX_SetTime(int nPort, int nTime, int nUnused);
 KX_API void KX_SetShowType(int nPort, int nShowType);

@@ -1,5 +1,7 @@
 #include "results_table.h"
 
+#include "label_style_rows.h"
+
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -233,7 +235,8 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
         << machine.renderer << "; " << machine.date << "; load average " << machine.load
         << " at the start" << (machine.loadEnd.empty() ? "" : ", " + machine.loadEnd + " at the end")
         << ".\n\n"
-        << t.str() << "\n";
+        << t.str() << "\n"
+        << labelStyleTable(samples) << "\n";
     for (const std::string& note : checks) out << "- " << note << "\n";
     return out.str();
 }

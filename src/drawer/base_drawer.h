@@ -29,6 +29,14 @@ public:
                                      __KX_COLOR /*color*/, int32_t /*fontSize*/) {}
     virtual __KX_COLOR MakeColor(int32_t red, int32_t green, int32_t blue) = 0;
     virtual void SetDrawSurfaceParam(int32_t, int32_t, int32_t, int32_t) {}
+    // Added after the original slots; a drawer without them draws text as ever, measures nothing
+    // (callers fall back to the text's outline) and counts nothing.
+    virtual void SetTextStyle(const TextStyle& /*style*/) {}
+    virtual bool MeasureString(const char* /*text*/, int32_t /*fontSize*/,
+                               TextExtent* /*extent*/) {
+        return false;
+    }
+    virtual DrawCounts FrameCounts() const { return {}; }
 };
 
 // Every type makes the OpenGL drawer. Null when it cannot be allocated.

@@ -30,9 +30,20 @@ void CKXDrawList::addGlyphQuad(const GlyphVertex (&corners)[4], uint32_t page) {
     runs_.push_back({RunKind::Glyphs, 0.0f, page, first, 4});
 }
 
+void CKXDrawList::addFillQuad(const FillVertex (&corners)[4]) {
+    const uint32_t first = static_cast<uint32_t>(fills_.size());
+    fills_.insert(fills_.end(), corners, corners + 4);
+    if (!runs_.empty() && runs_.back().kind == RunKind::Fills) {
+        runs_.back().count += 4;
+        return;
+    }
+    runs_.push_back({RunKind::Fills, 0.0f, kNoPage, first, 4});
+}
+
 void CKXDrawList::clear() {
     lines_.clear();
     glyphs_.clear();
+    fills_.clear();
     runs_.clear();
     hasFinalColor_ = false;
 }

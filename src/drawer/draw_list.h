@@ -22,7 +22,12 @@ public:
         float u, v;
         float r, g, b;
     };
-    enum class RunKind : uint8_t { Lines, Glyphs };
+    // A filled quad (a label's plate), blended, untextured; corners in drawing order.
+    struct FillVertex {
+        float x, y;
+        float r, g, b, a;
+    };
+    enum class RunKind : uint8_t { Lines, Glyphs, Fills };
     // `first` and `count` index the kind's vertex array; a line run has one width, a glyph run
     // samples one glyph page.
     struct Run {
@@ -37,6 +42,7 @@ public:
 
     void addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width);
     void addGlyphQuad(const GlyphVertex (&corners)[4], uint32_t page);
+    void addFillQuad(const FillVertex (&corners)[4]);
     // The colour drawing each primitive on its own would leave current: also set by a text
     // that lays out no glyph.
     void noteColor(__KX_COLOR color) {
@@ -49,6 +55,7 @@ public:
     const std::vector<Run>& runs() const { return runs_; }
     const std::vector<LineVertex>& lineVertices() const { return lines_; }
     const std::vector<GlyphVertex>& glyphVertices() const { return glyphs_; }
+    const std::vector<FillVertex>& fillVertices() const { return fills_; }
     size_t lineCount() const { return lines_.size() / 2; }
     size_t glyphCount() const { return glyphs_.size() / 4; }
     bool hasFinalColor() const { return hasFinalColor_; }
@@ -57,6 +64,7 @@ public:
 private:
     std::vector<LineVertex> lines_;
     std::vector<GlyphVertex> glyphs_;
+    std::vector<FillVertex> fills_;
     std::vector<Run> runs_;
     __KX_COLOR finalColor_{};
     bool hasFinalColor_ = false;

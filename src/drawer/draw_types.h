@@ -33,3 +33,26 @@ enum RECT_BOLDER_TYPE : int32_t {
     RECT_BOLDER_CORNER = 1,
 };
 static_assert(sizeof(RECT_BOLDER_TYPE) == 4, "RECT_BOLDER_TYPE is held in 32 bits");
+
+// How the drawer draws text until the next SetupDrawer, which brings back the default: text as
+// ever. Set once per frame by the port.
+struct TextStyle {
+    bool plate = false;       // a black quad at plateAlpha behind each text, advance x line height
+    uint8_t plateAlpha = 0;
+    bool outline = false;     // each glyph's bitmap dilated by one pixel drawn dark first
+    bool atOutline = false;   // text stays at its outline: the caller keeps it off the edges
+};
+
+// Where a text drawn along a horizontal upper side would put pixels (glyphs, plate, outline),
+// relative to that side's first point, in window pixels with y down.
+struct TextExtent {
+    float left, top, right, bottom;
+};
+
+// What a drawer sent to OpenGL since its last SetupDrawer, and what text it made for that.
+struct DrawCounts {
+    uint32_t lines = 0;
+    uint32_t glyphs = 0;
+    uint32_t fontsBuilt = 0;
+    uint32_t glyphsRasterised = 0;
+};

@@ -67,21 +67,31 @@ public:
     FrameState& operator=(const FrameState&) = delete;
 
     void forLines() {
-        if (!glyphs_) return;
+        if (mode_ == Mode::Lines) return;
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glyphs_ = false;
+        mode_ = Mode::Lines;
     }
     void forGlyphs() {
-        if (glyphs_) return;
+        if (mode_ == Mode::Glyphs) return;
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
         glBlendEquation(GL_FUNC_ADD);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glyphs_ = true;
+        mode_ = Mode::Glyphs;
+    }
+    // Plates: blended like the glyphs, but untextured.
+    void forFills() {
+        if (mode_ == Mode::Fills) return;
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        mode_ = Mode::Fills;
     }
 
 private:
@@ -102,7 +112,7 @@ private:
     GLint activeTexture_ = GL_TEXTURE0;
     GLint clientActiveTexture_ = GL_TEXTURE0;
     GLint sampler_ = 0;
-    bool glyphs_ = false;
+    enum class Mode { Lines, Glyphs, Fills } mode_ = Mode::Lines;
 };
 
 void drawLines(const CKXDrawList& list, const CKXDrawList::Run& run) {
@@ -123,6 +133,13 @@ void drawGlyphs(const CKXDrawList& list, const CKXDrawList::Run& run,
     glDrawArrays(GL_QUADS, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
 }
 
+void drawFills(const CKXDrawList& list, const CKXDrawList::Run& run) {
+    const CKXDrawList::FillVertex* vertices = list.fillVertices().data();
+    glVertexPointer(2, GL_FLOAT, sizeof *vertices, &vertices->x);
+    glColorPointer(4, GL_FLOAT, sizeof *vertices, &vertices->r);
+    glDrawArrays(GL_QUADS, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+}
+
 void FixedFunctionBackend::submit(const CKXDrawList& list, CKXContextResources& context,
                                   const DrawArea&) {
     if (list.empty() && !list.hasFinalColor()) return;
@@ -132,12 +149,19 @@ void FixedFunctionBackend::submit(const CKXDrawList& list, CKXContextResources& 
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
         for (const CKXDrawList::Run& run : list.runs()) {
-            if (run.kind == CKXDrawList::RunKind::Lines) {
-                state.forLines();
-                drawLines(list, run);
-            } else {
-                state.forGlyphs();
-                drawGlyphs(list, run, context.textures);
+            switch (run.kind) {
+                case CKXDrawList::RunKind::Lines:
+                    state.forLines();
+                    drawLines(list, run);
+                    break;
+                case CKXDrawList::RunKind::Glyphs:
+                    state.forGlyphs();
+                    drawGlyphs(list, run, context.textures);
+                    break;
+                case CKXDrawList::RunKind::Fills:
+                    state.forFills();
+                    drawFills(list, run);
+                    break;
             }
         }
     }

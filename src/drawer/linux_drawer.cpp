@@ -53,6 +53,9 @@ bool viewportSize(int32_t* width, int32_t* height) {
 // call may crash or end the host in the GL loader.
 void CLinuxDrawer::SetupDrawer(void* display, void* window) {
     list_.clear();
+    textStyle_ = TextStyle{};
+    submitted_ = DrawCounts{};
+    madeBefore_ = threadTextMakeCounts();
     bSetUp = false;
     nWidth = 0;
     nHeight = 0;
@@ -104,6 +107,8 @@ void CLinuxDrawer::submitRecorded() {
         const std::shared_ptr<CKXContextResources> context = currentContextResources();
         IDrawBackend* backend = context ? backendFor(context->traits.backend) : nullptr;
         if (backend != nullptr) {
+            submitted_.lines += static_cast<uint32_t>(list_.lineCount());
+            submitted_.glyphs += static_cast<uint32_t>(list_.glyphCount());
             // Tests size a drawer by hand, without SetupDrawer.
             DrawArea area = area_;
             area.width = nWidth;
@@ -112,6 +117,15 @@ void CLinuxDrawer::submitRecorded() {
         }
     }
     list_.clear();
+}
+
+DrawCounts CLinuxDrawer::FrameCounts() const {
+    DrawCounts counts = submitted_;
+    const TextMakeCounts& made = threadTextMakeCounts();
+    counts.fontsBuilt = static_cast<uint32_t>(made.fontsBuilt - madeBefore_.fontsBuilt);
+    counts.glyphsRasterised =
+        static_cast<uint32_t>(made.glyphsRasterised - madeBefore_.glyphsRasterised);
+    return counts;
 }
 
 void CLinuxDrawer::GetDrawClientRect(void*, __KX_RECT*) {}

@@ -4,6 +4,7 @@
 #include "drawer/draw_backend.h"
 #include "drawer/draw_list.h"
 #include "drawer/gl_context_kind.h"
+#include "drawer/text_counters.h"
 
 #include <memory>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     void DrawString(const char* text, const __KXPOINT* points, int32_t count, __KX_COLOR color,
                     int32_t fontSize) override;
     __KX_COLOR MakeColor(int32_t red, int32_t green, int32_t blue) override;
+    void SetTextStyle(const TextStyle& style) override { textStyle_ = style; }
+    bool MeasureString(const char* text, int32_t fontSize, TextExtent* extent) override;
+    DrawCounts FrameCounts() const override;
 
     // Window coordinates (y down) to OpenGL window coordinates (y up).
     void pointConvertor(const __KXPOINT* source, int32_t count, __KXPOINT* destination) const;
@@ -74,4 +78,8 @@ private:
     DrawArea area_;
     std::unique_ptr<IDrawBackend> fixedFunction_;
     std::unique_ptr<IDrawBackend> programmable_;  // made at the first draw into such a context
+    TextStyle textStyle_;
+    // Lines and glyph quads submitted since SetupDrawer, and the thread's text counts then.
+    DrawCounts submitted_;
+    TextMakeCounts madeBefore_;
 };

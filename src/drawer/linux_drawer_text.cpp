@@ -13,6 +13,7 @@
 
 #include <FTGL/ftgl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -65,11 +66,10 @@ struct Recording {
     FTFont* font;
     CKXDrawList* list;
     __KX_COLOR color;
+    uint8_t plateAlpha;
 };
 
-void recordPiece(void* context, const wchar_t* text, int length, float x, float y,
-                 int64_t rotation) {
-    auto& recording = *static_cast<Recording*>(context);
+GlyphTarget targetAt(const Recording& recording, float x, float y, int64_t rotation) {
     GlyphTarget target;
     target.list = recording.list;
     target.originX = x;
@@ -79,8 +79,47 @@ void recordPiece(void* context, const wchar_t* text, int length, float x, float 
     target.cosine = rotation == 0 ? 1.0f : std::cos(radians);
     target.sine = rotation == 0 ? 0.0f : std::sin(radians);
     target.color = recording.color;
+    return target;
+}
+
+void recordPiece(void* context, const wchar_t* text, int length, float x, float y,
+                 int64_t rotation) {
+    auto& recording = *static_cast<Recording*>(context);
+    const GlyphTarget target = targetAt(recording, x, y, rotation);
     recording.list->noteColor(recording.color);
     static_cast<CKXRecordingFont*>(recording.font)->record(text, length, target);
+}
+
+// The outline: each glyph's bitmap dilated by one pixel, in black, drawn before the whole text
+// so that it never covers a neighbouring glyph. One extra quad a glyph.
+void recordOutlinePiece(void* context, const wchar_t* text, int length, float x, float y,
+                        int64_t rotation) {
+    auto& recording = *static_cast<Recording*>(context);
+    GlyphTarget target = targetAt(recording, x, y, rotation);
+    target.color = {0.0f, 0.0f, 0.0f};
+    target.outline = true;
+    static_cast<CKXRecordingFont*>(recording.font)->record(text, length, target);
+}
+
+// The plate: the piece's advance wide, from the font's descender to its ascender, turned with
+// the text.
+void recordPlatePiece(void* context, const wchar_t* text, int length, float x, float y,
+                      int64_t rotation) {
+    auto& recording = *static_cast<Recording*>(context);
+    const GlyphTarget target = targetAt(recording, x, y, rotation);
+    const float width = recording.font->Advance(text, length);
+    const float low = recording.font->Descender();
+    const float high = recording.font->Ascender();
+    const float local[4][2] = {{0, high}, {0, low}, {width, low}, {width, high}};
+    const float alpha = static_cast<float>(recording.plateAlpha) / 255.0f;
+    CKXDrawList::FillVertex quad[4];
+    for (int i = 0; i < 4; ++i) {
+        const float lx = local[i][0], ly = local[i][1];
+        quad[i] = {target.cosine * lx - target.sine * ly + target.originX,
+                   target.sine * lx + target.cosine * ly + target.originY, 0.0f, 0.0f, 0.0f,
+                   alpha};
+    }
+    recording.list->addFillQuad(quad);
 }
 
 // The bench's literal mode: the stock font draws each piece at once, in immediate mode.
@@ -117,13 +156,48 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         std::unique_ptr<FTFont> perCallFont(perCall ? font : nullptr);
         stTextColor = color;
         const int32_t lineHeight = static_cast<int32_t>(truncateToInt64(font->LineHeight()));
+        // A caller that keeps its text off the edges itself gets it where it asked.
+        const int32_t edgeWidth = textStyle_.atOutline ? INT32_MAX : nWidth;
+        const int32_t edgeHeight = textStyle_.atOutline ? INT32_MAX : nHeight;
         TextPlacement placement;
-        if (!placeText(points, count, lineHeight, nWidth, nHeight, &placement)) return;
-        Recording recording{font, &list_, color};
+        if (!placeText(points, count, lineHeight, edgeWidth, edgeHeight, &placement)) return;
+        Recording recording{font, &list_, color, textStyle_.plateAlpha};
+        if (!perCall && textStyle_.plate)
+            layOut(decoded, decodedCount, placement, lineHeight, nHeight, recordPlatePiece,
+                   &recording);
+        if (!perCall && textStyle_.outline)
+            layOut(decoded, decodedCount, placement, lineHeight, nHeight, recordOutlinePiece,
+                   &recording);
         layOut(decoded, decodedCount, placement, lineHeight, nHeight,
                perCall ? drawPieceNow : recordPiece, &recording);
     } catch (...) {
         // Nothing leaves the drawer; the text is simply not drawn.
+    }
+}
+
+bool CLinuxDrawer::MeasureString(const char* text, int32_t fontSize, TextExtent* extent) {
+    if (text == nullptr || extent == nullptr || textFontPerCall()) return false;
+    const int64_t pixelSize = static_cast<int64_t>(nWidth) * fontSize / 1024;
+    if (pixelSize <= 0 || pixelSize > INT32_MAX) return false;
+    try {
+        ZR_Guard guard(&textLock());
+        FTFont* font = textFontCache().fontFor(static_cast<int32_t>(pixelSize));
+        if (font == nullptr) return false;
+        wchar_t decoded[kMaxTextBytes + 1];
+        utf8_decode(decoded, text, kMaxTextBytes);
+        // The baseline lies one line below the side, as layOutAlongSide puts it.
+        const float line = static_cast<float>(truncateToInt64(font->LineHeight()));
+        const FTBBox ink = font->BBox(decoded);
+        const float advance = font->Advance(decoded);
+        // Glyph quads snap to whole pixels, and an outline adds one on every side.
+        const float margin = 2.0f;
+        extent->left = std::min(0.0f, ink.Lower().Xf()) - margin;
+        extent->right = std::max(advance, ink.Upper().Xf()) + margin;
+        extent->top = line - std::max(ink.Upper().Yf(), font->Ascender()) - margin;
+        extent->bottom = line - std::min(ink.Lower().Yf(), font->Descender()) + margin;
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 struct Vertex {
     float x, y;
     float u, v;
-    float r, g, b;
+    float r, g, b, a;
 };
 
 constexpr GLuint kPositionAttribute = 0;
@@ -30,9 +30,9 @@ constexpr const char* kVertexBody = R"(
 uniform vec2 uScale;
 in vec2 aPosition;
 in vec2 aTexCoord;
-in vec3 aColor;
+in vec4 aColor;
 out vec2 vTexCoord;
-out vec3 vColor;
+out vec4 vColor;
 void main() {
     vTexCoord = aTexCoord;
     vColor = aColor;
@@ -40,16 +40,16 @@ void main() {
 }
 )";
 
-// Glyph pages hold coverage in their red channel; lines are opaque.
+// Glyph pages hold coverage in their red channel; lines are opaque, plates carry their alpha.
 constexpr const char* kFragmentBody = R"(
 uniform sampler2D uPage;
 uniform int uTextured;
 in vec2 vTexCoord;
-in vec3 vColor;
+in vec4 vColor;
 out vec4 fragColor;
 void main() {
     float coverage = uTextured != 0 ? texture(uPage, vTexCoord).r : 1.0;
-    fragColor = vec4(vColor, coverage);
+    fragColor = vec4(vColor.rgb, vColor.a * coverage);
 }
 )";
 
@@ -130,7 +130,7 @@ bool ensureObjects(CKXProgramObjects& objects, const GlContextTraits& traits) {
                           at(offsetof(Vertex, x)));
     glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           at(offsetof(Vertex, u)));
-    glVertexAttribPointer(kColorAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           at(offsetof(Vertex, r)));
     glEnableVertexAttribArray(kPositionAttribute);
     glEnableVertexAttribArray(kTexCoordAttribute);
@@ -230,7 +230,7 @@ public:
 private:
     // One batch per run of the list, in its order: a range of `vertices_`.
     struct Batch {
-        bool glyphs;
+        CKXDrawList::RunKind kind;
         uint32_t page;
         GLint first;
         GLsizei count;
@@ -246,6 +246,7 @@ void ProgrammableBackend::build(const CKXDrawList& list) {
     batches_.clear();
     const auto& lines = list.lineVertices();
     const auto& glyphs = list.glyphVertices();
+    const auto& fills = list.fillVertices();
     for (const CKXDrawList::Run& run : list.runs()) {
         const GLint first = static_cast<GLint>(vertices_.size());
         if (run.kind == CKXDrawList::RunKind::Lines) {
@@ -254,23 +255,29 @@ void ProgrammableBackend::build(const CKXDrawList& list) {
                 const CKXDrawList::LineVertex& b = lines[i + 1];
                 const LineQuad q = lineQuad(a.x, a.y, b.x, b.y, run.lineWidth);
                 // Each end keeps its own colour, as a GL line interpolates them.
-                const Vertex corner[4] = {{q.x[0], q.y[0], 0, 0, a.r, a.g, a.b},
-                                          {q.x[1], q.y[1], 0, 0, b.r, b.g, b.b},
-                                          {q.x[2], q.y[2], 0, 0, b.r, b.g, b.b},
-                                          {q.x[3], q.y[3], 0, 0, a.r, a.g, a.b}};
+                const Vertex corner[4] = {{q.x[0], q.y[0], 0, 0, a.r, a.g, a.b, 1},
+                                          {q.x[1], q.y[1], 0, 0, b.r, b.g, b.b, 1},
+                                          {q.x[2], q.y[2], 0, 0, b.r, b.g, b.b, 1},
+                                          {q.x[3], q.y[3], 0, 0, a.r, a.g, a.b, 1}};
                 for (int k : {0, 1, 2, 0, 2, 3}) vertices_.push_back(corner[k]);
             }
-        } else {
+        } else if (run.kind == CKXDrawList::RunKind::Glyphs) {
             for (uint32_t i = run.first; i + 3 < run.first + run.count; i += 4) {
                 const CKXDrawList::GlyphVertex* g = &glyphs[i];
                 // Split as GL_QUADS is on llvmpipe: (0, 1, 3) and (1, 2, 3).
                 for (int k : {0, 1, 3, 1, 2, 3})
-                    vertices_.push_back({g[k].x, g[k].y, g[k].u, g[k].v, g[k].r, g[k].g, g[k].b});
+                    vertices_.push_back(
+                        {g[k].x, g[k].y, g[k].u, g[k].v, g[k].r, g[k].g, g[k].b, 1});
+            }
+        } else {
+            for (uint32_t i = run.first; i + 3 < run.first + run.count; i += 4) {
+                const CKXDrawList::FillVertex* f = &fills[i];
+                for (int k : {0, 1, 3, 1, 2, 3})
+                    vertices_.push_back({f[k].x, f[k].y, 0, 0, f[k].r, f[k].g, f[k].b, f[k].a});
             }
         }
         const GLsizei count = static_cast<GLsizei>(vertices_.size()) - first;
-        if (count > 0)
-            batches_.push_back({run.kind == CKXDrawList::RunKind::Glyphs, run.page, first, count});
+        if (count > 0) batches_.push_back({run.kind, run.page, first, count});
     }
 }
 
@@ -294,17 +301,19 @@ void ProgrammableBackend::submit(const CKXDrawList& list, CKXContextResources& c
     // A new store every frame: the driver need not wait for the last frame's draws.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
-    bool glyphState = false;
+    auto kind = CKXDrawList::RunKind::Lines;
     for (const Batch& batch : batches_) {
-        if (batch.glyphs != glyphState) {
-            glyphState = batch.glyphs;
-            glUniform1i(objects.texturedLocation, glyphState ? 1 : 0);
-            if (glyphState)
+        if (batch.kind != kind) {
+            kind = batch.kind;
+            const bool glyphs = kind == CKXDrawList::RunKind::Glyphs;
+            glUniform1i(objects.texturedLocation, glyphs ? 1 : 0);
+            if (kind != CKXDrawList::RunKind::Lines)
                 glEnable(GL_BLEND);
             else
                 glDisable(GL_BLEND);
         }
-        if (batch.glyphs) glBindTexture(GL_TEXTURE_2D, context.textures.textureFor(batch.page));
+        if (kind == CKXDrawList::RunKind::Glyphs)
+            glBindTexture(GL_TEXTURE_2D, context.textures.textureFor(batch.page));
         glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
     }
 }

@@ -1,6 +1,7 @@
 #include "drawer/recording_font.h"
 
 #include "drawer/glyph_atlas.h"
+#include "drawer/text_counters.h"
 
 #include <cmath>
 #include <new>
@@ -11,7 +12,7 @@ namespace {
 class CKXAtlasGlyph : public FTGlyph {
 public:
     CKXAtlasGlyph(FT_GlyphSlot slot, const CKXGlyphAtlas::Place& place, int width, int height,
-                  const GlyphTarget* const* target)
+                  uint32_t owner, const GlyphTarget* const* target)
         : FTGlyph(slot),
           advance_(slot->advance.x / 64.0f, slot->advance.y / 64.0f),
           cornerX_(static_cast<float>(slot->bitmap_left)),
@@ -23,6 +24,8 @@ public:
           u1_(static_cast<float>(place.x + width) / static_cast<float>(place.pageWidth)),
           v1_(static_cast<float>(place.y + height) / static_cast<float>(place.pageHeight)),
           page_(place.page),
+          owner_(owner),
+          source_(place),
           target_(target) {}
 
     const FTPoint& Render(const FTPoint& pen, int) override {
@@ -31,28 +34,63 @@ public:
         // Whole pixels, as FTGL's texture glyphs place their quads.
         const float dx = std::floor(pen.Xf() + cornerX_);
         const float dy = std::floor(pen.Yf() + cornerY_);
+        if (target->outline) {
+            recordOutline(*target, dx, dy);
+            return advance_;
+        }
         CKXDrawList::GlyphVertex quad[4] = {
             {dx, dy, u0_, v0_, 0, 0, 0},
             {dx, dy - height_, u0_, v1_, 0, 0, 0},
             {dx + width_, dy - height_, u1_, v1_, 0, 0, 0},
             {dx + width_, dy, u1_, v0_, 0, 0, 0}};
-        for (CKXDrawList::GlyphVertex& v : quad) {
-            const float x = v.x, y = v.y;
-            v.x = target->cosine * x + -target->sine * y + target->originX;
-            v.y = target->sine * x + target->cosine * y + target->originY;
-            v.r = target->color.r;
-            v.g = target->color.g;
-            v.b = target->color.b;
-        }
-        target->list->addGlyphQuad(quad, page_);
+        record(*target, quad, page_);
         return advance_;
     }
 
 private:
+    void record(const GlyphTarget& target, CKXDrawList::GlyphVertex (&quad)[4], uint32_t page) {
+        for (CKXDrawList::GlyphVertex& v : quad) {
+            const float x = v.x, y = v.y;
+            v.x = target.cosine * x + -target.sine * y + target.originX;
+            v.y = target.sine * x + target.cosine * y + target.originY;
+            v.r = target.color.r;
+            v.g = target.color.g;
+            v.b = target.color.b;
+        }
+        target.list->addGlyphQuad(quad, page);
+    }
+
+    // The dilated bitmap one pixel bigger on every side, made the first time it is asked for.
+    void recordOutline(const GlyphTarget& target, float dx, float dy) {
+        if (source_.page == CKXDrawList::kNoPage) return;  // a blank glyph has no outline
+        if (!outlineMade_) {
+            outlineMade_ = true;
+            const int width = static_cast<int>(width_), height = static_cast<int>(height_);
+            if (!glyphAtlas().placeDilated(owner_, source_, width, height, &outline_)) return;
+            ++threadTextMakeCounts().glyphsRasterised;
+        }
+        if (outline_.page == CKXDrawList::kNoPage) return;
+        const float w = width_ + 2, h = height_ + 2;
+        const float u0 = static_cast<float>(outline_.x) / static_cast<float>(outline_.pageWidth);
+        const float v0 = static_cast<float>(outline_.y) / static_cast<float>(outline_.pageHeight);
+        const float u1 = static_cast<float>(outline_.x + w) / static_cast<float>(outline_.pageWidth);
+        const float v1 = static_cast<float>(outline_.y + h) / static_cast<float>(outline_.pageHeight);
+        const float x = dx - 1, y = dy + 1;
+        CKXDrawList::GlyphVertex quad[4] = {{x, y, u0, v0, 0, 0, 0},
+                                            {x, y - h, u0, v1, 0, 0, 0},
+                                            {x + w, y - h, u1, v1, 0, 0, 0},
+                                            {x + w, y, u1, v0, 0, 0, 0}};
+        record(target, quad, outline_.page);
+    }
+
     FTPoint advance_;
     float cornerX_, cornerY_, width_, height_;
     float u0_, v0_, u1_, v1_;
     uint32_t page_;
+    uint32_t owner_;
+    CKXGlyphAtlas::Place source_;
+    bool outlineMade_ = false;
+    CKXGlyphAtlas::Place outline_;
     const GlyphTarget* const* target_;
 };
 
@@ -85,13 +123,14 @@ FTGlyph* CKXRecordingFont::MakeGlyph(FT_GlyphSlot slot) {
         // Rendered before FTGlyph reads the slot, as FTGL's texture glyphs are.
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
             slot->format == FT_GLYPH_FORMAT_BITMAP) {
+            ++threadTextMakeCounts().glyphsRasterised;
             width = static_cast<int>(slot->bitmap.width);
             height = static_cast<int>(slot->bitmap.rows);
             if (!glyphAtlas().place(owner_, width, height, slot->bitmap.buffer,
                                     slot->bitmap.pitch, &place))
                 return nullptr;
         }
-        return new (std::nothrow) CKXAtlasGlyph(slot, place, width, height, &target_);
+        return new (std::nothrow) CKXAtlasGlyph(slot, place, width, height, owner_, &target_);
     } catch (...) {
         return nullptr;
     }

@@ -15,6 +15,8 @@ struct GlyphTarget {
     float cosine = 1.0f;
     float sine = 0.0f;
     __KX_COLOR color{};
+    // Records each glyph's one-pixel outline (its dilated bitmap) instead of the glyph.
+    bool outline = false;
 };
 
 // An FTGL font whose glyphs record quads into a draw list instead of drawing. FTGL still lays the

@@ -3,6 +3,7 @@
 #include "drawer/context_textures.h"
 #include "drawer/glyph_atlas.h"
 #include "drawer/recording_font.h"
+#include "drawer/text_counters.h"
 #include "drawer/text_font_factory.h"
 
 #include <FTGL/FTLibrary.h>
@@ -38,6 +39,7 @@ CKXRecordingFont* CKXTextFontCache::build(int32_t pixelSize) {
     if (font == nullptr) return nullptr;
     auto* recording = static_cast<CKXRecordingFont*>(font);
     entries_.push_back({pixelSize, recording, ++clock_});
+    ++threadTextMakeCounts().fontsBuilt;
     return recording;
 }
 

@@ -19,24 +19,26 @@ __KX_RECT cellRect(int32_t row, int32_t col, int32_t cellWidth, int32_t cellHeig
 
 }  // namespace
 
-void drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style, int32_t rows, int32_t cols,
+int32_t drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style, int32_t rows, int32_t cols,
                           const uint8_t* cells, float sx, float sy) {
     OS_OutputDebugString("Info | Enter drawKXMotionFullData.\n");
     // Stored grids always pass this check; it keeps the loops below in bounds for any caller.
-    if (cells == nullptr || motionCellCount(rows, cols) <= 0) return;
+    if (cells == nullptr || motionCellCount(rows, cols) <= 0) return 0;
 
     const __KX_COLOR red = drawer.MakeColor(255, 0, 0);
     __KX_PEN* pen = drawer.CreateDrawPen(0, style.lineWidth, red);
-    if (pen == nullptr) return;  // out of memory: no outlines rather than black ones
+    if (pen == nullptr) return 0;  // out of memory: no outlines rather than black ones
     __KX_PEN* saved = drawer.SetDrawPen(pen);
 
     const int32_t cellWidth = kMotionSpace / cols;
     const int32_t cellHeight = kMotionSpace / rows;
     const RECT_BOLDER_TYPE border = style.lineType == 1 ? RECT_BOLDER_CORNER : RECT_BOLDER_FULL;
+    int32_t outlined = 0;
     for (int32_t row = 0; row < rows; ++row) {
         const uint8_t* rowCells = cells + static_cast<size_t>(row) * cols;
         for (int32_t col = 0; col < cols; ++col) {
             if (rowCells[col] != 1) continue;
+            ++outlined;
             drawer.DrawRectangleEx(cellRect(row, col, cellWidth, cellHeight, sx, sy), border,
                                    style.lineWidth / 2);
         }
@@ -45,4 +47,5 @@ void drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style, int32_t
     drawer.SetDrawPen(saved);
     drawer.DestroyDrawPen(pen);
     OS_OutputDebugString("Info | Leave drawKXMotionFullData.\n");
+    return outlined;
 }

@@ -11,6 +11,7 @@ struct MotionStyle {
 };
 
 // Outlines in red every cell of a rows x cols grid whose byte is 1, the grid spread over the
-// whole analysis space. A grid the store would not keep, or null cells, draws nothing.
-void drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style, int32_t rows, int32_t cols,
+// whole analysis space. A grid the store would not keep, or null cells, draws nothing. Returns
+// the number of cells outlined.
+int32_t drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style, int32_t rows, int32_t cols,
                           const uint8_t* cells, float sx, float sy);

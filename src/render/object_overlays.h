@@ -2,6 +2,7 @@
 
 #include "drawer/base_drawer.h"
 #include "kestrix.h"
+#include "render/label_layout.h"
 
 #include <cstdint>
 
@@ -16,6 +17,10 @@ struct ObjectStyle {
     int32_t lineWidth;
     uint16_t langID;  // of the temperature label
     ClassFlags drawn;
+    // The frame's placement of label columns; null or inactive: each column beside its box.
+    LabelLayout* labels = nullptr;
+    // How the label rows' text is drawn; name bands keep the drawer's default.
+    TextStyle labelText{};
 };
 
 // Bits count from 1 at the least significant end; 0 and anything above 8 name no bit.
@@ -33,6 +38,6 @@ void drawKXIfAttri_Goods(IBaseDrawer& drawer, const ObjectStyle& style, const vo
                          float sx, float sy);
 
 // The object's payload with its class's renderer when the class is drawn; classes without a
-// renderer draw nothing.
-void drawKXIfObject(IBaseDrawer& drawer, const ObjectStyle& style, const RV_KX_INTL_OBJECT& object,
+// renderer draw nothing. True when a renderer was given a payload.
+bool drawKXIfObject(IBaseDrawer& drawer, const ObjectStyle& style, const RV_KX_INTL_OBJECT& object,
                     float sx, float sy);

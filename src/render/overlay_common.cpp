@@ -2,6 +2,9 @@
 
 #include "render/label_text.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr int32_t kPenStyleSolid = 0;
@@ -50,6 +53,9 @@ ObjectOverlay::ObjectOverlay(IBaseDrawer& drawer, const ObjectStyle& style,
     drawer_.SetDrawPen(pen_);
 
     geometry_ = labelGeometryFor(static_cast<int64_t>(yb_ - yt_), class_);
+    if (style.labels != nullptr && style.labels->active()) layout_ = style.labels;
+    labelText_ = style.labelText;
+    styledText_ = labelText_.plate || labelText_.outline || labelText_.atOutline;
 }
 
 ObjectOverlay::~ObjectOverlay() {
@@ -70,18 +76,56 @@ void ObjectOverlay::packedRow(int32_t fontSize, const char* format, ...) {
     va_end(args);
 }
 
+float ObjectOverlay::columnLeft() const { return xr_ + static_cast<float>(lineWidth_) + 1.0f; }
+
 void ObjectOverlay::row(int64_t step, int32_t fontSize, const char* format, va_list args) {
-    const float x0 = xr_ + static_cast<float>(lineWidth_) + 1.0f;
-    const float x1 = x0 + static_cast<float>(geometry_.labelWidth);
     const float y0 = yt_ + static_cast<float>(rows_ * step);
-    const float y1 = y0 + static_cast<float>(geometry_.lineHeight);
     ++rows_;
 
     char text[64];
     static_assert(sizeof text >= kGoodsOverlay.labelBuffer, "room for the longest label buffer");
+    static_assert(sizeof held_[0].text == sizeof text, "a held row keeps the whole text");
     formatLabelV(text, class_.labelBuffer, format, args);
+    if (layout_ != nullptr && heldCount_ < kMaxHeldRows) {
+        HeldRow& held = held_[heldCount_++];
+        std::memcpy(held.text, text, sizeof text);
+        held.y0 = y0;
+        held.fontSize = fontSize;
+        return;
+    }
+    drawRow(text, columnLeft(), y0, fontSize);
+}
+
+void ObjectOverlay::drawRow(const char* text, float x0, float y0, int32_t fontSize) {
+    const float x1 = x0 + static_cast<float>(geometry_.labelWidth);
+    const float y1 = y0 + static_cast<float>(geometry_.lineHeight);
     const __KXPOINT outline[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    if (styledText_) drawer_.SetTextStyle(labelText_);
     drawer_.DrawString(text, outline, 5, objectColor_, fontSize);
+}
+
+// The column's extent is what its texts really cover, measured by the drawer where it can; the
+// rows' outlines otherwise.
+void ObjectOverlay::finish() {
+    if (heldCount_ == 0) return;
+    const float x0 = columnLeft();
+    LabelRect column{x0, held_[0].y0, x0, held_[0].y0};
+    for (int i = 0; i < heldCount_; ++i) {
+        TextExtent extent;
+        if (!drawer_.MeasureString(held_[i].text, held_[i].fontSize, &extent))
+            extent = {0.0f, 0.0f, static_cast<float>(geometry_.labelWidth),
+                      static_cast<float>(geometry_.lineHeight)};
+        column.left = std::min(column.left, x0 + extent.left);
+        column.right = std::max(column.right, x0 + extent.right);
+        column.top = std::min(column.top, held_[i].y0 + extent.top);
+        column.bottom = std::max(column.bottom, held_[i].y0 + extent.bottom);
+    }
+    // Mirrored: the column ends as far left of the box as it starts right of it.
+    const float otherSide = (xl_ - static_cast<float>(lineWidth_) - 1.0f) - column.right;
+    const LabelLayout::Offset offset = layout_->place(column, otherSide, yb_);
+    for (int i = 0; i < heldCount_; ++i)
+        drawRow(held_[i].text, x0 + offset.dx, held_[i].y0 + offset.dy, held_[i].fontSize);
+    heldCount_ = 0;
 }
 
 void ObjectOverlay::box() {
@@ -97,5 +141,6 @@ void ObjectOverlay::drawNameBand(const char* name, int32_t fontSize) {
     const float y0 = yt_ + static_cast<float>(lineWidth_);
     const float y1 = yt_ + (xr_ - xl_) / 16.0f;
     const __KXPOINT outline[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    if (styledText_) drawer_.SetTextStyle(TextStyle{});
     drawer_.DrawString(name, outline, 5, nameColor_, fontSize);
 }

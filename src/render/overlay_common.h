@@ -74,9 +74,22 @@ public:
 
     int32_t fontSize() const { return geometry_.fontSize; }
 
+    // Draws the label column held back for placement, once the class has drawn everything else.
+    void finish();
+
 private:
+    // A label row waiting for its column's place; the face has the most rows.
+    struct HeldRow {
+        char text[64];
+        float y0;
+        int32_t fontSize;
+    };
+    static constexpr int kMaxHeldRows = 8;
+
     void row(int64_t step, int32_t fontSize, const char* format, va_list args)
         __attribute__((format(printf, 4, 0)));
+    void drawRow(const char* text, float x0, float y0, int32_t fontSize);
+    float columnLeft() const;
     void drawNameBand(const char* name, int32_t fontSize);
 
     IBaseDrawer& drawer_;
@@ -89,6 +102,11 @@ private:
     __KX_PEN* pen_ = nullptr;
     LabelGeometry geometry_{};
     int32_t rows_ = 0;
+    LabelLayout* layout_ = nullptr;  // set only while the frame places its columns
+    TextStyle labelText_;
+    bool styledText_ = false;  // a label style is set: rows and bands switch the drawer's style
+    HeldRow held_[kMaxHeldRows];
+    int heldCount_ = 0;
 };
 
 // The shared procedure: the entry line comes first, also for a null payload; `draw` then adds the
@@ -102,4 +120,5 @@ void drawObjectOverlay(const char* entryLine, IBaseDrawer& drawer, const ObjectS
     const Record& record = *static_cast<const Record*>(payload);
     ObjectOverlay overlay(drawer, style, overlayClass, placementOf(record), sx, sy);
     draw(record, overlay);
+    overlay.finish();
 }

@@ -11,7 +11,16 @@
 // grown to the largest frame, filling it allocates nothing.
 class CKXFrameObjects {
 public:
-    void clear() { objects_.clear(); }
+    void clear() {
+        objects_.clear();
+        historiesHeld_ = 0;
+        fromGoodsBatch_ = false;
+    }
+    // What the selection saw: the histories it looked at, or that it took a goods batch.
+    void noteHistories(size_t held) { historiesHeld_ = held; }
+    void noteGoodsBatch() { fromGoodsBatch_ = true; }
+    size_t historiesHeld() const { return historiesHeld_; }
+    bool fromGoodsBatch() const { return fromGoodsBatch_; }
     // Appends copies of the envelope and of its class's payload; throws std::bad_alloc when the
     // storage must grow and cannot.
     void add(const RV_KX_INTL_OBJECT& object);
@@ -38,4 +47,6 @@ private:
     void repoint();
 
     std::vector<Entry> objects_;
+    size_t historiesHeld_ = 0;
+    bool fromGoodsBatch_ = false;
 };

@@ -103,6 +103,7 @@ void CKXObjectStore::selectFrameObjects(uint32_t frameNo, uint32_t pts, CKXFrame
     const Lock lock(mutex_);
     try {
         if (!histories_.empty()) {
+            frame.noteHistories(histories_.size());
             for (const auto& entry : histories_) {
                 if (tracking.interpolate &&
                     addInterpolated(entry.second, frameNo, pts, tracking.maxGapPts, frame))
@@ -112,6 +113,7 @@ void CKXObjectStore::selectFrameObjects(uint32_t frameNo, uint32_t pts, CKXFrame
             }
         } else if (!goodsBatches_.empty() && firstIsGoods(goodsBatches_.begin()->second)) {
             const GoodsBatch* chosen = chooseGoodsBatch(goodsBatches_, frameNo, pts);
+            frame.noteGoodsBatch();
             if (chosen != nullptr)
                 for (const RV_KX_INTL_OBJECT* object : *chosen) frame.add(*object);
         }

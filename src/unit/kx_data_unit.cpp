@@ -4,10 +4,13 @@
 #include "motion/motion_draw.h"
 #include "render/object_overlays.h"
 
+#include <chrono>
+
 namespace {
 
 struct WindowScale {
     float sx, sy;
+    int32_t width, height;  // the window in pixels
 };
 
 // Window pixels per analysis unit, for objects and motion grids alike.
@@ -15,15 +18,34 @@ WindowScale windowScale(IBaseDrawer& drawer, void* window) {
     __KX_RECT rect = {};
     drawer.GetDrawWindowRect(window, &rect);
     return {(rect.right - rect.left) / KX_ANALYSIS_SPACE,
-            (rect.bottom - rect.top) / KX_ANALYSIS_SPACE};
+            (rect.bottom - rect.top) / KX_ANALYSIS_SPACE,
+            static_cast<int32_t>(rect.right - rect.left),
+            static_cast<int32_t>(rect.bottom - rect.top)};
 }
 
-ObjectStyle objectStyle(const KX_TYPE_SETTING& setting, uint16_t langID) {
+TextStyle textStyleOf(const LabelStyle& labels) {
+    TextStyle style;
+    style.plate = labels.has(KX_LABEL_PLATE);
+    style.plateAlpha = labels.plateAlpha;
+    style.outline = labels.has(KX_LABEL_OUTLINE);
+    // Columns the port places itself are drawn where it put them.
+    style.atOutline = labels.has(KX_LABEL_KEEP_INSIDE) || labels.has(KX_LABEL_APART);
+    return style;
+}
+
+ObjectStyle objectStyle(const KX_TYPE_SETTING& setting, uint16_t langID, LabelLayout* labels,
+                        const LabelStyle& labelStyle) {
     return {setting.lineType(),
             setting.lineWidth(),
             langID,
             {setting.subEnable(kSubFace), setting.subEnable(kSubTraffic),
-             setting.subEnable(kSubBody), setting.subEnable(kSubGoods)}};
+             setting.subEnable(kSubBody), setting.subEnable(kSubGoods)},
+            labels,
+            textStyleOf(labelStyle)};
+}
+
+uint32_t clampedCount(size_t count) {
+    return count > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(count);
 }
 
 }  // namespace
@@ -67,10 +89,22 @@ int CKXDataUnit::InputData(const uint8_t* buffer, int length, int typeIndex, int
 
 int CKXDataUnit::DrawPTS(void* display, void* window, uint32_t pts, uint32_t frameNo) {
     if (drawer_ == nullptr) return 0;
+    const auto start = std::chrono::steady_clock::now();
+    KX_FRAME_STATS stats{};
+    const LabelStyle labelStyle = options_.labelStyle();
     drawer_->SetupDrawer(display, window);
-    drawKXIfAttriByPTS(window, frameNo, pts);
-    drawKXMotionFullByPTS(window, frameNo, pts);
+    drawKXIfAttriByPTS(window, frameNo, pts, labelStyle, stats);
+    drawKXMotionFullByPTS(window, frameNo, pts, stats);
     drawer_->CleanDrawer();
+    const DrawCounts counts = drawer_->FrameCounts();
+    stats.lines = counts.lines;
+    stats.glyphs = counts.glyphs;
+    stats.fontsBuilt = counts.fontsBuilt;
+    stats.glyphsRasterised = counts.glyphsRasterised;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    stats.drawNanoseconds = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    options_.publishStats(stats);
     return 0;
 }
 
@@ -81,26 +115,39 @@ int CKXDataUnit::Draw(void* display, void* window, int /*unused*/) {
     return 0;
 }
 
-void CKXDataUnit::drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pts) {
+void CKXDataUnit::drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pts,
+                                     const LabelStyle& labelStyle, KX_FRAME_STATS& stats) {
     OS_OutputDebugString("Info | Enter drawKXIfAttriByPTS.\n");
     const KX_TYPE_SETTING& setting = typeSettings_[kTypeIndexIntl];
     if (setting.enable() != 1) return;
     const WindowScale scale = windowScale(*drawer_, window);
+    labelLayout_.beginFrame(labelStyle.flags, scale.width, scale.height);
     objects_.selectFrameObjects(frameNo, pts, frameObjects_, tracking_.forFrame());
-    const ObjectStyle style = objectStyle(setting, langID_);
+    const ObjectStyle style = objectStyle(setting, langID_, &labelLayout_, labelStyle);
+    size_t drawn = 0;
     for (size_t i = 0; i < frameObjects_.size(); ++i)
-        drawKXIfObject(*drawer_, style, frameObjects_[i], scale.sx, scale.sy);
+        if (drawKXIfObject(*drawer_, style, frameObjects_[i], scale.sx, scale.sy)) ++drawn;
+    if (frameObjects_.fromGoodsBatch()) {
+        stats.goodsDrawn = clampedCount(drawn);
+    } else {
+        stats.objectsHeld = clampedCount(frameObjects_.historiesHeld());
+        stats.objectsDrawn = clampedCount(drawn);
+        stats.objectsTooOld = clampedCount(frameObjects_.historiesHeld() - frameObjects_.size());
+    }
     OS_OutputDebugString("Info | Leave drawKXIfAttriByPTS.\n");
 }
 
-void CKXDataUnit::drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t pts) {
+void CKXDataUnit::drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t pts,
+                                        KX_FRAME_STATS& stats) {
     OS_OutputDebugString("Info | Enter drawKXMotionFullByPTS.\n");
     const KX_TYPE_SETTING& setting = typeSettings_[kTypeIndexMotion];
     if (setting.enable() != 1) return;
     const WindowScale scale = windowScale(*drawer_, window);
     if (!motion_.pickNearestGrid(frameNo, pts, frameGrid_)) return;
-    drawKXMotionFullData(*drawer_, {setting.lineType(), setting.lineWidth()}, frameGrid_.rows,
-                         frameGrid_.cols, frameGrid_.cells.data(), scale.sx, scale.sy);
+    const int32_t cells =
+        drawKXMotionFullData(*drawer_, {setting.lineType(), setting.lineWidth()}, frameGrid_.rows,
+                             frameGrid_.cols, frameGrid_.cells.data(), scale.sx, scale.sy);
+    stats.motionCellsDrawn = static_cast<uint32_t>(cells);
     OS_OutputDebugString("Info | Leave drawKXMotionFullByPTS.\n");
 }
 
@@ -154,10 +201,10 @@ void CKXDataUnit::Clean() {
     motion_.clearListKXMotionFull();
 }
 
-// Commands nobody defined are accepted and do nothing.
+// The tracking commands, then the other options; commands nobody defined do nothing.
 int CKXDataUnit::Ioctl(int command, void* data, int length) {
     if (isTrackingCommand(command)) return trackingIoctl(tracking_, command, data, length);
-    return 0;
+    return runPortIoctl(*this, command, data, length);
 }
 
 int CKXDataUnit::SetTime(int64_t, int) { return 0; }

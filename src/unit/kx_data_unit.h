@@ -6,6 +6,8 @@
 #include "registry/zr_ref.h"
 #include "store/frame_objects.h"
 #include "store/object_store.h"
+#include "render/label_layout.h"
+#include "unit/port_options.h"
 #include "unit/tracking_option.h"
 #include "unit/type_setting.h"
 
@@ -45,14 +47,18 @@ public:
     uint16_t langID() const { return langID_; }
     const CKXObjectStore& objectStore() const { return objects_; }
     const CKXMotionStore& motionStore() const { return motion_; }
+    // The options KX_Ioctl sets and reads.
+    CKXPortOptions& options() { return options_; }
 
 private:
     static bool validIndex(int index) { return index >= 0 && index < kTypeSettingCount; }
 
     // Named for their log lines. Each picks the frame's data with its store locked, then draws
     // the copy without the lock.
-    void drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pts);
-    void drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t pts);
+    void drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pts,
+                            const LabelStyle& labelStyle, KX_FRAME_STATS& stats);
+    void drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t pts,
+                               KX_FRAME_STATS& stats);
 
     KX_TYPE_SETTING typeSettings_[kTypeSettingCount];
     // 0x0409 (English, United States): nothing in the interface sets it.
@@ -64,4 +70,6 @@ private:
     // Reused from frame to frame: once warmed up, a draw allocates nothing for them.
     CKXFrameObjects frameObjects_;
     CKXMotionGrid frameGrid_;
+    CKXPortOptions options_;
+    LabelLayout labelLayout_;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -42,6 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--analysis-every", "0"}, 2,
                         "--analysis-every takes a whole number from 1 to 1000"},
         CommandLineCase{{"--interpolate=1"}, 2, "unknown option --interpolate=1"},
+        CommandLineCase{{"--label-style", "16"}, 2, "--label-style takes a whole number from 0 to 15"},
+        CommandLineCase{{"--label-style=x"}, 2, "--label-style takes"},
+        CommandLineCase{{"--stats=1"}, 2, "unknown option --stats=1"},
         CommandLineCase{{"--no-such-thing"}, 2, "unknown option --no-such-thing"}));
 
 class DemoThreadedRun : public ::testing::Test {
@@ -94,6 +98,30 @@ TEST_F(DemoThreadedRun, AnalysisIntervalAndInterpolationChangeTheFrame) {
     EXPECT_NE(everyFifth, everyFrame);
     EXPECT_NE(interpolated, everyFifth);
     EXPECT_EQ(lastFrame("moved2.png", {"--interpolate", "--analysis-every", "5"}), interpolated);
+}
+
+// Each switch changes the picture, and the stats line is drawn into it by the library.
+TEST_F(DemoThreadedRun, LabelStyleAndStatsReachThePicture) {
+    const std::string dir = freshOutputDir();
+    const std::vector<std::string> common = {"--width", "480", "--height", "270", "--frames",
+                                             "8", "--seed", "109", "--fast", "--png"};
+    std::vector<kxpng::Image> pictures;
+    for (const std::vector<std::string>& extra :
+         std::vector<std::vector<std::string>>{{}, {"--label-style", "3"}, {"--stats"}}) {
+        std::vector<std::string> args = common;
+        args.push_back(dir + "/p.png");
+        args.insert(args.end(), extra.begin(), extra.end());
+        const DemoResult r = runKxdemo(args, dir);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        pictures.push_back(load(dir + "/p.png"));
+    }
+    EXPECT_NE(pictures[1].rgb, pictures[0].rgb) << "--label-style";
+    EXPECT_NE(pictures[2].rgb, pictures[0].rgb) << "--stats";
+    // The line lies along the top: the rest of the picture is the same.
+    const size_t row = static_cast<size_t>(pictures[0].width) * 3;
+    const size_t below = 40 * row;
+    EXPECT_TRUE(std::equal(pictures[0].rgb.begin() + below, pictures[0].rgb.end(),
+                           pictures[2].rgb.begin() + below));
 }
 
 TEST_F(DemoThreadedRun, LogOptionReachesTheLibrary) {

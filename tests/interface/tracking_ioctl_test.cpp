@@ -150,9 +150,16 @@ TEST(TrackingIoctlPorts, NeighbouringCommandsAreNotTracking) {
     ASSERT_EQ(KX_Open(kPort), 1);
     setTracking(kPort, KX_TRACK_INTERPOLATE, 40);
     KX_TRACKING t{sizeof t, 0, 0};
-    for (int command : {0, KX_IOCTL_GET_TRACKING + 1, KX_IOCTL_SET_TRACKING + 0x01000000}) {
-        EXPECT_EQ(KX_Ioctl(kPort, command, &t, sizeof t), 0) << command;
-        EXPECT_EQ(KX_Ioctl(kPort, command, nullptr, 0), 0) << command;
+    // Outside the library's range a command does nothing; inside it, one this library does not
+    // know says so.
+    const struct {
+        int command;
+        int result;
+    } neighbours[] = {{0, 0}, {KX_IOCTL_GET_TRACKING + 1, -3},
+                      {KX_IOCTL_SET_TRACKING + 0x01000000, 0}};
+    for (const auto& n : neighbours) {
+        EXPECT_EQ(KX_Ioctl(kPort, n.command, &t, sizeof t), n.result) << n.command;
+        EXPECT_EQ(KX_Ioctl(kPort, n.command, nullptr, 0), n.result) << n.command;
     }
     EXPECT_EQ(readBack(kPort).flags, KX_TRACK_INTERPOLATE);
     EXPECT_EQ(readBack(kPort).maxGapPts, 40u);

@@ -31,6 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--frames", "0"}, 2, "--frames takes"},
         CommandLineCase{{"--png-every", "3"}, 2, "--png-every takes"},
         CommandLineCase{{"--analysis-every=1001"}, 2, "--analysis-every takes"},
+        CommandLineCase{{"--label-style", "-1"}, 2, "--label-style takes"},
         CommandLineCase{{"--no-such-thing"}, 2, "unknown option --no-such-thing"}));
 
 }  // namespace

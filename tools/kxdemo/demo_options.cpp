@@ -38,6 +38,7 @@ const std::vector<Flag>& flags() {
         {"--no-goods", [](DemoOptions& o) { o.goods = false; }},
         {"--no-motion", [](DemoOptions& o) { o.motion = false; }},
         {"--interpolate", [](DemoOptions& o) { o.interpolate = true; }},
+        {"--stats", [](DemoOptions& o) { o.stats = true; }},
     };
     return table;
 }
@@ -60,6 +61,8 @@ const std::vector<Valued>& valued() {
         {"--log", 0, 255, [](DemoOptions& o, long long v) { o.logOption = static_cast<int>(v); }},
         {"--analysis-every", 1, 1000,
          [](DemoOptions& o, long long v) { o.analysisEvery = static_cast<int>(v); }},
+        {"--label-style", 0, 15,
+         [](DemoOptions& o, long long v) { o.labelStyle = static_cast<uint32_t>(v); }},
     };
     return table;
 }
@@ -88,6 +91,11 @@ window: faces, vehicles, pedestrians, shelf goods and a motion grid.
                           at least N frames ahead of the picture
   --interpolate           boxes move between the reports either side of the frame
                           (KX_TRACK_INTERPOLATE; reports at most 250 ticks apart)
+  --label-style FLAGS     label style bits, added up: 1 a plate behind the text, 2 outlined
+                          text, 4 label columns kept inside the window, 8 label columns kept
+                          apart (e.g. 15; default 0)
+  --stats                 what each draw did, in a line at the top left (drawn by the library
+                          through a second port)
   --png FILE              write the last frame to FILE
   --png-every N DIR       write every Nth frame to DIR/frame-NNNNNN.png
   --log N                 library log option: 1 on, 2 console, 4 ./kestrix.log (e.g. 3)

@@ -22,6 +22,8 @@ struct DemoOptions {
     std::optional<int> lineType;
     std::optional<int> lineWidth;
     std::optional<int> logOption;
+    std::optional<uint32_t> labelStyle;  // KX_LABEL_* bits for KX_IOCTL_SET_LABEL_STYLE
+    bool stats = false;                  // the port's frame stats drawn at the top left
     std::string pngFile;  // the last frame
     int pngEvery = 0;     // every Nth frame into pngDir
     std::string pngDir;

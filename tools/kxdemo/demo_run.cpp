@@ -3,17 +3,20 @@
 #include "host_session.h"
 #include "host_window.h"
 #include "metadata_feed.h"
+#include "stats_line.h"
 #include "street_painter.h"
 
 #include "kestrix.h"
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace {
 
 constexpr int kPort = 1;
+constexpr int kStatsPort = 2;
 
 }  // namespace
 
@@ -32,6 +35,8 @@ int runDemo(const DemoOptions& o) {
         return 1;
     }
     configurePort(kPort, o);
+    std::unique_ptr<StatsLine> stats;
+    if (o.stats) stats = std::make_unique<StatsLine>(kPort, kStatsPort);
 
     const kxscene::Scene scene(o.seed, o.fps, o.ptsRate);
     const StreetPainter painter(scene);
@@ -59,6 +64,9 @@ int runDemo(const DemoOptions& o) {
         window.beginFrame();
         painter.paint(frame, window.width(), window.height());
         KX_Draw_PTS(kPort, window.display(), window.window(), scene.displayPts(frame), frame);
+        if (stats)
+            stats->draw(window.display(), window.window(), window.width(), window.height(),
+                        scene.displayPts(frame), frame);
         if (inSequence) ok = savePicture(window, sequenceName(o.pngDir, frame), "kxdemo");
         if (last && ok) ok = savePicture(window, o.pngFile, "kxdemo");
         window.present();

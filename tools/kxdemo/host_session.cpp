@@ -38,6 +38,18 @@ void configurePort(int port, const DemoOptions& o) {
         KX_TRACKING tracking = {sizeof tracking, KX_TRACK_INTERPOLATE, 0};
         KX_Ioctl(port, KX_IOCTL_SET_TRACKING, &tracking, sizeof tracking);
     }
+    if (o.labelStyle) setLabelStyle(port, *o.labelStyle);
+}
+
+int setLabelStyle(int port, uint32_t flags, std::optional<uint8_t> plateAlpha) {
+    KX_LABEL_STYLE style = {};
+    style.size = sizeof style;
+    // Read first, so that the library's own plate alpha stays unless one is given.
+    const int read = KX_Ioctl(port, KX_IOCTL_GET_LABEL_STYLE, &style, sizeof style);
+    if (read != 0) return read;
+    style.flags = flags;
+    if (plateAlpha) style.plateAlpha = *plateAlpha;
+    return KX_Ioctl(port, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
 }
 
 int analysisLead(const DemoOptions& o) { return std::max(3, o.analysisEvery); }

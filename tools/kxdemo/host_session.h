@@ -7,6 +7,7 @@
 #include "kx_png.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class HostWindow;
@@ -28,6 +29,8 @@ private:
 // Enables objects (and motion unless switched off), hides the classes switched off, sets the
 // line type and width given for both data types, and switches interpolation on when asked.
 void configurePort(int port, const DemoOptions& options);
+// KX_IOCTL_SET_LABEL_STYLE with these flags; the port's plate alpha unless one is given.
+int setLabelStyle(int port, uint32_t flags, std::optional<uint8_t> plateAlpha = std::nullopt);
 
 // How many frames ahead of the picture the analyser runs: 3, or the analysis interval when that
 // is longer, so that the report after a frame is in before the frame is shown.

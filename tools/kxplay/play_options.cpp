@@ -81,6 +81,11 @@ presentation time.
                           the picture, it runs at least N frames ahead
   --interpolate           boxes move between the reports either side of the frame
                           (KX_TRACK_INTERPOLATE; reports at most 250 ticks apart)
+  --label-style FLAGS     label style bits, added up: 1 a plate behind the text, 2 outlined
+                          text, 4 label columns kept inside the window, 8 label columns kept
+                          apart (e.g. 15; default 0)
+  --stats                 what each draw did, in a line at the top left (drawn by the library
+                          through a second port)
   --png FILE              write the last frame drawn to FILE
   --png-every N DIR       write every Nth frame to DIR/frame-NNNNNN.png
   --log N                 library log option: 1 on, 2 console, 4 ./kestrix.log (e.g. 3)

@@ -6,27 +6,30 @@
 #include "host_session.h"
 #include "host_window.h"
 #include "mpv_player.h"
+#include "stats_line.h"
 #include "test_clip.h"
 
 #include "kestrix.h"
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace {
 
 constexpr int kPort = 1;
+constexpr int kStatsPort = 2;
 
 void* glxProcAddress(void*, const char* name) {
     return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 
 // The X window with its GLX context: mpv draws into its default framebuffer, the library is given
-// the display and the window.
+// the display and the window; the --stats line, when asked for, goes over the overlay.
 class WindowSurface : public PlayerSurface {
 public:
-    explicit WindowSurface(HostWindow& window) : window_(window) {}
+    WindowSurface(HostWindow& window, StatsLine* stats) : window_(window), stats_(stats) {}
     int width() const override { return window_.width(); }
     int height() const override { return window_.height(); }
     void drawVideo(MpvPlayer& player) override {
@@ -36,12 +39,16 @@ public:
         unbindVideoState();
         window_.beginFrame();
         KX_Draw_PTS(port, window_.display(), window_.window(), pts, frameNo);
+        if (stats_ != nullptr)
+            stats_->draw(window_.display(), window_.window(), window_.width(), window_.height(),
+                         pts, frameNo);
     }
     kxpng::Image readPixels() override { return window_.readPixels(); }
     void present() override { window_.present(); }
 
 private:
     HostWindow& window_;
+    StatsLine* stats_;
 };
 
 }  // namespace
@@ -76,7 +83,9 @@ int runPlayer(const PlayOptions& o) {
 
     PlayedAnalysis analysis(o, player, kPort);
     analysis.feed.start();
-    WindowSurface surface(window);
+    std::unique_ptr<StatsLine> stats;
+    if (c.stats) stats = std::make_unique<StatsLine>(kPort, kStatsPort);
+    WindowSurface surface(window, stats.get());
     FramePresenter presenter(c, "kxplay", kPort, surface, player, analysis.feed, analysis.clock);
 
     using Clock = std::chrono::steady_clock;

@@ -1,0 +1,102 @@
+// The heavy frame of row 1 drawn on ports whose label style has one flag on (and all four), each
+// port holding the same scene; timed as row 1 is.
+#include "label_style_rows.h"
+
+#include "bench_world.h"
+
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+constexpr int kFirstPort = 400;  // clear of the other rows' ports (1..16, 201..216, 300..303)
+
+struct StyleRow {
+    uint32_t flags;
+    const char* name;
+};
+
+const StyleRow kRows[] = {
+    {KX_LABEL_PLATE, "PLATE"},
+    {KX_LABEL_OUTLINE, "OUTLINE"},
+    {KX_LABEL_KEEP_INSIDE, "KEEP_INSIDE"},
+    {KX_LABEL_APART, "APART"},
+    {KX_LABEL_PLATE | KX_LABEL_OUTLINE | KX_LABEL_KEEP_INSIDE | KX_LABEL_APART, "all four"},
+};
+
+const OverlayPort& styledPort(uint32_t flags) {
+    static std::map<uint32_t, std::unique_ptr<OverlayPort>> ports;
+    auto& port = ports[flags];
+    if (!port) {
+        port = std::make_unique<OverlayPort>(kFirstPort + static_cast<int>(flags),
+                                             benchWorld().scene(1));
+        KX_LABEL_STYLE style = {};
+        style.size = sizeof style;
+        style.flags = flags;
+        style.plateAlpha = 160;
+        KX_Ioctl(port->port(), KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
+    }
+    return *port;
+}
+
+void FrameLabelStyle(benchmark::State& state) {
+    BenchWorld& world = benchWorld();
+    if (!world.ok()) {
+        state.SkipWithError(world.error().c_str());
+        return;
+    }
+    const OverlayPort& port = styledPort(static_cast<uint32_t>(state.range(0)));
+    if (!port.ok()) {
+        state.SkipWithError("KX_Open refused a label style port");
+        return;
+    }
+    port.draw(world.window());  // fonts of this scene built
+    glFinish();
+    for (auto _ : state) {
+        port.draw(world.window());
+        glFinish();
+    }
+}
+
+void styleRows(benchmark::internal::Benchmark* b) {
+    for (const StyleRow& row : kRows) b->Arg(row.flags);
+    // As row 1, so that the ratio compares like with like.
+    b->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(20)->MinTime(0.2);
+}
+BENCHMARK(FrameLabelStyle)->Apply(styleRows);
+
+std::string milliseconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+    return text;
+}
+
+}  // namespace
+
+std::string labelStyleTable(const RunSamples& samples) {
+    const Summary frame = summarize(samples, "Frame/1");
+    std::ostringstream out;
+    out << "| Label style (`KX_IOCTL_SET_LABEL_STYLE`) | Median | Spread (± half IQR) | "
+           "Ratio to row 1, same run |\n"
+        << "|---|---:|---:|---:|\n";
+    for (const StyleRow& row : kRows) {
+        const Summary s = summarize(samples, "FrameLabelStyle/" + std::to_string(row.flags));
+        out << "| " << row.name << " | ";
+        if (!s.present) {
+            out << "not run | | |\n";
+            continue;
+        }
+        char spread[32], ratio[32] = "—";
+        std::snprintf(spread, sizeof spread, "±%.1f%%", s.spread * 50);
+        if (frame.present && frame.median > 0)
+            std::snprintf(ratio, sizeof ratio, "%.2f", s.median / frame.median);
+        out << milliseconds(s.median) << " | " << spread << " | " << ratio << " |\n";
+    }
+    return out.str();
+}

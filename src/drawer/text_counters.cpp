@@ -1,0 +1,6 @@
+#include "drawer/text_counters.h"
+
+TextMakeCounts& threadTextMakeCounts() {
+    thread_local TextMakeCounts counts;
+    return counts;
+}

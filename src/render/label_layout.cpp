@@ -1,0 +1,111 @@
+#include "render/label_layout.h"
+
+#include "kestrix.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Columns set apart keep one pixel between them.
+constexpr float kGap = 1.0f;
+
+bool overlapsHorizontally(const LabelRect& a, const LabelRect& b) {
+    return a.left < b.right && b.left < a.right;
+}
+
+bool overlapsVertically(float top, float bottom, const LabelRect& b) {
+    return top < b.bottom && b.top < bottom;
+}
+
+LabelRect moved(const LabelRect& r, float dx, float dy) {
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+// The offset along one axis that brings [low, high] within [0, limit]; the low end wins when it
+// does not fit.
+float shiftInside(float low, float high, float limit) {
+    if (high > limit) {
+        const float shift = limit - high;
+        return low + shift < 0 ? -low : shift;
+    }
+    return low < 0 ? -low : 0.0f;
+}
+
+}  // namespace
+
+void LabelLayout::beginFrame(uint32_t flags, int32_t windowWidth, int32_t windowHeight) {
+    keepInside_ = (flags & KX_LABEL_KEEP_INSIDE) != 0;
+    apart_ = (flags & KX_LABEL_APART) != 0;
+    width_ = static_cast<float>(windowWidth);
+    height_ = static_cast<float>(windowHeight);
+    placed_.clear();
+}
+
+LabelLayout::Offset LabelLayout::place(const LabelRect& column, float otherSide, float boxBottom) {
+    Offset offset{0.0f, 0.0f};
+    if (keepInside_) offset = keptInside(column, otherSide, boxBottom);
+    if (apart_) {
+        const LabelRect inside = moved(column, offset.dx, offset.dy);
+        offset.dy += apartTop(inside) - inside.top;
+    }
+    try {
+        placed_.push_back(moved(column, offset.dx, offset.dy));
+    } catch (...) {
+        // Out of memory: later columns do not see this one.
+    }
+    return offset;
+}
+
+LabelLayout::Offset LabelLayout::keptInside(const LabelRect& column, float otherSide,
+                                            float boxBottom) const {
+    Offset offset{0.0f, 0.0f};
+    // Past the right edge: the box's left side if the column fits there, else pushed inside.
+    if (column.right > width_ && column.left + otherSide >= 0 && column.right + otherSide <= width_)
+        offset.dx = otherSide;
+    else
+        offset.dx = shiftInside(column.left, column.right, width_);
+    // Past the top: hanging from the box's lower edge upward if it fits, else pushed inside.
+    const float underBox = boxBottom - column.bottom;
+    if (column.top < 0 && fitsVertically(column.top + underBox, column.bottom - column.top))
+        offset.dy = underBox;
+    else
+        offset.dy = shiftInside(column.top, column.bottom, height_);
+    return offset;
+}
+
+bool LabelLayout::fitsVertically(float top, float height) const {
+    return top >= 0 && top + height <= height_;
+}
+
+// The nearest top, upward or downward, at which the column meets no column placed before it;
+// downward on a tie. With KEEP_INSIDE only tops inside the window count, and the column stays
+// where it is when there is none.
+float LabelLayout::apartTop(const LabelRect& column) {
+    near_.clear();
+    for (const LabelRect& other : placed_)
+        if (overlapsHorizontally(column, other)) near_.push_back(&other);
+    const float height = column.bottom - column.top;
+
+    // Sorted by top, one pass finds the first free place below: once a column starts below the
+    // candidate's end, every later one does.
+    std::sort(near_.begin(), near_.end(), [](const LabelRect* a, const LabelRect* b) {
+        return a->top < b->top || (a->top == b->top && a->bottom < b->bottom);
+    });
+    float down = column.top;
+    for (const LabelRect* other : near_)
+        if (overlapsVertically(down, down + height, *other)) down = other->bottom + kGap;
+
+    std::sort(near_.begin(), near_.end(), [](const LabelRect* a, const LabelRect* b) {
+        return a->bottom > b->bottom || (a->bottom == b->bottom && a->top > b->top);
+    });
+    float up = column.top;
+    for (const LabelRect* other : near_)
+        if (overlapsVertically(up, up + height, *other)) up = other->top - kGap - height;
+
+    const bool downOk = !keepInside_ || fitsVertically(down, height);
+    const bool upOk = !keepInside_ || fitsVertically(up, height);
+    if (downOk && (!upOk || down - column.top <= column.top - up)) return down;
+    if (upOk) return up;
+    return column.top;
+}

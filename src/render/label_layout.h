@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A label column's extent in window pixels, y down.
+struct LabelRect {
+    float left, top, right, bottom;
+};
+
+// Where the label columns of one frame go when the port keeps them inside the window
+// (KX_LABEL_KEEP_INSIDE) or apart from each other (KX_LABEL_APART). The port keeps one and starts
+// it again every frame; the columns placed so far are kept in storage reused from frame to frame.
+class LabelLayout {
+public:
+    struct Offset {
+        float dx, dy;
+    };
+
+    // flags: KX_LABEL_* bits; only the placement bits count.
+    void beginFrame(uint32_t flags, int32_t windowWidth, int32_t windowHeight);
+    // Whether columns are placed at all this frame.
+    bool active() const { return keepInside_ || apart_; }
+
+    // The offset that moves `column` where it goes, and the column is kept as placed. `otherSide`
+    // is the horizontal offset that puts the column on the other side of its box; `boxBottom`
+    // the box's lower edge, which the column can hang from instead of its top.
+    Offset place(const LabelRect& column, float otherSide, float boxBottom);
+
+    const std::vector<LabelRect>& placed() const { return placed_; }
+
+private:
+    Offset keptInside(const LabelRect& column, float otherSide, float boxBottom) const;
+    float apartTop(const LabelRect& column);
+    bool fitsVertically(float top, float height) const;
+
+    bool keepInside_ = false;
+    bool apart_ = false;
+    float width_ = 0;
+    float height_ = 0;
+    std::vector<LabelRect> placed_;
+    std::vector<const LabelRect*> near_;  // placed columns that share the column's x range
+};

@@ -1,0 +1,132 @@
+#include "unit/port_options.h"
+
+#include "unit/kx_data_unit.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// The library's range of commands; anything outside it is not ours and does nothing.
+constexpr uint32_t kRangeMask = 0xFFFF0000u;
+constexpr uint32_t kRangeBase = 0x4B580000u;  // "KX"
+
+bool inLibraryRange(int command) {
+    return (static_cast<uint32_t>(command) & kRangeMask) == kRangeBase;
+}
+
+// The caller's record, checked: its size field readable and at least the first version, and the
+// buffer at least that long. The host's buffer need not be aligned, so it is read by copy.
+int checkedRecordSize(const void* data, int length, uint32_t firstVersion, uint32_t* size) {
+    if (data == nullptr || length < static_cast<int>(sizeof(uint32_t))) return kIoctlBadRecord;
+    std::memcpy(size, data, sizeof *size);
+    if (*size < firstVersion || static_cast<uint32_t>(length) < *size) return kIoctlBadRecord;
+    return kIoctlDone;
+}
+
+// Reads the part of the host's record this library knows; the rest of `record` stays zero.
+template <typename Record>
+int readRecord(const void* data, int length, uint32_t firstVersion, Record* record) {
+    uint32_t size = 0;
+    const int status = checkedRecordSize(data, length, firstVersion, &size);
+    if (status != kIoctlDone) return status;
+    *record = Record{};
+    std::memcpy(record, data, std::min<size_t>(size, sizeof *record));
+    return kIoctlDone;
+}
+
+// Writes no more than the host's record holds, and says in its size field how much that was.
+template <typename Record>
+int writeRecord(void* data, int length, uint32_t firstVersion, Record record) {
+    uint32_t size = 0;
+    const int status = checkedRecordSize(data, length, firstVersion, &size);
+    if (status != kIoctlDone) return status;
+    record.size = static_cast<uint32_t>(std::min<size_t>(size, sizeof record));
+    std::memcpy(data, &record, record.size);
+    return kIoctlDone;
+}
+
+int setLabelStyle(CKXPortOptions& options, const void* data, int length) {
+    KX_LABEL_STYLE style;
+    const int status = readRecord(data, length, KX_LABEL_STYLE_SIZE_V1, &style);
+    if (status == kIoctlDone) options.setLabelStyle(style.flags, style.plateAlpha);
+    return status;
+}
+
+int getLabelStyle(const CKXPortOptions& options, void* data, int length) {
+    const LabelStyle current = options.labelStyle();
+    KX_LABEL_STYLE style{};
+    style.flags = current.flags;
+    style.plateAlpha = current.plateAlpha;
+    return writeRecord(data, length, KX_LABEL_STYLE_SIZE_V1, style);
+}
+
+int getFrameStats(const CKXPortOptions& options, void* data, int length) {
+    return writeRecord(data, length, KX_FRAME_STATS_SIZE_V1, options.stats());
+}
+
+}  // namespace
+
+LabelStyle CKXPortOptions::labelStyle() const {
+    const uint32_t packed = style_.load(std::memory_order_relaxed);
+    LabelStyle style;
+    style.flags = packed & 0xFF;
+    style.plateAlpha = static_cast<uint8_t>(packed >> 8);
+    return style;
+}
+
+void CKXPortOptions::setLabelStyle(uint32_t flags, uint8_t plateAlpha) {
+    static_assert(LabelStyle::kKnownFlags <= 0xFF, "the flags fit the low byte");
+    style_.store((flags & LabelStyle::kKnownFlags) | (static_cast<uint32_t>(plateAlpha) << 8),
+                 std::memory_order_relaxed);
+}
+
+void CKXPortOptions::publishStats(const KX_FRAME_STATS& stats) {
+    const uint32_t values[kCounters] = {
+        stats.objectsHeld, stats.objectsDrawn,     stats.objectsTooOld,
+        stats.goodsDrawn,  stats.motionCellsDrawn, stats.lines,
+        stats.glyphs,      stats.fontsBuilt,       stats.glyphsRasterised};
+    // Release stores, not a fence (which ThreadSanitizer cannot follow): a reader that sees any
+    // new value also sees the odd sequence stored before it.
+    const uint32_t start = sequence_.load(std::memory_order_relaxed);
+    sequence_.store(start + 1, std::memory_order_relaxed);
+    for (int i = 0; i < kCounters; ++i) counters_[i].store(values[i], std::memory_order_release);
+    drawNanoseconds_.store(stats.drawNanoseconds, std::memory_order_release);
+    sequence_.store(start + 2, std::memory_order_release);
+}
+
+KX_FRAME_STATS CKXPortOptions::stats() const {
+    uint32_t values[kCounters];
+    uint64_t nanoseconds;
+    uint32_t before, after;
+    do {
+        before = sequence_.load(std::memory_order_acquire);
+        for (int i = 0; i < kCounters; ++i) values[i] = counters_[i].load(std::memory_order_acquire);
+        nanoseconds = drawNanoseconds_.load(std::memory_order_acquire);
+        after = sequence_.load(std::memory_order_relaxed);
+    } while ((before & 1) != 0 || before != after);
+    KX_FRAME_STATS stats{};
+    stats.size = sizeof stats;
+    stats.objectsHeld = values[0];
+    stats.objectsDrawn = values[1];
+    stats.objectsTooOld = values[2];
+    stats.goodsDrawn = values[3];
+    stats.motionCellsDrawn = values[4];
+    stats.lines = values[5];
+    stats.glyphs = values[6];
+    stats.fontsBuilt = values[7];
+    stats.glyphsRasterised = values[8];
+    stats.drawNanoseconds = nanoseconds;
+    return stats;
+}
+
+int runPortIoctl(CKXDataUnit& unit, int command, void* data, int length) {
+    if (!inLibraryRange(command)) return kIoctlDone;
+    switch (static_cast<uint32_t>(command)) {
+        case KX_IOCTL_SET_LABEL_STYLE: return setLabelStyle(unit.options(), data, length);
+        case KX_IOCTL_GET_LABEL_STYLE: return getLabelStyle(unit.options(), data, length);
+        case KX_IOCTL_GET_FRAME_STATS: return getFrameStats(unit.options(), data, length);
+        default: return kIoctlUnknownCommand;
+    }
+}

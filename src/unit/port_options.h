@@ -1,0 +1,55 @@
+#pragma once
+
+#include "kestrix.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CKXDataUnit;
+
+// The label style a draw reads, taken once per frame.
+struct LabelStyle {
+    static constexpr uint32_t kKnownFlags =
+        KX_LABEL_PLATE | KX_LABEL_OUTLINE | KX_LABEL_KEEP_INSIDE | KX_LABEL_APART;
+    static constexpr uint8_t kDefaultPlateAlpha = 160;
+
+    uint32_t flags = 0;
+    uint8_t plateAlpha = kDefaultPlateAlpha;
+
+    bool has(uint32_t flag) const { return (flags & flag) != 0; }
+};
+
+// A port's options set through KX_Ioctl, and what its last draw did. Hosts set the style from any
+// thread while the draw thread reads it, and read the stats while the draw thread writes them:
+// neither takes a lock, so the draw path waits for no one.
+class CKXPortOptions {
+public:
+    LabelStyle labelStyle() const;
+    // Unknown flag bits are dropped.
+    void setLabelStyle(uint32_t flags, uint8_t plateAlpha);
+
+    // Called by the draw thread only, once per draw. `stats.size` is ignored.
+    void publishStats(const KX_FRAME_STATS& stats);
+    // The last published stats, never a mix of two draws; size set to the whole record.
+    KX_FRAME_STATS stats() const;
+
+private:
+    static constexpr int kCounters = 9;  // objectsHeld .. glyphsRasterised
+
+    // Flags in the low 8 bits, the plate's alpha above: one store sets both.
+    std::atomic<uint32_t> style_{static_cast<uint32_t>(LabelStyle::kDefaultPlateAlpha) << 8};
+    // A sequence lock: odd while the draw thread writes, readers retry until they read one even
+    // value on both sides of their copy.
+    std::atomic<uint32_t> sequence_{0};
+    std::atomic<uint32_t> counters_[kCounters] = {};
+    std::atomic<uint64_t> drawNanoseconds_{0};
+};
+
+// Statuses of KX_Ioctl besides the port's -1.
+constexpr int kIoctlDone = 0;
+constexpr int kIoctlBadRecord = -2;
+constexpr int kIoctlUnknownCommand = -3;
+
+// KX_Ioctl of an open port. The one place where commands are told apart: a new command is a case
+// here and a record in kestrix.h.
+int runPortIoctl(CKXDataUnit& unit, int command, void* data, int length);
