@@ -14,8 +14,12 @@ constexpr uint32_t kFrame = 4;
 
 }  // namespace
 
-HostScene::HostScene(int port) : port_(port) {
+HostScene::HostScene(int port, uint32_t labelStyle) : port_(port) {
     KX_Open(port_);
+    if (labelStyle != 0) {
+        KX_LABEL_STYLE style = {sizeof style, labelStyle, 160, {0, 0, 0}};
+        KX_Ioctl(port_, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
+    }
     KX_SetEnable(port_, KX_DATATYPE_INTL, 1);
     KX_SetEnable(port_, KX_DATATYPE_MOTION, 1);
     const kxscene::Scene scene(kSeed);
@@ -50,11 +54,11 @@ std::vector<std::pair<int, int>> sceneBoxCorners(int width, int height) {
     return corners;
 }
 
-Picture fixedFunctionPicture(int width, int height, int port) {
+Picture fixedFunctionPicture(int width, int height, int port, uint32_t labelStyle, float grey) {
     GlxHost host(width, height, HostProfile::Compatibility);
     if (!host.ok()) return {};
-    HostScene scene(port);
-    glClearColor(0, 0, 0, 1);
+    HostScene scene(port, labelStyle);
+    glClearColor(grey, grey, grey, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     scene.draw(host.display(), host.window());
     Picture picture = readPicture(width, height, true);

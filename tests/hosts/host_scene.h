@@ -10,7 +10,8 @@
 // goods, a motion grid) on a port of its own, open while this lives.
 class HostScene {
 public:
-    explicit HostScene(int port);
+    // `labelStyle`: KX_LABEL_* flags set on the port (0: none sent).
+    explicit HostScene(int port, uint32_t labelStyle = 0);
     ~HostScene();
     HostScene(const HostScene&) = delete;
     HostScene& operator=(const HostScene&) = delete;
@@ -30,7 +31,9 @@ std::vector<std::pair<int, int>> sceneBoxCorners(int width, int height);
 
 // The fixed-function picture of the scene: a GLX compatibility context with the host's
 // projection, on a fresh port, in an X window of this size.
-Picture fixedFunctionPicture(int width, int height, int port);
+// `grey`: the level the window is cleared to first (plates and outlines are dark).
+Picture fixedFunctionPicture(int width, int height, int port, uint32_t labelStyle = 0,
+                             float grey = 0.0f);
 
 struct PictureDifference {
     int differing = 0;  // pixels where some channel differs by more than the tolerance

@@ -6,6 +6,7 @@
 // picture is the fixed-function one exactly, the ES one and the framebuffer's differ in a handful
 // of glyph edge pixels by one step of 255.
 #include "host_scene.h"
+#include "kestrix.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,12 @@ struct HostResult {
     int status = -1;
 };
 
-void expectLikeFixedFunction(const HostResult& result, const char* name, int port) {
+void expectLikeFixedFunction(const HostResult& result, const char* name, int port,
+                             uint32_t labelStyle = 0, float grey = 0.0f) {
     ASSERT_TRUE(result.error.empty()) << result.error;
     EXPECT_EQ(result.status, 0);
-    const Picture reference =
-        fixedFunctionPicture(result.picture.width, result.picture.height, port);
+    const Picture reference = fixedFunctionPicture(result.picture.width, result.picture.height,
+                                                   port, labelStyle, grey);
     ASSERT_GT(litCount(reference), 1000) << "the reference picture shows no overlay";
     savePicture(result.picture, name);
     savePicture(reference, std::string(name) + "_reference");
@@ -53,6 +55,25 @@ TEST(Hosts, GlxCoreProfileDrawsTheFixedFunctionPicture) {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
     expectLikeFixedFunction(result, "glx_core", 21);
+}
+
+// Plates, outlines and moved label columns: the programmable backend's blended fills and outline
+// glyphs as the fixed-function ones, over grey, where the dark plates and outlines show.
+constexpr float kGrey = 0.5f;
+TEST(Hosts, GlxCoreProfileDrawsEveryLabelStyleAsFixedFunctionDoes) {
+    const uint32_t style = KX_LABEL_PLATE | KX_LABEL_OUTLINE | KX_LABEL_KEEP_INSIDE | KX_LABEL_APART;
+    HostResult result;
+    {
+        GlxHost host(kWidth, kHeight, HostProfile::Core33);
+        ASSERT_TRUE(host.ok()) << host.error();
+        HostScene scene(22, style);
+        glClearColor(kGrey, kGrey, kGrey, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        result.status = scene.draw(host.display(), host.window());
+        result.picture = readPicture(kWidth, kHeight, true);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    expectLikeFixedFunction(result, "glx_core_label_style", 23, style, kGrey);
 }
 
 // The drawing area is the host's viewport over its framebuffer, not the window.
