@@ -33,14 +33,24 @@ void drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style, int32_t
     const int32_t cellWidth = kMotionSpace / cols;
     const int32_t cellHeight = kMotionSpace / rows;
     const RECT_BOLDER_TYPE border = style.lineType == 1 ? RECT_BOLDER_CORNER : RECT_BOLDER_FULL;
-    for (int32_t row = 0; row < rows; ++row) {
+    int64_t outlined = 0;
+    bool beyondLimit = false;
+    for (int32_t row = 0; row < rows && !beyondLimit; ++row) {
         const uint8_t* rowCells = cells + static_cast<size_t>(row) * cols;
         for (int32_t col = 0; col < cols; ++col) {
             if (rowCells[col] != 1) continue;
+            if (outlined == kMaxOutlinedCells) {
+                beyondLimit = true;
+                break;
+            }
+            ++outlined;
             drawer.DrawRectangleEx(cellRect(row, col, cellWidth, cellHeight, sx, sy), border,
                                    style.lineWidth / 2);
         }
     }
+    if (beyondLimit)
+        OS_OutputDebugString("Warn | Moving cells beyond the first %lld not outlined.\n",
+                             static_cast<long long>(kMaxOutlinedCells));
 
     drawer.SetDrawPen(saved);
     drawer.DestroyDrawPen(pen);
