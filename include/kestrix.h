@@ -37,8 +37,8 @@
  *   A frame outlines at most 262144 (512 x 512) moving cells of its grid, the first in row order,
  *   with a log line when more are moving: its lines stay within about 40 MiB until submitted.
  *   For the whole process, glyph bitmaps stay within 32 MiB (least recently used pixel sizes go
- *   first), and each OpenGL context's glyph textures mirror no more than those, plus what a single
- *   frame's text adds before the next label is laid out.
+ *   first) plus the fonts of the frames being drawn at that moment, which stay until those frames
+ *   are submitted; each OpenGL context's glyph textures mirror no more than those.
  *
  * OpenGL state
  *   A draw records the frame's lines and glyphs first and makes every OpenGL call at its end, in a

@@ -1,6 +1,8 @@
 #include "drawer/linux_drawer.h"
 
 #include "drawer/pixel_truncation.h"
+#include "drawer/text_font_cache.h"
+#include "drawer/text_lock.h"
 #include "drawer/x_window_size.h"
 
 #include <GL/gl.h>
@@ -19,11 +21,13 @@ constexpr int32_t kMaxPolyLinePoints = 50;
 // A failed allocation throws here; CreateDrawer turns it into a null drawer.
 CLinuxDrawer::CLinuxDrawer() : backend_(makeFixedFunctionBackend()) {
     sparePens_.reserve(kSparePens);
+    frameFonts_.reserve(CKXTextFontCache::kMaxFonts);
     pCurPen = new __KX_PEN{kPenWidth, {0.0f, 0.0f, 0.0f}};
     SetDrawPen(nullptr);
 }
 
 CLinuxDrawer::~CLinuxDrawer() {
+    releaseFrameFonts();
     for (__KX_PEN* pen : sparePens_) delete pen;
     delete pCurPen;
     pCurPen = nullptr;
@@ -32,7 +36,7 @@ CLinuxDrawer::~CLinuxDrawer() {
 void CLinuxDrawer::SetupDrawer(void* display, void* window) {
     // An unreadable window gives 0 x 0 for this frame rather than a stale size.
     if (queryWindowSize(display, window, &nWidth, &nHeight)) bSetUp = true;
-    list_.clear();
+    clearRecorded();
     glDisable(kTextureRectangle);
 }
 
@@ -44,7 +48,26 @@ void CLinuxDrawer::CleanDrawer() {
 
 void CLinuxDrawer::submitRecorded() {
     backend_->submit(list_);
+    clearRecorded();
+}
+
+void CLinuxDrawer::clearRecorded() {
     list_.clear();
+    releaseFrameFonts();
+}
+
+void CLinuxDrawer::holdForFrame(CKXRecordingFont* font) {
+    for (const CKXRecordingFont* held : frameFonts_)
+        if (held == font) return;
+    frameFonts_.push_back(font);  // may throw: then the text is not drawn
+    textFontCache().pin(font);
+}
+
+void CLinuxDrawer::releaseFrameFonts() {
+    if (frameFonts_.empty()) return;
+    ZR_Guard guard(&textLock());
+    for (CKXRecordingFont* font : frameFonts_) textFontCache().unpin(font);
+    frameFonts_.clear();
 }
 
 void CLinuxDrawer::GetDrawClientRect(void*, __KX_RECT*) {}
