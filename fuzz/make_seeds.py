@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the hand-made seeds of the fuzz corpus, one file per scenario, in the byte format that
-fuzz/harness reads (see intl_input_harness.cpp, motion_input_harness.cpp and
-api_sequence_harness.cpp). Run from anywhere; the fuzzers' own finds are merged into the same
-folders by KESTRIX_FUZZ_MERGE=1 scripts/fuzz."""
+"""Writes the hand-made seeds of the fuzz corpus, one file per scenario, in the byte formats that
+fuzz/harness reads: the input targets' shared format (fuzz_session.cpp, intl_records.cpp,
+motion_records.cpp), api_sequence_harness.cpp and gl_submit_harness.cpp. The object seeds serve
+intl_input and object_store, the motion seeds motion_input and motion_store. Run from anywhere;
+the fuzzers' own finds are merged into the same folders by KESTRIX_FUZZ_MERGE=1 scripts/fuzz."""
 import os
 import struct
 
@@ -13,17 +14,35 @@ CLASS = {"face": 0, "traffic": 1, "body": 2, "goods": 3}
 NEAR = 32          # a stamp byte that gives the base itself
 EXACT = 0          # HostBuffer layout byte: the whole buffer, aligned
 MEASURE = {"zero": 0, "half": 1, "nan": 4, "inf": 5, "-inf": 6, "max": 7}
+WINDOW = {"320x240": 0, "1920x1080": 3, "1024x768": 4, "4096x2160": 5, "1x1": 6, "0x0": 7}
+EXTREME_STAMP = {0: 0, 1: 1, 65535: 2, 65536: 3, 0x7FFFFFFF: 4, 0x80000000: 5, 0xFFFFFFFE: 6,
+                 0xFFFFFFFF: 7}
+EXTREME_SIZE = {-1: 0, "min": 1, "max": 2, 8192: 3, 8193: 4, 65536: 5, 46341: 6, 32768: 7,
+                1000: 8, 100: 9, -8192: 10, 256: 11, 64: 12, 2: 13, 1: 14, 0: 15}
 
 
 def u32(value):
     return struct.pack("<I", value & 0xFFFFFFFF)
 
 
+def stamp(value=None):
+    """The base itself, an extreme of the table, or any 32-bit value."""
+    if value is None:
+        return bytes([NEAR])
+    if value in EXTREME_STAMP:
+        return bytes([0xE0, EXTREME_STAMP[value]])
+    return bytes([0xF0]) + u32(value)
+
+
 def placement(colour=0x00FF00, cx=117, cy=117, hw=40, hh=40):
     return u32(colour) + bytes([cx, cy, hw, hh])
 
 
-def name(text=b"", fill=None):
+def name(text=b"", fill=None, cjk_from=None):
+    """fill: a pattern repeated over the field (0 conversions, 1 a CJK character, 2 "A", 3 0xFF);
+    cjk_from: consecutive CJK characters from 0x4E00 + 80 x cjk_from."""
+    if cjk_from is not None:
+        return bytes([2 + 4 * 4, cjk_from])
     if fill is not None:
         return bytes([2 + 4 * fill])
     if not text:
@@ -31,40 +50,54 @@ def name(text=b"", fill=None):
     return bytes([1, len(text) - 1]) + bytes(c - 0x20 for c in text)
 
 
-def payload(kind, mask=0x02, mask_ex=0, measure="half", label=b"", fill=None, null=False):
+def payload(kind, mask=0x02, mask_ex=0, measure="half", label=b"", fill=None, cjk_from=None,
+            null=False, hh=40):
     if null:
         return bytes([0])
-    m = MEASURE[measure]
+    m = bytes([0, MEASURE[measure]])  # a choice byte below 0xF0, then the table's index
+    place = placement(hh=hh)
+    label = name(label, fill, cjk_from)
     if kind == "face":
-        return (bytes([1]) + placement() + u32(17) + bytes([200, 100, mask, mask_ex])
-                + bytes([m] * 4) + struct.pack("<h", -1) + bytes([m, m]) + name(label, fill))
+        return (bytes([1]) + place + u32(17) + bytes([200, 100, mask, mask_ex]) + m * 4
+                + struct.pack("<h", -1) + m * 2 + label)
     if kind == "traffic":
-        return bytes([1]) + placement() + u32(4) + bytes([mask, 7])
+        return bytes([1]) + place + u32(4) + bytes([mask, 7])
     if kind == "body":
-        return bytes([1]) + placement() + u32(5) + bytes([m, mask])
-    return bytes([1]) + placement() + u32(6) + bytes([mask]) + name(label, fill)
+        return bytes([1]) + place + u32(5) + m + bytes([mask])
+    return bytes([1]) + place + u32(6) + bytes([mask]) + label
 
 
-def record(kind, object_id, **fields):
-    return bytes([CLASS[kind], object_id, NEAR, NEAR, 0]) + u32(0) + payload(kind, **fields)
+def record(kind, object_id, frame=None, pts=None, **fields):
+    return (bytes([CLASS[kind], object_id]) + stamp(frame) + stamp(pts) + bytes([0]) + u32(0)
+            + payload(kind, **fields))
 
 
-def intl_input(records, step=1, layout=EXACT):
-    return (bytes([OP_INPUT, step, len(records)]) + b"".join(records)
-            + bytes([NEAR, 1, layout]))
+def intl_input(records, step=1, layout=EXACT, frame=None):
+    return (bytes([OP_INPUT, step, len(records)]) + b"".join(records) + stamp(frame)
+            + bytes([1, layout]))
+
+
+def size(value):
+    """A grid size: up to 16 the size itself, otherwise an extreme of the table."""
+    if isinstance(value, int) and 0 <= value <= 16:
+        return bytes([value])
+    return bytes([0xC0, EXTREME_SIZE[value]])
 
 
 def grid(rows, cols, seed=0, null=False, sized=True):
-    """rows and cols are size bytes: below 0xC0 the size itself, from 0xC0 on an extreme."""
     cells = bytes([seed, 1]) if sized and not null else b""
-    return bytes([NEAR, NEAR, rows, cols, 0 if null else 1]) + cells
+    return stamp() + stamp() + size(rows) + size(cols) + bytes([0 if null else 1]) + cells
 
 
 def motion_input(grids, step=1, layout=EXACT):
-    return bytes([OP_INPUT, step, len(grids)]) + b"".join(grids) + bytes([NEAR, 1, layout])
+    return bytes([OP_INPUT, step, len(grids)]) + b"".join(grids) + stamp() + bytes([1, layout])
 
 
-DRAW = bytes([OP_DRAW, NEAR, NEAR])
+def draw(window="320x240", frame=None, pts=None):
+    return bytes([OP_DRAW]) + stamp(frame) + stamp(pts) + bytes([WINDOW[window]])
+
+
+DRAW = draw()
 
 INTL = {
     "face-box-and-labels": intl_input([record("face", 1, mask=0xFF, mask_ex=0x03,
@@ -73,6 +106,9 @@ INTL = {
                                      record("body", 3), record("goods", 4)]) + DRAW,
     "goods-batch": intl_input([record("goods", 1, mask=0x0B, label=b"box"),
                                record("face", 2)]) + DRAW,
+    "goods-batch-in-two-inputs": b"".join(
+        intl_input([record("goods", 1, mask=0x07, label=b"tea"), record("body", 2)], step=0)
+        for _ in range(2)) + DRAW,
     "names-filling-their-fields": intl_input([record("face", 1, mask_ex=1, fill=0),
                                               record("goods", 2, mask=0x08, fill=1)]) + DRAW,
     "non-finite-measures": intl_input([record("face", 1, mask=0xFD, mask_ex=2, measure="nan"),
@@ -81,22 +117,88 @@ INTL = {
                                  record("traffic", 3, null=True)]) + DRAW,
     "history-ageing": b"".join(intl_input([record("traffic", 1)], step=0xF3) + DRAW
                                for _ in range(4)),
-    "misaligned-buffer": intl_input([record("traffic", 1)], layout=1) + bytes([5]) + DRAW,
+    "misaligned-buffer": intl_input([record("traffic", 1)], layout=4) + DRAW,
+    "short-buffer": intl_input([record("traffic", 1)], layout=1) + bytes([5]) + DRAW,
     "settings-and-reset": intl_input([record("body", 1)]) + bytes([OP_SETTING, 2, 0]) + DRAW
                           + bytes([OP_DROP, 0]) + DRAW,
+    "full-hd-labels": intl_input([record("face", i, mask=0xFF, mask_ex=0x03, label=b"Bo",
+                                         hh=h) for i, h in enumerate((20, 60, 120))])
+                      + draw("1920x1080"),
+    "cjk-names-in-4k": intl_input([record("face", i, mask=0x02, mask_ex=0x01, cjk_from=10 * i)
+                                   for i in range(8)]) + draw("4096x2160"),
+    "windows-of-no-pixels": intl_input([record("face", 1, mask=0xFF, mask_ex=0x03)])
+                            + draw("0x0") + draw("1x1"),
+    "stamps-beyond-16-bits": intl_input([record("face", 1, pts=0xFFFEFFFF),
+                                         record("body", 2, pts=65536)])
+                             + draw(pts=0xFFFFFFFF) + draw(pts=0),
 }
 
 MOTION = {
     "two-by-two": motion_input([grid(2, 2)]) + DRAW,
     "sixteen-square": motion_input([grid(16, 16, seed=3)]) + DRAW,
-    "empty-and-negative": motion_input([grid(0, 4, sized=False), grid(0xC0, 3, sized=False),
-                                         grid(3, 0xC1, sized=False)]) + DRAW,
-    "overflowing-size": motion_input([grid(0xC6, 0xC6, sized=False),
-                                       grid(0xC7, 0xC2, sized=False)]) + DRAW,
+    "empty-and-negative": motion_input([grid(0, 4, sized=False), grid(-1, 3, sized=False),
+                                         grid(3, -8192, sized=False)]) + DRAW,
+    "overflowing-size": motion_input([grid(46341, 46341, sized=False),
+                                       grid(32768, "max", sized=False)]) + DRAW,
+    "finer-than-the-analysis-space": motion_input([grid(8193, 1, sized=False),
+                                                    grid(1, 8192)]) + DRAW,
     "null-cells": motion_input([grid(3, 3, null=True), grid(1, 1)]) + DRAW,
     "list-limit": b"".join(motion_input([grid(1, 1)]) for _ in range(12)) + DRAW,
     "ageing": b"".join(motion_input([grid(2, 1)], step=0xF2) + DRAW for _ in range(3)),
     "corner-marks": bytes([OP_SETTING, 2, 1]) + motion_input([grid(4, 4, seed=1)]) + DRAW,
+    "full-hd-window": motion_input([grid(100, 64, seed=2)]) + draw("1920x1080"),
+}
+
+# motion_large takes grids up to the analysis space; each of these is costly on purpose.
+MOTION_LARGE = {
+    "thousand-square": motion_input([grid(1000, 1000, seed=1)]) + draw("1920x1080"),
+    "two-large-grids": motion_input([grid(8192, 256, seed=2), grid(256, 8192, seed=4)]) + DRAW,
+}
+
+
+# gl_submit: the host state bits, then calls, each an operation byte and its own bytes.
+G_LINE, G_POLYLINE, G_RECT, G_RECT_EX, G_STRING, G_PEN = range(6)
+COORD = {0: 0, 1: 1, 5: 2, 37: 3, 100: 4, 160: 5, 239: 6, 319: 7, 320: 8, -1: 9, -50: 10,
+         1000: 11, 1e5: 12, -1e5: 13, 3e9: 14, -3e9: 15}
+FONT_SIZE = {15: 0, 20: 1, 27: 2, 54: 3, 12: 4, 0: 5, -1: 6, 1: 7, 100: 8, 300: 9, 1000: 10,
+             5440: 11}
+GL_TEXT = {"ID=1234": 0, "name": 1, "celsius": 2, "": 3, "conversions": 4, "score": 5,
+           "invalid": 6, "space": 7}
+LABEL_OUTLINE = [(37, 37), (160, 37), (160, 100), (37, 100), (37, 37)]
+
+
+def points(pairs):
+    return b"".join(bytes([COORD[x], COORD[y]]) for x, y in pairs)
+
+
+def gl_string(text, outline=LABEL_OUTLINE, font_size=27, rgb=(255, 0, 0)):
+    """text: a key of GL_TEXT, or a list of CJK code points."""
+    if isinstance(text, str):
+        head = bytes([0, GL_TEXT[text]])
+    else:
+        head = bytes([0xE0, 3 * len(text)]) + b"".join(
+            struct.pack("<H", code - 0x4E00) for code in text)
+    return (bytes([G_STRING]) + head + bytes([len(outline) - 2]) + points(outline) + bytes(rgb)
+            + bytes([FONT_SIZE[font_size]]))
+
+
+def gl_pen(width=3, rgb=(0, 255, 0)):
+    """Makes and selects a pen; bytes([G_PEN, 0]) destroys the last one made."""
+    return bytes([G_PEN, 1, width]) + bytes(rgb)
+
+
+GL_SUBMIT = {
+    "label-box-and-line": bytes([0]) + gl_string("ID=1234")
+                          + bytes([G_RECT_EX]) + points([(37, 100), (160, 37)]) + bytes([1, 3])
+                          + bytes([G_LINE]) + points([(0, 0), (319, 239)]),
+    "pens-and-shapes": bytes([0]) + gl_pen() + bytes([G_POLYLINE, 4])
+                       + points([(1, 1), (100, 5), (160, 239), (1, 1)])
+                       + bytes([G_RECT]) + points([(5, 100), (100, 5)]) + bytes([1])
+                       + bytes([G_PEN, 0]),
+    "host-state-all-set": bytes([0x7F]) + gl_string("name", font_size=54)
+                          + gl_string("celsius", font_size=100),
+    "text-far-outside": bytes([0]) + gl_string("score", [(3e9, -3e9), (-3e9, 3e9)], 20)
+                        + gl_string("invalid", [(1e5, 1), (1e5, 1)], 15),
 }
 
 
@@ -233,8 +335,30 @@ API = {
 }
 
 
-def write(target, seeds):
-    folder = os.path.join(HERE, "corpus", target)
+# Hand-made inputs that made a fuzzer fail before the fault was fixed, for fuzz/regressions/.
+REGRESSIONS = {
+    # A stamp one period below a drawn PTS near the top of the 32-bit range matches it; the sums
+    # of the wrap-around test overflowed there.
+    "object_store": {
+        "pts-one-period-apart-near-the-top": intl_input([record("face", 1, pts=0xFFFEFFFF)])
+                                             + draw(pts=0xFFFFFFFF),
+    },
+    # Every cell of a grid as fine as the analysis space moving: 268 million lines for one frame.
+    "motion_large": {
+        "every-cell-of-the-analysis-space-moving": motion_input([grid(8192, 8192, seed=0)]) + DRAW,
+    },
+    # A label, glyphs of 1700 pixels that take the bitmaps beyond their bound in one frame, and a
+    # label that asks for a font again once they are: the first label's pages were released.
+    "gl_submit": {
+        "glyph-pages-released-within-a-frame": bytes([0]) + gl_string("ID=1234")
+        + b"".join(gl_string([0x4E00 + 4 * k + i for i in range(4)], font_size=5440)
+                   for k in range(3)) + gl_string("score"),
+    },
+}
+
+
+def write(target, seeds, folder="corpus"):
+    folder = os.path.join(HERE, folder, target)
     os.makedirs(folder, exist_ok=True)
     for seed_name, data in seeds.items():
         with open(os.path.join(folder, seed_name), "wb") as out:
@@ -243,5 +367,11 @@ def write(target, seeds):
 
 if __name__ == "__main__":
     write("intl_input", INTL)
+    write("object_store", INTL)
     write("motion_input", MOTION)
+    write("motion_store", MOTION)
+    write("motion_large", MOTION_LARGE)
     write("api_sequence", API)
+    write("gl_submit", GL_SUBMIT)
+    for target, inputs in REGRESSIONS.items():
+        write(target, inputs, "regressions")

@@ -1,7 +1,6 @@
-#include "fuzz_window.h"
 #include "harness/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    runMotionInput(data, size, fuzzDrawTarget());
+    runMotionInput(data, size);
     return 0;
 }

@@ -36,9 +36,11 @@
  *   - 100 goods batches of at most 1024 records (at most 660 bytes each): about 64 MiB.
  *   - 10 motion grids of at most 8192 x 8192 cells of one byte: 640 MiB; a grid as fine as the
  *     analysis space is the only way to reach it.
+ *   A frame outlines at most 262144 (512 x 512) moving cells of its grid, the first in row order,
+ *   with a log line when more are moving: its lines stay within about 40 MiB until submitted.
  *   For the whole process, glyph bitmaps stay within 32 MiB (least recently used pixel sizes go
- *   first), and each OpenGL context's glyph textures mirror no more than those, plus what a single
- *   frame's text adds before the next label is laid out.
+ *   first) plus the fonts of the frames being drawn at that moment, which stay until those frames
+ *   are submitted; each OpenGL context's glyph textures mirror no more than those.
  *
  * OpenGL state
  *   A draw records the frame's lines and glyphs first and makes every OpenGL call at its end, in a

@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include "fuzz_reader.h"
 #include "kestrix.h"
 
 #include <cfloat>

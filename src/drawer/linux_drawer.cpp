@@ -2,6 +2,8 @@
 
 #include "drawer/context_resources.h"
 #include "drawer/pixel_truncation.h"
+#include "drawer/text_font_cache.h"
+#include "drawer/text_lock.h"
 #include "drawer/x_window_size.h"
 #include "log/os_log.h"
 
@@ -19,11 +21,13 @@ constexpr int32_t kMaxPolyLinePoints = 50;
 // A failed allocation throws here; CreateDrawer turns it into a null drawer.
 CLinuxDrawer::CLinuxDrawer() : fixedFunction_(makeFixedFunctionBackend()) {
     sparePens_.reserve(kSparePens);
+    frameFonts_.reserve(CKXTextFontCache::kMaxFonts);
     pCurPen = new __KX_PEN{kPenWidth, {0.0f, 0.0f, 0.0f}};
     SetDrawPen(nullptr);
 }
 
 CLinuxDrawer::~CLinuxDrawer() {
+    releaseFrameFonts();
     for (__KX_PEN* pen : sparePens_) delete pen;
     delete pCurPen;
     pCurPen = nullptr;
@@ -52,7 +56,7 @@ bool viewportSize(int32_t* width, int32_t* height) {
 // The first GL call of a frame comes after the check for a current context: without one, a GL
 // call may crash or end the host in the GL loader.
 void CLinuxDrawer::SetupDrawer(void* display, void* window) {
-    list_.clear();
+    clearRecorded();
     textStyle_ = TextStyle{};
     submitted_ = DrawCounts{};
     madeBefore_ = threadTextMakeCounts();
@@ -116,7 +120,26 @@ void CLinuxDrawer::submitRecorded() {
             backend->submit(list_, *context, area);
         }
     }
+    clearRecorded();
+}
+
+void CLinuxDrawer::clearRecorded() {
     list_.clear();
+    releaseFrameFonts();
+}
+
+void CLinuxDrawer::holdForFrame(CKXRecordingFont* font) {
+    for (const CKXRecordingFont* held : frameFonts_)
+        if (held == font) return;
+    frameFonts_.push_back(font);  // may throw: then the text is not drawn
+    textFontCache().pin(font);
+}
+
+void CLinuxDrawer::releaseFrameFonts() {
+    if (frameFonts_.empty()) return;
+    ZR_Guard guard(&textLock());
+    for (CKXRecordingFont* font : frameFonts_) textFontCache().unpin(font);
+    frameFonts_.clear();
 }
 
 DrawCounts CLinuxDrawer::FrameCounts() const {

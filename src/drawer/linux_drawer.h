@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class CKXRecordingFont;
 class FTFont;
 
 // Records a frame's lines and glyphs into a draw list and hands it at CleanDrawer to the OpenGL
@@ -69,11 +70,18 @@ public:
     bool bSetUp = false;
 
 private:
+    // The frame's glyphs sample the pages of these fonts: pinned in the font cache until the frame
+    // is submitted or dropped.
+    void holdForFrame(CKXRecordingFont* font);
+    void releaseFrameFonts();
+    void clearRecorded();
+
     static constexpr size_t kSparePens = 8;
     std::vector<__KX_PEN*> sparePens_;
 
     IDrawBackend* backendFor(GlBackendKind kind);
 
+    std::vector<CKXRecordingFont*> frameFonts_;
     CKXDrawList list_;
     DrawArea area_;
     std::unique_ptr<IDrawBackend> fixedFunction_;

@@ -22,7 +22,7 @@ CKXTextFontCache::~CKXTextFontCache() {
 }
 
 CKXRecordingFont* CKXTextFontCache::fontFor(int32_t pixelSize) {
-    if (glyphAtlas().bytes() > kMaxGlyphBytes) trimGlyphs(pixelSize);
+    trim(kMaxFonts, pixelSize);
     for (Entry& entry : entries_) {
         if (entry.pixelSize == pixelSize) {
             entry.lastUse = ++clock_;
@@ -32,33 +32,42 @@ CKXRecordingFont* CKXTextFontCache::fontFor(int32_t pixelSize) {
     return build(pixelSize);
 }
 
+void CKXTextFontCache::pin(CKXRecordingFont* font) {
+    for (Entry& entry : entries_)
+        if (entry.font == font) ++entry.pins;
+}
+
+void CKXTextFontCache::unpin(CKXRecordingFont* font) {
+    for (Entry& entry : entries_)
+        if (entry.font == font && entry.pins > 0) --entry.pins;
+}
+
 CKXRecordingFont* CKXTextFontCache::build(int32_t pixelSize) {
-    if (entries_.size() >= kMaxFonts) evictLeastRecentlyUsed();
+    trim(kMaxFonts - 1, pixelSize);
     entries_.reserve(entries_.size() + 1);  // may throw before the font exists
     FTFont* font = makeTextFont(pixelSize, false);
     if (font == nullptr) return nullptr;
     auto* recording = static_cast<CKXRecordingFont*>(font);
-    entries_.push_back({pixelSize, recording, ++clock_});
+    entries_.push_back({pixelSize, recording, ++clock_, 0});
     ++threadTextMakeCounts().fontsBuilt;
     return recording;
 }
 
-void CKXTextFontCache::evictLeastRecentlyUsed() {
-    auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                   [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
-    if (oldest == entries_.end()) return;
-    delete oldest->font;
-    entries_.erase(oldest);
-}
-
-void CKXTextFontCache::trimGlyphs(int32_t keep) {
-    while (glyphAtlas().bytes() > kMaxGlyphBytes && !entries_.empty()) {
+void CKXTextFontCache::trim(size_t fonts, int32_t keep) {
+    for (;;) {
+        const bool overBytes = glyphAtlas().bytes() > kMaxGlyphBytes;
+        if (!overBytes && entries_.size() <= fonts) return;
         auto victim = entries_.end();
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->pixelSize == keep) continue;
+            if (it->pins != 0 || it->pixelSize == keep) continue;
             if (victim == entries_.end() || it->lastUse < victim->lastUse) victim = it;
         }
-        if (victim == entries_.end()) victim = entries_.begin();  // only `keep` is left
+        if (victim == entries_.end() && overBytes) {  // only `keep` can go
+            victim = std::find_if(entries_.begin(), entries_.end(), [keep](const Entry& e) {
+                return e.pixelSize == keep && e.pins == 0;
+            });
+        }
+        if (victim == entries_.end()) return;  // the rest is pinned
         delete victim->font;
         entries_.erase(victim);
     }

@@ -11,7 +11,10 @@ typedef struct __GLXcontextRec* GLXContext;
 // hold no GL objects (each context uploads the glyph pages it needs, context_textures.h). At most
 // kMaxFonts are kept, and their glyph bitmaps stay within kMaxGlyphBytes: beyond either, the
 // least recently used fonts go, and their glyph pages with them (each context deletes its
-// textures of those pages at its next draw). Every member is called under textLock().
+// textures of those pages at its next draw). A font pinned by a frame still being recorded stays
+// until the frame is submitted, since the frame samples its pages then: a frame's text may take
+// the cache beyond both bounds, and the next font asked for after it brings it back.
+// Every member is called under textLock().
 class CKXTextFontCache {
 public:
     static constexpr size_t kMaxFonts = 32;
@@ -26,6 +29,9 @@ public:
 
     // The font of this size, built on first use; null when no font can be made.
     CKXRecordingFont* fontFor(int32_t pixelSize);
+    // Pins are counted: a font goes only once every pin is undone.
+    void pin(CKXRecordingFont* font);
+    void unpin(CKXRecordingFont* font);
 
     size_t fontCount() const { return entries_.size(); }
     // Textures of the context whose glyph pages went since it last drew.
@@ -40,13 +46,13 @@ private:
         int32_t pixelSize;
         CKXRecordingFont* font;
         uint64_t lastUse;
+        uint32_t pins;
     };
 
     CKXRecordingFont* build(int32_t pixelSize);
-    void evictLeastRecentlyUsed();
-    // Evicts least recently used fonts other than `keep` while the bitmaps are over the bound;
-    // `keep` itself goes last, when it alone is over it.
-    void trimGlyphs(int32_t keep);
+    // Evicts least recently used unpinned fonts other than `keep` while there are more than
+    // `fonts` or the bitmaps are over the bound; `keep` itself goes last, when it alone is over it.
+    void trim(size_t fonts, int32_t keep);
 
     std::vector<Entry> entries_;
     uint64_t clock_ = 0;

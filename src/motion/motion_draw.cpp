@@ -34,15 +34,23 @@ int32_t drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style, int3
     const int32_t cellHeight = kMotionSpace / rows;
     const RECT_BOLDER_TYPE border = style.lineType == 1 ? RECT_BOLDER_CORNER : RECT_BOLDER_FULL;
     int32_t outlined = 0;
-    for (int32_t row = 0; row < rows; ++row) {
+    bool beyondLimit = false;
+    for (int32_t row = 0; row < rows && !beyondLimit; ++row) {
         const uint8_t* rowCells = cells + static_cast<size_t>(row) * cols;
         for (int32_t col = 0; col < cols; ++col) {
             if (rowCells[col] != 1) continue;
+            if (outlined == kMaxOutlinedCells) {
+                beyondLimit = true;
+                break;
+            }
             ++outlined;
             drawer.DrawRectangleEx(cellRect(row, col, cellWidth, cellHeight, sx, sy), border,
                                    style.lineWidth / 2);
         }
     }
+    if (beyondLimit)
+        OS_OutputDebugString("Warn | Moving cells beyond the first %lld not outlined.\n",
+                             static_cast<long long>(kMaxOutlinedCells));
 
     drawer.SetDrawPen(saved);
     drawer.DestroyDrawPen(pen);

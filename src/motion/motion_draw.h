@@ -10,8 +10,14 @@ struct MotionStyle {
     int32_t lineWidth;
 };
 
+// A frame's draw list keeps every line until it is submitted: a grid as fine as the analysis space
+// with every cell moving would need 268 million of them (over 10 GB). This many cells, 512 x 512,
+// keep a frame's outlines within 1 million lines (40 MB of vertices).
+constexpr int64_t kMaxOutlinedCells = int64_t{1} << 18;
+
 // Outlines in red every cell of a rows x cols grid whose byte is 1, the grid spread over the
-// whole analysis space. A grid the store would not keep, or null cells, draws nothing. Returns
-// the number of cells outlined.
+// whole analysis space, up to kMaxOutlinedCells of them in row order (with a log line when more
+// are moving). A grid the store would not keep, or null cells, draws nothing. Returns the number
+// of cells outlined.
 int32_t drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style, int32_t rows, int32_t cols,
                           const uint8_t* cells, float sx, float sy);

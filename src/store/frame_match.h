@@ -20,9 +20,13 @@ inline uint32_t wrappedPtsDistance(uint32_t p, uint32_t c, uint32_t t) {
     if (p >= c && p - c <= t) return p - c;
     if (p < c && c - p <= t) return c - p;
     // Around the wrap. A stamp beyond 16 bits would pass these tests with a "distance" that has
-    // itself wrapped below zero, so the two may lie at most one period apart.
-    if (p >= c && c + kPtsPeriod <= p + t && p - c <= kPtsPeriod) return c + kPtsPeriod - p;
-    if (p < c && p + kPtsPeriod <= c + t && c - p <= kPtsPeriod) return p + kPtsPeriod - c;
+    // itself wrapped below zero, so the two may lie at most one period apart. In 64 bits: near
+    // the top of the 32-bit range the sums would wrap too.
+    const uint64_t p64 = p, c64 = c, t64 = t;
+    if (p >= c && c64 + kPtsPeriod <= p64 + t64 && p - c <= kPtsPeriod)
+        return static_cast<uint32_t>(c64 + kPtsPeriod - p64);
+    if (p < c && p64 + kPtsPeriod <= c64 + t64 && c - p <= kPtsPeriod)
+        return static_cast<uint32_t>(p64 + kPtsPeriod - c64);
     return kNoDistance;
 }
 

@@ -191,3 +191,29 @@ TEST(MotionDraw, NoPenDrawsNoOutlines) {
     EXPECT_TRUE(drawer.drawing().empty());
     EXPECT_TRUE(drawer.of(DrawCall::SetPen).empty());
 }
+
+// Counts the outlines and keeps the last, instead of recording a million calls.
+class OutlineCounter : public RecordingDrawer {
+public:
+    void DrawRectangleEx(__KX_RECT rect, RECT_BOLDER_TYPE, int32_t) override {
+        ++outlines;
+        last = rect;
+    }
+    int64_t outlines = 0;
+    __KX_RECT last{};
+};
+
+TEST(MotionDraw, AGridFinerThanItsWindowOutlinesTheFirstCellsUpToTheLimit) {
+    OutlineCounter drawer;
+    const int32_t side = 1024;  // four times the limit, every cell moving
+    const std::vector<uint8_t> cells(static_cast<size_t>(side) * side, 1);
+
+    drawKXMotionFullData(drawer, kMotionPortDefaults, side, side, cells.data(), 1.0f, 1.0f);
+
+    EXPECT_EQ(drawer.outlines, kMaxOutlinedCells);
+    // Row by row: the last outline is the end of row 255 (cells 8 analysis units high).
+    EXPECT_FLOAT_EQ(drawer.last.top, 255.0f * 8.0f);
+    EXPECT_FLOAT_EQ(drawer.last.right, 8192.0f);
+    EXPECT_EQ(drawer.of(DrawCall::SetPen).size(), 2u) << "the previous pen is restored";
+    EXPECT_EQ(drawer.of(DrawCall::DestroyPen).size(), 1u);
+}

@@ -76,6 +76,12 @@ const PtsCase kPtsDistanceCases[] = {
     PtsCase{70000, 10, 250, kNoDistance},
     PtsCase{10, 70000, 250, kNoDistance},
     PtsCase{4294967295u, 0, 250, kNoDistance},
+    // Near the top of the 32-bit range as anywhere else: one period apart is the same place, 1000
+    // apart is no match.
+    PtsCase{4294901759u, 4294967295u, 250, 0},
+    PtsCase{4294967295u, 4294901759u, 250, 0},
+    PtsCase{4294902760u, 4294901760u, 250, kNoDistance},
+    PtsCase{4294901760u, 4294902760u, 250, kNoDistance},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PtsDistance, ::testing::ValuesIn(kPtsDistanceCases));

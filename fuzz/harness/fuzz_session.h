@@ -1,0 +1,69 @@
+#pragma once
+
+#include "fuzz_reader.h"
+#include "fuzz_stamps.h"
+#include "host_memory.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The window a frame is drawn for, without a display: the drawer is given its size.
+struct WindowSize {
+    int32_t width = 320;
+    int32_t height = 240;
+};
+
+// A draw as the bytes say: the frame, and the window's size from then on.
+struct FuzzDraw {
+    uint32_t frame;
+    uint32_t pts;
+    WindowSize window;
+};
+
+// A change of a port setting as the bytes say.
+struct FuzzSetting {
+    enum Kind { kEnable, kEnableEx, kLineType, kLineWidth, kEnableUnknownType } kind;
+    int dataType;  // an unknown data-type code for kEnableUnknownType
+    int classCode;
+    int value;
+};
+
+// The dropping of stored data as the bytes say.
+struct FuzzDrop {
+    enum Kind { kReset, kClean, kResetUnknownType } kind;
+    int dataType;  // for kResetUnknownType
+};
+
+// How one input's records are handed over: the frame number, the data type (now and then one
+// the library does not know) and the host buffer.
+struct FuzzHandover {
+    int frameNo;
+    int dataType;
+    HostBuffer buffer;
+};
+
+// One fuzz input as a sequence of operations, in the byte format that every input target shares
+// (fuzz/make_seeds.py writes it), so that their corpora seed each other: an operation byte, then
+// the operation's own bytes. A target says what its input, a draw, a setting and a drop do.
+class FuzzSession {
+public:
+    virtual ~FuzzSession() = default;
+    // The target's input half of the time, else a draw, a change of a setting or the dropping of
+    // stored data; then the current frame once more.
+    void run(FuzzReader& in);
+
+protected:
+    // Reads the target's records itself, then hands them over with handOver().
+    virtual void input(FuzzReader& in) = 0;
+    virtual void draw(const FuzzDraw& draw) = 0;
+    virtual void changeSetting(const FuzzSetting& setting) = 0;
+    virtual void drop(const FuzzDrop& drop) = 0;
+    // The frame at the bases, in the last window size drawn.
+    virtual void drawCurrentFrame() = 0;
+
+    FuzzHandover handOver(FuzzReader& in, int dataType, const void* records, size_t recordSize,
+                          size_t count);
+
+    FuzzStamps stamps_;
+    WindowSize window_;
+};
