@@ -75,8 +75,17 @@
  *   unblended whatever the host enabled.
  *
  * Log option bits (KX_SetLogOption, low 8 bits)
- *   1 master switch, 2 standard output ("[KXLIB] " lines), 4 append to "./kestrix.log".
- *   So 3 is console only, 5 file only, 7 both; 0, 2, 4 and 6 are silent.
+ *   1 master switch, 2 standard output ("[KXLIB] " lines), 4 append to "./kestrix.log",
+ *   8 warnings only. So 3 is console only, 5 file only, 7 both; 0, 2, 4 and 6 are silent.
+ *   With 8 (for instance 11 or 13), the trace of every operation is left out and each port also
+ *   says when it draws less than the host asked for or drops data: an input buffer rejected
+ *   (its length and type), objects cut at the port's limit, no current context, a window that is
+ *   gone, a context no backend draws into, a fixed-function frame whose projection and modelview
+ *   are both identity (the host set no projection), a font that gives no face, goods batches not
+ *   drawn because the port holds object histories, a frame for which every object is too old.
+ *   Each kind of warning is written at most once a second per port; the last two once until
+ *   they change. The backend a context gets is named too. A sink set with KX_IOCTL_SET_LOG_SINK
+ *   receives every line written, whatever outputs bits 2 and 4 choose.
  *
  * Language
  *   The face temperature label reads the port's language identifier, 0x0409 (English, United
@@ -272,6 +281,23 @@ typedef struct KX_FRAME_STATS {
 } KX_FRAME_STATS;
 #define KX_FRAME_STATS_SIZE_V1 48
 
+/* Every log line the library writes also goes to `write`, with its level (0 trace, 1 info,
+ * 2 warning) and without its line feed: for a host that keeps a log of its own. Process-wide,
+ * though given on an open port; a null `write` removes the sink. It is called on the thread that
+ * logs, while the library's log lock is held: a sink must return quickly and must not call the
+ * library. The option bits still decide which lines are written (bit 1 at least). */
+#define KX_IOCTL_SET_LOG_SINK 0x4B580006
+typedef struct KX_LOG_SINK {
+    uint32_t size; /* bytes of the record, sizeof(KX_LOG_SINK) */
+    uint32_t reserved;
+    void (*write)(void* user, int level, const char* line);
+    void* user; /* handed to write as it is */
+} KX_LOG_SINK;
+#define KX_LOG_SINK_SIZE_V1 24
+#define KX_LOG_TRACE 0
+#define KX_LOG_INFO 1
+#define KX_LOG_WARNING 2
+
 #if defined(__cplusplus)
 #define KX_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
 #elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
@@ -332,6 +358,9 @@ KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, nRows) == 8, "motion nRows");
 KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, nCols) == 12, "motion nCols");
 KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, pCells) == 16, "motion pCells");
 KX_STATIC_ASSERT(sizeof(KX_LABEL_STYLE) == KX_LABEL_STYLE_SIZE_V1, "KX_LABEL_STYLE is 12 bytes");
+KX_STATIC_ASSERT(sizeof(KX_LOG_SINK) == KX_LOG_SINK_SIZE_V1, "KX_LOG_SINK is 24 bytes");
+KX_STATIC_ASSERT(offsetof(KX_LOG_SINK, write) == 8, "log sink write");
+KX_STATIC_ASSERT(offsetof(KX_LOG_SINK, user) == 16, "log sink user");
 KX_STATIC_ASSERT(offsetof(KX_LABEL_STYLE, flags) == 4, "label style flags");
 KX_STATIC_ASSERT(offsetof(KX_LABEL_STYLE, plateAlpha) == 8, "label style plateAlpha");
 KX_STATIC_ASSERT(offsetof(KX_LABEL_STYLE, reserved) == 9, "label style reserved");

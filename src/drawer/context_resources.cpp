@@ -59,8 +59,14 @@ std::shared_ptr<CKXContextResources> currentContextResources() {
     const GlContextTraits traits = probeCurrentContext();
     auto made = std::make_shared<CKXContextResources>(traits);
     if (traits.hasSync()) made->sentinel = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    OS_OutputDebugString("Info | OpenGL%s %d.%d context: %s backend.\n", traits.es ? " ES" : "",
-                         traits.major, traits.minor, backendName(traits.backend));
+    // The fixed-function backend is what a compatibility context has always had: named only
+    // when the host asks for warnings.
+    const LogAudience audience = traits.backend == GlBackendKind::FixedFunction
+                                     ? LogAudience::WarningsOnly
+                                     : LogAudience::Established;
+    OS_OutputLine(LogLevel::Info, audience, "Info | OpenGL%s %d.%d context: %s backend.\n",
+                  traits.es ? " ES" : "", traits.major, traits.minor,
+                  backendName(traits.backend));
     std::lock_guard<std::mutex> guard(sets.mutex);
     // Resources kept for another context at the same address are that destroyed context's.
     sets.entries.erase(std::remove_if(sets.entries.begin(), sets.entries.end(),

@@ -65,22 +65,26 @@ void CLinuxDrawer::SetupDrawer(void* display, void* window) {
     nHeight = 0;
     const std::shared_ptr<CKXContextResources> context = currentContextResources();
     if (!context) {
-        OS_OutputDebugString("Info | no OpenGL context is current: nothing drawn.\n");
+        OS_Warn(warnings_, WarningKind::NoContext, LogAudience::Established,
+                "Info | no OpenGL context is current: nothing drawn.\n");
         return;
     }
     const GlContextTraits& traits = context->traits;
     if (traits.backend == GlBackendKind::None) {
-        OS_OutputDebugString("Info | OpenGL%s %d.%d: no backend draws into it.\n",
-                             traits.es ? " ES" : "", traits.major, traits.minor);
+        OS_Warn(warnings_, WarningKind::BackendCannotDraw, LogAudience::Established,
+                "Info | OpenGL%s %d.%d: no backend draws into it.\n", traits.es ? " ES" : "",
+                traits.major, traits.minor);
         return;
     }
     area_.windowArea = display != nullptr && window != nullptr && !hostFramebufferBound(traits);
     // An unmeasurable area gives 0 x 0 for this frame rather than a stale size.
-    const bool measured = area_.windowArea ? queryWindowSize(display, window, &nWidth, &nHeight)
+    const bool measured = area_.windowArea ? queryWindowSize(display, window, &nWidth, &nHeight, warnings_)
                                            : viewportSize(&nWidth, &nHeight);
     area_.width = nWidth;
     area_.height = nHeight;
     bSetUp = measured;
+    if (measured && traits.backend == GlBackendKind::FixedFunction && OS_WarningsWanted())
+        warnIfNoProjection();
     // Compatibility contexts only: core profiles and OpenGL ES have no such switch.
     if (traits.backend == GlBackendKind::FixedFunction) glDisable(GL_TEXTURE_RECTANGLE);
 }
@@ -91,6 +95,23 @@ void CLinuxDrawer::CleanDrawer() {
     submitRecorded();
     if (context && context->traits.backend == GlBackendKind::FixedFunction)
         glEnable(GL_TEXTURE_RECTANGLE);
+}
+
+void CLinuxDrawer::warnIfNoProjection() {
+    if (nWidth <= 2 && nHeight <= 2) return;
+    GLfloat projection[16], modelview[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    const auto identity = [](const GLfloat* m) {
+        for (int i = 0; i < 16; ++i)
+            if (m[i] != (i % 5 == 0 ? 1.0f : 0.0f)) return false;
+        return true;
+    };
+    if (identity(projection) && identity(modelview))
+        OS_Warn(warnings_, WarningKind::NoProjection, LogAudience::WarningsOnly,
+                "Warn | projection and modelview are identity in a %d x %d area: the host set "
+                "no projection, so almost nothing of the overlay is visible.\n",
+                nWidth, nHeight);
 }
 
 IDrawBackend* CLinuxDrawer::backendFor(GlBackendKind kind) {

@@ -5,6 +5,7 @@
 #include "drawer/draw_list.h"
 #include "drawer/gl_context_kind.h"
 #include "drawer/text_counters.h"
+#include "log/os_log.h"
 
 #include <memory>
 #include <vector>
@@ -60,6 +61,7 @@ public:
     // The bench's literal text mode only (setTextFontPerCall): a stock FTGL font per call.
     FTFont* createFont(int32_t pixelSize, int32_t unused1, int32_t unused2);
     void deleteFont(FTFont* font);
+    WarningGate& warnings() { return warnings_; }
 
     int32_t nWidth = 0;
     int32_t nHeight = 0;
@@ -80,6 +82,8 @@ private:
     std::vector<__KX_PEN*> sparePens_;
 
     IDrawBackend* backendFor(GlBackendKind kind);
+    // A fixed-function host that set no projection sees almost none of the overlay.
+    void warnIfNoProjection();
 
     std::vector<CKXRecordingFont*> frameFonts_;
     CKXDrawList list_;
@@ -90,4 +94,5 @@ private:
     // Lines and glyph quads submitted since SetupDrawer, and the thread's text counts then.
     DrawCounts submitted_;
     TextMakeCounts madeBefore_;
+    WarningGate warnings_;
 };

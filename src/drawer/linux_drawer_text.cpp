@@ -152,7 +152,12 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         ZR_Guard guard(&textLock());
         FTFont* font = perCall ? makeTextFont(static_cast<int32_t>(pixelSize), true)
                                : textFontCache().fontFor(static_cast<int32_t>(pixelSize));
-        if (font == nullptr) return;
+        if (font == nullptr) {
+            OS_Warn(warnings(), WarningKind::FontNotOpened, LogAudience::WarningsOnly,
+                    "Warn | the font \"%s\" gives no %lld-pixel face: text not drawn.\n",
+                    textFontPath(), static_cast<long long>(pixelSize));
+            return;
+        }
         std::unique_ptr<FTFont> perCallFont(perCall ? font : nullptr);
         if (!perCall) holdForFrame(static_cast<CKXRecordingFont*>(font));
         stTextColor = color;

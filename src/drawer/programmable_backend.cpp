@@ -64,7 +64,8 @@ GLuint compile(GLenum stage, const char* header, const char* body) {
     if (ok == GL_TRUE) return shader;
     char log[512] = {};
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    OS_OutputDebugString("Info | overlay shader did not compile: %s\n", log);
+    OS_OutputLine(LogLevel::Warning, LogAudience::Established,
+                  "Info | overlay shader did not compile: %s\n", log);
     glDeleteShader(shader);
     return 0;
 }
@@ -89,7 +90,8 @@ GLuint link(bool es) {
         if (ok != GL_TRUE) {
             char log[512] = {};
             glGetProgramInfoLog(program, sizeof log, nullptr, log);
-            OS_OutputDebugString("Info | overlay program did not link: %s\n", log);
+            OS_OutputLine(LogLevel::Warning, LogAudience::Established,
+                          "Info | overlay program did not link: %s\n", log);
             glDeleteProgram(program);
             program = 0;
         }
@@ -115,9 +117,10 @@ bool ensureObjects(CKXProgramObjects& objects, const GlContextTraits& traits) {
         if (objects.program != 0) glDeleteProgram(objects.program);
         objects = {};
         objects.failed = true;
-        OS_OutputDebugString("Info | OpenGL%s %d.%d: the overlay program cannot be made: nothing "
-                             "drawn in this context.\n",
-                             traits.es ? " ES" : "", traits.major, traits.minor);
+        OS_OutputLine(LogLevel::Warning, LogAudience::Established,
+                      "Info | OpenGL%s %d.%d: the overlay program cannot be made: nothing "
+                      "drawn in this context.\n",
+                      traits.es ? " ES" : "", traits.major, traits.minor);
         return false;
     }
     objects.scaleLocation = glGetUniformLocation(objects.program, "uScale");

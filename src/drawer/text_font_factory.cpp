@@ -55,6 +55,8 @@ FTFont* makeTextFont(int32_t pixelSize, bool stockTextureFont) {
     }
 }
 
+const char* textFontPath() { return fontPath; }
+
 void setTextFontPath(const char* path) { fontPath = path != nullptr ? path : KESTRIX_FONT_PATH; }
 
 void setTextFontPerCall(bool perCall) { perCallStockFont = perCall; }

@@ -13,6 +13,7 @@ FTFont* makeTextFont(int32_t pixelSize, bool stockTextureFont);
 // The face every font is made from; null restores the build's KESTRIX_FONT_PATH. For tests of a
 // missing or unusable file; set it only while no text is drawn.
 void setTextFontPath(const char* path);
+const char* textFontPath();
 
 // Bench only: DrawString then builds a stock FTTextureFont for every call and releases it before
 // returning, the plain way of using FTGL, so that its cost can be measured against the cache.

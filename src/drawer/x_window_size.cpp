@@ -8,7 +8,8 @@
 
 #include <cstdlib>
 
-bool queryWindowSize(void* display, void* window, int32_t* width, int32_t* height) {
+bool queryWindowSize(void* display, void* window, int32_t* width, int32_t* height,
+                     WarningGate& warnings) {
     *width = 0;
     *height = 0;
     if (display == nullptr || window == nullptr) return false;
@@ -24,8 +25,9 @@ bool queryWindowSize(void* display, void* window, int32_t* width, int32_t* heigh
     xcb_get_geometry_reply_t* reply =
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), &error);
     if (reply == nullptr) {
-        OS_OutputDebugString("Info | window 0x%lx has no size (X error %d): nothing drawn.\n",
-                             static_cast<unsigned long>(id), error != nullptr ? error->error_code : 0);
+        OS_Warn(warnings, WarningKind::WindowGone, LogAudience::Established,
+                "Info | window 0x%lx has no size (X error %d): nothing drawn.\n",
+                static_cast<unsigned long>(id), error != nullptr ? error->error_code : 0);
         std::free(error);
         return false;
     }

@@ -48,9 +48,12 @@ int32_t drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style, int3
                                    style.lineWidth / 2);
         }
     }
+    // Drawn without a port (tests), the line still counts against a gate of its own.
+    static WarningGate portless;
     if (beyondLimit)
-        OS_OutputDebugString("Warn | Moving cells beyond the first %lld not outlined.\n",
-                             static_cast<long long>(kMaxOutlinedCells));
+        OS_Warn(style.warnings != nullptr ? *style.warnings : portless, WarningKind::MotionCellsCut, LogAudience::Established,
+                "Warn | Moving cells beyond the first %lld not outlined.\n",
+                static_cast<long long>(kMaxOutlinedCells));
 
     drawer.SetDrawPen(saved);
     drawer.DestroyDrawPen(pen);

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 
+class WarningGate;
+
 // The port's motion settings the grid renderer reads, taken once per frame.
 struct MotionStyle {
     int32_t lineType;  // 1 draws corner marks, any other value full outlines
     int32_t lineWidth;
+    WarningGate* warnings = nullptr;  // the port's, for the line about cells not outlined
 };
 
 // A frame's draw list keeps every line until it is submitted: a grid as fine as the analysis space

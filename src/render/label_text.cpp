@@ -1,17 +1,12 @@
 #include "render/label_text.h"
 
+#include "drawer/utf8_decode.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-size_t utf8SequenceLength(uint8_t lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
 
 // The text fills the buffer to `length` bytes after a cut; a trailing partial character would
 // reach the text drawer as a wrong glyph.
@@ -20,7 +15,7 @@ void dropSplitCharacter(char* text, size_t length) {
     while (lead > 0 && (static_cast<uint8_t>(text[lead - 1]) & 0xC0) == 0x80) --lead;
     if (lead == 0) return;
     --lead;
-    if (lead + utf8SequenceLength(static_cast<uint8_t>(text[lead])) > length)
+    if (lead + static_cast<size_t>(utf8SequenceLength(static_cast<uint8_t>(text[lead]))) > length)
         memset(text + lead, 0, length - lead);
 }
 

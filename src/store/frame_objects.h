@@ -15,12 +15,16 @@ public:
         objects_.clear();
         historiesHeld_ = 0;
         fromGoodsBatch_ = false;
+        goodsKeptByHistories_ = false;
     }
     // What the selection saw: the histories it looked at, or that it took a goods batch.
     void noteHistories(size_t held) { historiesHeld_ = held; }
     void noteGoodsBatch() { fromGoodsBatch_ = true; }
     size_t historiesHeld() const { return historiesHeld_; }
     bool fromGoodsBatch() const { return fromGoodsBatch_; }
+    // Goods batches are held, but histories exist, and only those are drawn.
+    void noteGoodsKeptByHistories() { goodsKeptByHistories_ = true; }
+    bool goodsKeptByHistories() const { return goodsKeptByHistories_; }
     // Appends copies of the envelope and of its class's payload; throws std::bad_alloc when the
     // storage must grow and cannot.
     void add(const RV_KX_INTL_OBJECT& object);
@@ -49,4 +53,5 @@ private:
     std::vector<Entry> objects_;
     size_t historiesHeld_ = 0;
     bool fromGoodsBatch_ = false;
+    bool goodsKeptByHistories_ = false;
 };

@@ -104,6 +104,8 @@ void CKXObjectStore::selectFrameObjects(uint32_t frameNo, uint32_t pts, CKXFrame
     try {
         if (!histories_.empty()) {
             frame.noteHistories(histories_.size());
+            if (!goodsBatches_.empty() && firstIsGoods(goodsBatches_.begin()->second))
+                frame.noteGoodsKeptByHistories();
             for (const auto& entry : histories_) {
                 if (tracking.interpolate &&
                     addInterpolated(entry.second, frameNo, pts, tracking.maxGapPts, frame))

@@ -177,8 +177,8 @@ void CKXObjectStore::limitObjects(const Lock&, uint32_t inputFrame, size_t keep)
             releaseEntries(objects[i]->second);
             histories_.erase(objects[i]);
         }
-        OS_OutputDebugString("Warn | %zu objects over the limit of %zu dropped, oldest first.\n",
-                             drop, keep);
+        OS_Warn(warnings_, WarningKind::ObjectsOverLimit, LogAudience::Established,
+                "Warn | %zu objects over the limit of %zu dropped, oldest first.\n", drop, keep);
     } catch (...) {
         // Out of memory for the list: the store is cut back at a later input.
     }

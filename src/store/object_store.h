@@ -3,6 +3,7 @@
 #include "kestrix.h"
 #include "store/frame_objects.h"
 #include "store/frame_tracking.h"
+#include "log/os_log.h"
 
 #include <cstdint>
 #include <deque>
@@ -74,4 +75,5 @@ private:
     mutable std::mutex mutex_;
     IntlHistories histories_;
     GoodsBatches goodsBatches_;
+    WarningGate warnings_;
 };

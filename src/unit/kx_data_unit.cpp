@@ -79,12 +79,18 @@ int CKXDataUnit::TranslateDataType(int code) {
     return kTypeIndexOther;
 }
 
-int CKXDataUnit::InputData(const uint8_t* buffer, int length, int typeIndex, int /*code*/,
+int CKXDataUnit::InputData(const uint8_t* buffer, int length, int typeIndex, int code,
                            int frameNo) {
-    if (typeIndex == kTypeIndexIntl) return objects_.parseKXIfAttriByPTS(buffer, length, frameNo);
-    if (typeIndex == kTypeIndexMotion)
-        return motion_.parseKXMotionFullByPTS(buffer, length, frameNo);
-    return -1;
+    int status = -1;
+    if (typeIndex == kTypeIndexIntl)
+        status = objects_.parseKXIfAttriByPTS(buffer, length, frameNo);
+    else if (typeIndex == kTypeIndexMotion)
+        status = motion_.parseKXMotionFullByPTS(buffer, length, frameNo);
+    if (status != 0)
+        OS_Warn(warnings_, WarningKind::RejectedInput, LogAudience::WarningsOnly,
+                "Warn | input of %d bytes of type %d rejected%s.\n", length, code,
+                buffer == nullptr ? ": no buffer" : "");
+    return status;
 }
 
 int CKXDataUnit::DrawPTS(void* display, void* window, uint32_t pts, uint32_t frameNo) {
@@ -127,6 +133,7 @@ void CKXDataUnit::drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pt
     size_t drawn = 0;
     for (size_t i = 0; i < frameObjects_.size(); ++i)
         if (drawKXIfObject(*drawer_, style, frameObjects_[i], scale.sx, scale.sy)) ++drawn;
+    warnOfUndrawnObjects(frameNo, pts);
     if (frameObjects_.fromGoodsBatch()) {
         stats.goodsDrawn = clampedCount(drawn);
     } else {
@@ -137,6 +144,20 @@ void CKXDataUnit::drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pt
     OS_OutputDebugString("Info | Leave drawKXIfAttriByPTS.\n");
 }
 
+void CKXDataUnit::warnOfUndrawnObjects(uint32_t frameNo, uint32_t pts) {
+    if (warnings_.admitCondition(WarningKind::GoodsKeptByHistories,
+                                 frameObjects_.goodsKeptByHistories()))
+        OS_Warn(warnings_, WarningKind::GoodsKeptByHistories, LogAudience::WarningsOnly,
+                "Warn | goods batches are held but not drawn while the port holds %zu object "
+                "histories: give goods a port of their own.\n",
+                frameObjects_.historiesHeld());
+    const bool allTooOld = frameObjects_.historiesHeld() > 0 && frameObjects_.empty();
+    if (warnings_.admitCondition(WarningKind::ObjectsTooOld, allTooOld))
+        OS_Warn(warnings_, WarningKind::ObjectsTooOld, LogAudience::WarningsOnly,
+                "Warn | none of %zu objects is near frame %u, PTS %u: nothing drawn.\n",
+                frameObjects_.historiesHeld(), frameNo, pts);
+}
+
 void CKXDataUnit::drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t pts,
                                         KX_FRAME_STATS& stats) {
     OS_OutputDebugString("Info | Enter drawKXMotionFullByPTS.\n");
@@ -145,8 +166,9 @@ void CKXDataUnit::drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t
     const WindowScale scale = windowScale(*drawer_, window);
     if (!motion_.pickNearestGrid(frameNo, pts, frameGrid_)) return;
     const int32_t cells =
-        drawKXMotionFullData(*drawer_, {setting.lineType(), setting.lineWidth()}, frameGrid_.rows,
-                             frameGrid_.cols, frameGrid_.cells.data(), scale.sx, scale.sy);
+        drawKXMotionFullData(*drawer_, {setting.lineType(), setting.lineWidth(), &warnings_},
+                             frameGrid_.rows, frameGrid_.cols, frameGrid_.cells.data(), scale.sx,
+                             scale.sy);
     stats.motionCellsDrawn = static_cast<uint32_t>(cells);
     OS_OutputDebugString("Info | Leave drawKXMotionFullByPTS.\n");
 }

@@ -2,6 +2,7 @@
 
 #include "drawer/base_drawer.h"
 #include "kestrix.h"
+#include "log/os_log.h"
 #include "motion/motion_store.h"
 #include "registry/zr_ref.h"
 #include "store/frame_objects.h"
@@ -57,6 +58,8 @@ private:
     // the copy without the lock.
     void drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pts,
                             const LabelStyle& labelStyle, KX_FRAME_STATS& stats);
+    // Warnings for a frame that draws less than the port holds.
+    void warnOfUndrawnObjects(uint32_t frameNo, uint32_t pts);
     void drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t pts,
                                KX_FRAME_STATS& stats);
 
@@ -72,4 +75,5 @@ private:
     CKXMotionGrid frameGrid_;
     CKXPortOptions options_;
     LabelLayout labelLayout_;
+    WarningGate warnings_;
 };

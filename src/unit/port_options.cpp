@@ -1,5 +1,6 @@
 #include "unit/port_options.h"
 
+#include "log/os_log.h"
 #include "unit/kx_data_unit.h"
 
 #include <algorithm>
@@ -66,6 +67,13 @@ int getFrameStats(const CKXPortOptions& options, void* data, int length) {
     return writeRecord(data, length, KX_FRAME_STATS_SIZE_V1, options.stats());
 }
 
+int setLogSink(const void* data, int length) {
+    KX_LOG_SINK sink;
+    const int status = readRecord(data, length, KX_LOG_SINK_SIZE_V1, &sink);
+    if (status == kIoctlDone) OS_SetLogSink(sink.write, sink.user);
+    return status;
+}
+
 }  // namespace
 
 LabelStyle CKXPortOptions::labelStyle() const {
@@ -127,6 +135,7 @@ int runPortIoctl(CKXDataUnit& unit, int command, void* data, int length) {
         case KX_IOCTL_SET_LABEL_STYLE: return setLabelStyle(unit.options(), data, length);
         case KX_IOCTL_GET_LABEL_STYLE: return getLabelStyle(unit.options(), data, length);
         case KX_IOCTL_GET_FRAME_STATS: return getFrameStats(unit.options(), data, length);
+        case KX_IOCTL_SET_LOG_SINK: return setLogSink(data, length);
         default: return kIoctlUnknownCommand;
     }
 }

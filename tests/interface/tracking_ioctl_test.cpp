@@ -155,7 +155,7 @@ TEST(TrackingIoctlPorts, NeighbouringCommandsAreNotTracking) {
     const struct {
         int command;
         int result;
-    } neighbours[] = {{0, 0}, {KX_IOCTL_GET_TRACKING + 1, -3},
+    } neighbours[] = {{0, 0}, {KX_IOCTL_GET_TRACKING + 0x100, -3},
                       {KX_IOCTL_SET_TRACKING + 0x01000000, 0}};
     for (const auto& n : neighbours) {
         EXPECT_EQ(KX_Ioctl(kPort, n.command, &t, sizeof t), n.result) << n.command;
