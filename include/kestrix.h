@@ -441,10 +441,11 @@ KX_API void KX_SetFrameNum(int nPort, int nFrameNo);
  *
  * An analyser that reports fewer frames than the player shows leaves each box standing between
  * its reports and jumping at the next. KX_IOCTL_SET_TRACKING sets the port's KX_TRACKING from
- * its next draw on; KX_IOCTL_GET_TRACKING fills in flags and maxGapPts and leaves size, and any
- * bytes after the first version of the record, as they are. Both return 0 when done, -2 for null
- * data, a length smaller than the record's size or a size smaller than 12 (the first version),
- * and -1 for a port that is not open. A larger size is accepted and its first 12 bytes are used.
+ * its next draw on; KX_IOCTL_GET_TRACKING fills in flags and maxGapPts, sets size to the 12
+ * bytes it wrote, as every GET does, and leaves any bytes after them as they are. Both return 0
+ * when done, -2 for null data, a length smaller than the record's size or a size smaller than 12
+ * (the first version), and -1 for a port that is not open. A larger size is accepted and its
+ * first 12 bytes are used.
  * Flag bits not defined here are ignored and read back as 0. A port opens with flags 0 and
  * maxGapPts 0.
  *

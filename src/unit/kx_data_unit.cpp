@@ -223,10 +223,8 @@ void CKXDataUnit::Clean() {
     motion_.clearListKXMotionFull();
 }
 
-// The tracking commands, then the other options; commands nobody defined do nothing.
 int CKXDataUnit::Ioctl(int command, void* data, int length) {
-    if (isTrackingCommand(command)) return trackingIoctl(tracking_, command, data, length);
-    return runPortIoctl(*this, command, data, length);
+    return runPortIoctl(options_, tracking_, command, data, length);
 }
 
 int CKXDataUnit::SetTime(int64_t, int) { return 0; }

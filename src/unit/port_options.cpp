@@ -1,7 +1,8 @@
 #include "unit/port_options.h"
 
 #include "log/os_log.h"
-#include "unit/kx_data_unit.h"
+#include "unit/tracking_option.h"
+#include "unit/versioned_record.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -15,37 +16,6 @@ constexpr uint32_t kRangeBase = 0x4B580000u;  // "KX"
 
 bool inLibraryRange(int command) {
     return (static_cast<uint32_t>(command) & kRangeMask) == kRangeBase;
-}
-
-// The caller's record, checked: its size field readable and at least the first version, and the
-// buffer at least that long. The host's buffer need not be aligned, so it is read by copy.
-int checkedRecordSize(const void* data, int length, uint32_t firstVersion, uint32_t* size) {
-    if (data == nullptr || length < static_cast<int>(sizeof(uint32_t))) return kIoctlBadRecord;
-    std::memcpy(size, data, sizeof *size);
-    if (*size < firstVersion || static_cast<uint32_t>(length) < *size) return kIoctlBadRecord;
-    return kIoctlDone;
-}
-
-// Reads the part of the host's record this library knows; the rest of `record` stays zero.
-template <typename Record>
-int readRecord(const void* data, int length, uint32_t firstVersion, Record* record) {
-    uint32_t size = 0;
-    const int status = checkedRecordSize(data, length, firstVersion, &size);
-    if (status != kIoctlDone) return status;
-    *record = Record{};
-    std::memcpy(record, data, std::min<size_t>(size, sizeof *record));
-    return kIoctlDone;
-}
-
-// Writes no more than the host's record holds, and says in its size field how much that was.
-template <typename Record>
-int writeRecord(void* data, int length, uint32_t firstVersion, Record record) {
-    uint32_t size = 0;
-    const int status = checkedRecordSize(data, length, firstVersion, &size);
-    if (status != kIoctlDone) return status;
-    record.size = static_cast<uint32_t>(std::min<size_t>(size, sizeof record));
-    std::memcpy(data, &record, record.size);
-    return kIoctlDone;
 }
 
 int setLabelStyle(CKXPortOptions& options, const void* data, int length) {
@@ -65,6 +35,19 @@ int getLabelStyle(const CKXPortOptions& options, void* data, int length) {
 
 int getFrameStats(const CKXPortOptions& options, void* data, int length) {
     return writeRecord(data, length, KX_FRAME_STATS_SIZE_V1, options.stats());
+}
+
+int setTracking(TrackingOption& tracking, const void* data, int length) {
+    KX_TRACKING record;
+    const int status = readRecord(data, length, sizeof(KX_TRACKING), &record);
+    if (status == kIoctlDone) tracking.set(record.flags, record.maxGapPts);
+    return status;
+}
+
+int getTracking(const TrackingOption& tracking, void* data, int length) {
+    const TrackingOption::Values values = tracking.get();
+    return writeRecord(data, length, sizeof(KX_TRACKING),
+                       KX_TRACKING{0, values.flags, values.maxGapPts});
 }
 
 int setLogSink(const void* data, int length) {
@@ -129,12 +112,15 @@ KX_FRAME_STATS CKXPortOptions::stats() const {
     return stats;
 }
 
-int runPortIoctl(CKXDataUnit& unit, int command, void* data, int length) {
+int runPortIoctl(CKXPortOptions& options, TrackingOption& tracking, int command, void* data,
+                 int length) {
     if (!inLibraryRange(command)) return kIoctlDone;
     switch (static_cast<uint32_t>(command)) {
-        case KX_IOCTL_SET_LABEL_STYLE: return setLabelStyle(unit.options(), data, length);
-        case KX_IOCTL_GET_LABEL_STYLE: return getLabelStyle(unit.options(), data, length);
-        case KX_IOCTL_GET_FRAME_STATS: return getFrameStats(unit.options(), data, length);
+        case KX_IOCTL_SET_LABEL_STYLE: return setLabelStyle(options, data, length);
+        case KX_IOCTL_GET_LABEL_STYLE: return getLabelStyle(options, data, length);
+        case KX_IOCTL_GET_FRAME_STATS: return getFrameStats(options, data, length);
+        case KX_IOCTL_SET_TRACKING: return setTracking(tracking, data, length);
+        case KX_IOCTL_GET_TRACKING: return getTracking(tracking, data, length);
         case KX_IOCTL_SET_LOG_SINK: return setLogSink(data, length);
         default: return kIoctlUnknownCommand;
     }

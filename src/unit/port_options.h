@@ -5,8 +5,6 @@
 #include <atomic>
 #include <cstdint>
 
-class CKXDataUnit;
-
 // The label style a draw reads, taken once per frame.
 struct LabelStyle {
     static constexpr uint32_t kKnownFlags =
@@ -45,11 +43,9 @@ private:
     std::atomic<uint64_t> drawNanoseconds_{0};
 };
 
-// Statuses of KX_Ioctl besides the port's -1.
-constexpr int kIoctlDone = 0;
-constexpr int kIoctlBadRecord = -2;
-constexpr int kIoctlUnknownCommand = -3;
+class TrackingOption;
 
 // KX_Ioctl of an open port. The one place where commands are told apart: a new command is a case
 // here and a record in kestrix.h.
-int runPortIoctl(CKXDataUnit& unit, int command, void* data, int length);
+int runPortIoctl(CKXPortOptions& options, TrackingOption& tracking, int command, void* data,
+                 int length);

@@ -22,8 +22,3 @@ public:
 private:
     std::atomic<uint64_t> packed_{0};  // flags in the high half, the gap in the low half
 };
-
-bool isTrackingCommand(int command);
-// KX_IOCTL_SET_TRACKING and KX_IOCTL_GET_TRACKING: 0 done, -2 for no record, a size below the
-// first version's, or a length below the size.
-int trackingIoctl(TrackingOption& option, int command, void* data, int length);

@@ -73,6 +73,8 @@ TEST_P(TrackingIoctl, ReturnsAndLeaves) {
 
     Buffer expected = before;
     if (!set && c.expected == 0) {
+        // As every GET: the size says how much was written, the first version here.
+        expected.words[0] = sizeof(KX_TRACKING);
         expected.words[1] = KX_TRACK_INTERPOLATE;
         expected.words[2] = 40;
     }
