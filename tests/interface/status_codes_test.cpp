@@ -115,10 +115,44 @@ INSTANTIATE_TEST_SUITE_P(Ports, OpenPorts,
                                            OpenCase{0, 1}, OpenCase{INT_MIN, 1},
                                            OpenCase{INT_MAX, 0}));
 
+// Nothing of a closed port's options or objects comes back with the next port of its number.
 TEST(OpenPorts, ReopenAfterCloseGivesFreshDefaults) {
     ASSERT_EQ(KX_Open(kPort), 1);
+    KX_LABEL_STYLE style{sizeof style, KX_LABEL_PLATE, 40, {}};
+    ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style), 0);
+    KX_TRACKING tracking{sizeof tracking, KX_TRACK_INTERPOLATE, 90};
+    ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_TRACKING, &tracking, sizeof tracking), 0);
+    RV_KX_OBJECT_BODY body{};
+    RV_KX_INTL_OBJECT object{};
+    object.byClassID = INTL_CLASS_BODY;
+    object.nObjectID = 5;
+    object.nFrameNo = 10;
+    object.pObject = &body;
+    ASSERT_EQ(KX_InputCommonData(kPort, KX_DATATYPE_INTL, &object, sizeof object, 10), 0);
+    // Drawn without a context, the selection still counts what the store holds.
+    KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
+    KX_Draw_PTS(kPort, nullptr, 0, 0, 10);
+    KX_FRAME_STATS stats{};
+    stats.size = sizeof stats;
+    ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_GET_FRAME_STATS, &stats, sizeof stats), 0);
+    ASSERT_EQ(stats.objectsHeld, 1u);
     KX_Close(kPort);
+
     EXPECT_EQ(KX_Open(kPort), 1);
+    style = KX_LABEL_STYLE{sizeof style, 0, 0, {}};
+    ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_GET_LABEL_STYLE, &style, sizeof style), 0);
+    EXPECT_EQ(style.flags, 0u);
+    EXPECT_EQ(style.plateAlpha, 160);
+    tracking = KX_TRACKING{sizeof tracking, 0, 0};
+    ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_GET_TRACKING, &tracking, sizeof tracking), 0);
+    EXPECT_EQ(tracking.flags, 0u);
+    EXPECT_EQ(tracking.maxGapPts, 0u);
+    KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
+    KX_Draw_PTS(kPort, nullptr, 0, 0, 10);
+    stats = KX_FRAME_STATS{};
+    stats.size = sizeof stats;
+    ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_GET_FRAME_STATS, &stats, sizeof stats), 0);
+    EXPECT_EQ(stats.objectsHeld, 0u);
     KX_Close(kPort);
 }
 
