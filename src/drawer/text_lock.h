@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/zr_mutex.h"
+#include "base/zr_mutex.h"
 
 // FTGL opens every face from one process-wide FreeType library and keeps it in an unlocked global,
 // and FreeType forbids creating or destroying faces of one library from two threads at once. Every

@@ -1,6 +1,6 @@
 #include "log/os_log.h"
 
-#include "registry/zr_mutex.h"
+#include "base/zr_mutex.h"
 
 #include <chrono>
 #include <cstdarg>

@@ -2,7 +2,7 @@
 
 #include "log/os_log.h"
 #include "motion/motion_grid.h"
-#include "store/frame_match.h"
+#include "timeline/frame_match.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/zr_mutex.h"
+#include "base/zr_mutex.h"
 
 #include <cstdint>
 #include <map>

@@ -1,5 +1,5 @@
 #include "store/box_interpolation.h"
-#include "store/frame_match.h"
+#include "timeline/frame_match.h"
 #include "store/intl_limits.h"
 #include "store/object_store.h"
 

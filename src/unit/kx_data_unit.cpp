@@ -1,7 +1,7 @@
 #include "unit/kx_data_unit.h"
 
 #include "log/os_log.h"
-#include "motion/motion_draw.h"
+#include "render/motion_draw.h"
 #include "render/object_overlays.h"
 
 #include <chrono>

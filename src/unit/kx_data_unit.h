@@ -4,7 +4,7 @@
 #include "kestrix.h"
 #include "log/os_log.h"
 #include "motion/motion_store.h"
-#include "registry/zr_ref.h"
+#include "base/zr_ref.h"
 #include "store/frame_objects.h"
 #include "store/object_store.h"
 #include "render/label_layout.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kestrix.h"
-#include "motion/motion_draw.h"
+#include "render/motion_draw.h"
 #include "motion/motion_store.h"
 #include "support/recording_drawer.h"
 

@@ -1,6 +1,6 @@
 #include "kestrix.h"
 #include "registry/kx_data.h"
-#include "registry/zr_mutex.h"
+#include "base/zr_mutex.h"
 #include "support/gate_drawer.h"
 #include "unit/kx_data_unit.h"
 

@@ -3,7 +3,7 @@
 #include "drawer/linux_drawer.h"
 #include "drawer/text_font_cache.h"
 #include "drawer/text_lock.h"
-#include "registry/zr_mutex.h"
+#include "base/zr_mutex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "store/frame_match.h"
+#include "timeline/frame_match.h"
 
 #include <gtest/gtest.h>
 

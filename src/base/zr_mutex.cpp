@@ -1,4 +1,4 @@
-#include "registry/zr_mutex.h"
+#include "base/zr_mutex.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "motion/motion_draw.h"
+#include "render/motion_draw.h"
 
 #include "log/os_log.h"
 #include "motion/motion_grid.h"
