@@ -2,6 +2,7 @@
 
 #include "log/os_log.h"
 #include "motion/motion_grid.h"
+#include "timeline/frame_age.h"
 #include "timeline/frame_match.h"
 
 #include <cstring>
@@ -13,11 +14,6 @@ bool holdsSameFrame(const MotionList& list, const RV_KX_MOTION_FULL& record) {
     for (const RV_KX_MOTION_FULL* entry : list)
         if (entry->nFrameNo == record.nFrameNo && entry->nPTS == record.nPTS) return true;
     return false;
-}
-
-// Unlike the objects' rule, a grid ahead of the input frame number stays: only one behind it ages.
-bool agedOut(const RV_KX_MOTION_FULL& entry, uint32_t frameNo, uint32_t maxAge) {
-    return entry.nFrameNo < frameNo && frameNo - entry.nFrameNo >= maxAge;
 }
 
 // The stored record nearest to the drawn PTS within the frame window; the older one on a tie.
@@ -91,7 +87,7 @@ void CKXMotionStore::clearListKXMotionFullByPTS(const Lock&, uint32_t frameNo, i
 
     const uint32_t age = static_cast<uint32_t>(maxAge);
     for (auto entry = list_.begin(); entry != list_.end();) {
-        if (agedOut(**entry, frameNo, age)) {
+        if (gridAged(frameNo, (*entry)->nFrameNo, age)) {
             deleteMotionFull(*entry);
             entry = list_.erase(entry);
         } else {

@@ -2,6 +2,7 @@
 
 #include "log/os_log.h"
 #include "store/intl_limits.h"
+#include "timeline/frame_age.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,12 +12,6 @@
 namespace {
 
 using StoredEntries = std::deque<RV_KX_INTL_OBJECT*>;
-
-// A stored frame number maxAge or more behind the input frame number is too old; the unsigned
-// difference also catches one ahead of it, when the host's numbering went back or restarted.
-bool isAged(uint32_t inputFrame, uint32_t storedFrame, int32_t maxAge) {
-    return inputFrame - storedFrame >= static_cast<uint32_t>(maxAge);
-}
 
 void releaseEntries(StoredEntries& entries) {
     for (auto& entry : entries) CKXObjectStore::deleteKXIfAttri(entry);
@@ -106,7 +101,7 @@ void CKXObjectStore::clearMapListKXIfAttriByPTS(const Lock&, uint32_t frameNo, i
     OS_OutputDebugString("Info | Enter clearMapListKXIfAttriByPTS.\n");
     for (auto it = histories_.begin(); it != histories_.end();) {
         IntlHistory& history = it->second;
-        if (history.empty() || isAged(frameNo, history.back()->nFrameNo, maxAge)) {
+        if (history.empty() || objectAged(frameNo, history.back()->nFrameNo, static_cast<uint32_t>(maxAge))) {
             releaseEntries(history);
             it = histories_.erase(it);
         } else {
@@ -119,7 +114,7 @@ void CKXObjectStore::clearMapListKXIfAttriByPTS(const Lock&, uint32_t frameNo, i
 // The same rule as the histories', on the batch's input frame number.
 void CKXObjectStore::ageGoodsBatches(const Lock&, uint32_t inputFrame) {
     for (auto it = goodsBatches_.begin(); it != goodsBatches_.end();) {
-        if (isAged(inputFrame, static_cast<uint32_t>(it->first), kIntlMaxAge)) {
+        if (objectAged(inputFrame, static_cast<uint32_t>(it->first), kIntlMaxAge)) {
             releaseEntries(it->second);
             it = goodsBatches_.erase(it);
         } else {
