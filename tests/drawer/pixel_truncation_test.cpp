@@ -3,28 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
-// Toward zero like a cast inside the int32 range; saturated outside it, NaN to 0.
-TEST(PixelTruncation, DoublesTruncateTowardZeroAndSaturate) {
-    const std::vector<std::pair<double, int32_t>> cases = {
-        {10.7, 10},       {-10.7, -10},           {-0.5, 0},
-        {2147483647.9, INT_MAX}, {-2147483648.0, INT_MIN}, {-2147483648.5, INT_MIN},
-        {3e9, INT_MAX},   {-1e300, INT_MIN},      {NAN, 0},
+// Toward zero like a cast inside the int32 range; saturated outside it, NaN to 0. Each value is
+// truncated as a double and, where `asFloat`, as the float it rounds to.
+TEST(PixelTruncation, TruncatesTowardZeroAndSaturates) {
+    struct Case {
+        double value;
+        bool asFloat;
+        int32_t expected;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
-        EXPECT_EQ(truncateToInt32(c.first), c.second);
-    }
-}
-
-TEST(PixelTruncation, FloatsTruncateTowardZeroAndSaturate) {
-    const std::vector<std::pair<float, int32_t>> cases = {
-        {10.7f, 10},           {-10.7f, -10},           {2147483520.0f, 2147483520},
-        {2147483648.0f, INT_MAX}, {-2147483648.0f, INT_MIN}, {-3e9f, INT_MIN},
-        {INFINITY, INT_MAX},   {-INFINITY, INT_MIN},    {NAN, 0},
+    const Case cases[] = {
+        {10.7, false, 10},           {-10.7, false, -10},          {-0.5, false, 0},
+        {2147483647.9, false, INT_MAX}, {-2147483648.0, false, INT_MIN}, {-2147483648.5, false, INT_MIN},
+        {3e9, false, INT_MAX},       {-1e300, false, INT_MIN},     {NAN, false, 0},
+        {10.7, true, 10},            {-10.7, true, -10},           {2147483520.0, true, 2147483520},
+        {2147483648.0, true, INT_MAX}, {-2147483648.0, true, INT_MIN}, {-3e9, true, INT_MIN},
+        {INFINITY, true, INT_MAX},   {-INFINITY, true, INT_MIN},   {NAN, true, 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
-        EXPECT_EQ(truncateToInt32(c.first), c.second);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.value << (c.asFloat ? " as float" : " as double"));
+        EXPECT_EQ(c.asFloat ? truncateToInt32(static_cast<float>(c.value)) : truncateToInt32(c.value),
+                  c.expected);
     }
 }

@@ -30,45 +30,72 @@ TEST_F(TextDrawerTest, HorizontalLabelNearTheLowerEdgeIsLiftedByOneLine) {
     expectSameBoxes(drawn("ID=17", labelPolygon(300, y0, 400, y0 + L), kSize), expected);
 }
 
-TEST_F(TextDrawerTest, ReversedFirstSideGivesTheSameText) {
-    auto reversed = labelPolygon(300, 200, 400, 230);
-    std::swap(reversed[0], reversed[1]);
-    expectSameBoxes(drawn("ID=17", reversed, kSize),
+// Outlines that differ only in how their first side is given: the same text where it was.
+struct SameSideCase {
+    const char* name;
+    std::vector<__KXPOINT> (*polygon)();
+};
+
+class SameSide : public TextDrawerTest, public ::testing::WithParamInterface<SameSideCase> {};
+
+TEST_P(SameSide, GivesTheSameText) {
+    expectSameBoxes(drawn("ID=17", GetParam().polygon(), kSize),
                     drawn("ID=17", labelPolygon(300, 200, 400, 230), kSize));
 }
 
-TEST_F(TextDrawerTest, VerticalSideStacksUprightCharactersOneLineApart) {
-    const int32_t L = lineHeight(kSize);
+INSTANTIATE_TEST_SUITE_P(
+    Table, SameSide,
+    ::testing::Values(SameSideCase{"ReversedFirstSide",
+                                   [] {
+                                       auto reversed = labelPolygon(300, 200, 400, 230);
+                                       std::swap(reversed[0], reversed[1]);
+                                       return reversed;
+                                   }},
+                      SameSideCase{"LaterSideWhenTheFirstHasNoLength",
+                                   [] {
+                                       auto polygon = labelPolygon(300, 200, 400, 230);
+                                       polygon.insert(polygon.begin(), polygon.front());
+                                       return polygon;
+                                   }}),
+    [](const ::testing::TestParamInfo<SameSideCase>& info) { return info.param.name; });
+
+// A vertical side stacks upright characters one line apart, starting one pixel right of the side
+// and one line below its top; near the top edge the column moves down, near the right edge one
+// line left. Origins in window pixels, y down, as the side is given.
+struct StackedCase {
+    const char* name;
+    const wchar_t* text;
+    float sideX;  // 0: less than two lines (2 L - 1 pixels) left of the window's right edge
+    float sideTop;
+    // The first origin: firstX + firstXLines x L right of the side, firstY + firstYLines x L
+    // below the window's top.
+    float firstX, firstXLines;
+    float firstY, firstYLines;
+};
+
+class StackedColumn : public TextDrawerTest, public ::testing::WithParamInterface<StackedCase> {};
+
+TEST_P(StackedColumn, StacksOneLineApart) {
+    const StackedCase& c = GetParam();
+    const float L = static_cast<float>(lineHeight(kSize));
     ASSERT_LE(L, 50);
+    const float x = c.sideX > 0 ? c.sideX : gl.width() - (2.0f * L - 1.0f);
+    const std::wstring text = c.text;
     std::vector<std::pair<float, float>> origins;
-    for (int i = 0; i < 4; ++i) origins.push_back({101.0f, gl.height() - (49.0f + i * L)});
-    expectSameBoxes(drawn("AB12", {{100, 50}, {100, 300}}, kSize),
-                    stackedReference(kSize, L"AB12", origins));
+    for (size_t i = 0; i < text.size(); ++i)
+        origins.push_back({x + c.firstX + c.firstXLines * L,
+                           gl.height() - (c.firstY + c.firstYLines * L + static_cast<float>(i) * L)});
+    const std::string bytes(text.begin(), text.end());
+    expectSameBoxes(drawn(bytes.c_str(), {{x, c.sideTop}, {x, 300}}, kSize),
+                    stackedReference(kSize, c.text, origins));
 }
 
-TEST_F(TextDrawerTest, StackedColumnNearTheTopEdgeMovesDown) {
-    const int32_t L = lineHeight(kSize);
-    std::vector<std::pair<float, float>> origins;
-    for (int i = 0; i < 2; ++i) origins.push_back({101.0f, gl.height() - (L - 1.0f + i * L)});
-    expectSameBoxes(drawn("AB", {{100, 10}, {100, 300}}, kSize),
-                    stackedReference(kSize, L"AB", origins));
-}
-
-TEST_F(TextDrawerTest, StackedColumnNearTheRightEdgeMovesOneLineLeft) {
-    const int32_t L = lineHeight(kSize);
-    const float x = gl.width() - (2.0f * L - 1.0f);
-    std::vector<std::pair<float, float>> origins;
-    for (int i = 0; i < 2; ++i) origins.push_back({x - L + 1.0f, gl.height() - (49.0f + i * L)});
-    expectSameBoxes(drawn("AB", {{x, 50}, {x, 300}}, kSize),
-                    stackedReference(kSize, L"AB", origins));
-}
-
-TEST_F(TextDrawerTest, LaterSideIsUsedWhenTheFirstHasNoLength) {
-    auto polygon = labelPolygon(300, 200, 400, 230);
-    polygon.insert(polygon.begin(), polygon.front());
-    expectSameBoxes(drawn("ID=17", polygon, kSize),
-                    drawn("ID=17", labelPolygon(300, 200, 400, 230), kSize));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, StackedColumn,
+    ::testing::Values(StackedCase{"AlongAVerticalSide", L"AB12", 100, 50, 1, 0, 49, 0},
+                      StackedCase{"NearTheTopEdgeMovesDown", L"AB", 100, 10, 1, 0, -1, 1},
+                      StackedCase{"NearTheRightEdgeMovesOneLineLeft", L"AB", 0, 50, 1, -1, 49, 0}),
+    [](const ::testing::TestParamInfo<StackedCase>& info) { return info.param.name; });
 
 TEST_F(TextDrawerTest, TextIsCutAfterFiveHundredBytes) {
     const std::string text(600, 'x');
