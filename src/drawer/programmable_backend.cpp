@@ -177,7 +177,9 @@ public:
         glActiveTexture(static_cast<GLenum>(activeTexture_));
         glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer_));
         glBindVertexArray(static_cast<GLuint>(vertexArray_));
-        glUseProgram(static_cast<GLuint>(program_));
+        // A program the host deleted while it was in use went when the frame replaced it.
+        const GLuint program = static_cast<GLuint>(program_);
+        glUseProgram(program != 0 && glIsProgram(program) ? program : 0);
     }
     SavedState(const SavedState&) = delete;
     SavedState& operator=(const SavedState&) = delete;
@@ -187,7 +189,9 @@ public:
         for (size_t i = 0; i < capCount(); ++i)
             if (enabled_[i]) glDisable(kCaps[i]);
         glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // Alpha composited "over": an opaque framebuffer stays opaque for toolkits that
+        // composite the window with its alpha.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         if (traits_.hasSamplers() && sampler_ != 0) glBindSampler(0, 0);
         if (traits_.hasPolygonMode()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
