@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -139,6 +140,49 @@ std::vector<GLint> join(std::initializer_list<std::vector<GLint>> parts) {
 }
 
 constexpr GLuint kHostGenericArrays[] = {0, 1, 7};
+
+bool coreProfile();
+
+bool compatibilityProfile() { return epoxy_is_desktop_gl() && !coreProfile(); }
+
+void onUnit0(const std::function<void()>& work) {
+    const GLint active = integers(GL_ACTIVE_TEXTURE)[0];
+    glActiveTexture(GL_TEXTURE0);
+    work();
+    glActiveTexture(static_cast<GLenum>(active));
+}
+
+// The client texture unit, then enable, size, type, stride, buffer and pointer of the vertex,
+// colour and unit 0 texture coordinate arrays of the vertex array bound.
+std::vector<GLint> clientArraysBound() {
+    std::vector<GLint> state = integers(GL_CLIENT_ACTIVE_TEXTURE);
+    glClientActiveTexture(GL_TEXTURE0);
+    const GLenum arrays[3][6] = {
+        {GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_SIZE, GL_VERTEX_ARRAY_TYPE, GL_VERTEX_ARRAY_STRIDE,
+         GL_VERTEX_ARRAY_BUFFER_BINDING, GL_VERTEX_ARRAY_POINTER},
+        {GL_COLOR_ARRAY, GL_COLOR_ARRAY_SIZE, GL_COLOR_ARRAY_TYPE, GL_COLOR_ARRAY_STRIDE,
+         GL_COLOR_ARRAY_BUFFER_BINDING, GL_COLOR_ARRAY_POINTER},
+        {GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_SIZE, GL_TEXTURE_COORD_ARRAY_TYPE,
+         GL_TEXTURE_COORD_ARRAY_STRIDE, GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING,
+         GL_TEXTURE_COORD_ARRAY_POINTER}};
+    for (const auto& names : arrays) {
+        state.push_back(glIsEnabled(names[0]) ? 1 : 0);
+        for (int i = 1; i < 5; ++i) state.push_back(integers(names[i])[0]);
+        void* pointer = nullptr;
+        glGetPointerv(names[5], &pointer);
+        state.push_back(static_cast<GLint>(reinterpret_cast<intptr_t>(pointer)));
+    }
+    glClientActiveTexture(static_cast<GLenum>(state[0]));
+    return state;
+}
+
+void onHostsVertexArrayZero(const std::function<void()>& work);
+
+std::vector<GLint> clientArrays() {
+    std::vector<GLint> state;
+    onHostsVertexArrayZero([&] { state = clientArraysBound(); });
+    return state;
+}
 
 bool coreProfile() {
     if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 32) return false;
@@ -351,6 +395,42 @@ const std::vector<StateItem>& stateItems() {
              glActiveTexture(static_cast<GLenum>(active));
          },
          [] { return std::vector<GLint>{}; }},
+        {"sRGB conversion", true,
+         [](const Host&, HostObjects&) { glEnable(GL_FRAMEBUFFER_SRGB); },
+         [] { return enabled(GL_FRAMEBUFFER_SRGB); }},
+        // Fixed function only, as the rows below: GL_REPLACE would paint the glyph pages' red.
+        {"texture environment of unit 0", true,
+         [](const Host& host, HostObjects&) {
+             if (!host.compatibility()) return;
+             onUnit0([] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE); });
+         },
+         [] {
+             std::vector<GLint> mode;
+             if (!compatibilityProfile()) return mode;
+             onUnit0([&] {
+                 mode.resize(1);
+                 glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode.data());
+             });
+             return mode;
+         }},
+        // Pointers into the host's buffer, the texture coordinates' left disabled.
+        {"client arrays of vertex array 0 and the client texture unit", true,
+         [](const Host& host, HostObjects& o) {
+             if (!host.compatibility()) return;
+             onHostsVertexArrayZero([&] {
+                 const GLint bound = integers(GL_ARRAY_BUFFER_BINDING)[0];
+                 glBindBuffer(GL_ARRAY_BUFFER, o.attributeBuffer);
+                 glVertexPointer(3, GL_SHORT, 8, reinterpret_cast<const void*>(16));
+                 glColorPointer(4, GL_UNSIGNED_BYTE, 12, reinterpret_cast<const void*>(4));
+                 glClientActiveTexture(GL_TEXTURE0);
+                 glTexCoordPointer(1, GL_DOUBLE, 24, reinterpret_cast<const void*>(32));
+                 glEnableClientState(GL_VERTEX_ARRAY);
+                 glEnableClientState(GL_COLOR_ARRAY);
+                 glClientActiveTexture(GL_TEXTURE2);
+                 glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(bound));
+             });
+         },
+         [] { return compatibilityProfile() ? clientArrays() : std::vector<GLint>{}; }},
     };
     return items;
 }

@@ -1,5 +1,5 @@
 // The most a frame outlines, a quarter of a million moving cells, in each backend: what the
-// library holds for it stays within the header's bound for a frame's lines (about 40 MiB, the
+// library holds for it stays within the header's bound for a frame's lines (about 42 MiB, the
 // programmable backend's streaming included), and a small frame after it gives that back.
 #include "allocation_counter.h"
 #include "drawer/context_resources.h"
@@ -92,7 +92,7 @@ TEST_P(LargeMotionFrame, HoldsWithinTheBoundAndGivesItBack) {
 
     ASSERT_EQ(host.draw(port, kLarge), 0);
     const size_t held = allocation_counter::liveBytes() - before;
-    // Its recorded lines (about 40 MiB) are kept until a smaller frame: it did draw them.
+    // Its recorded lines (about 42 MiB) are kept until a smaller frame: it did draw them.
     EXPECT_GT(held, 30 * kMiB);
     EXPECT_LE(held, 44 * kMiB);
     EXPECT_LE(streamingBufferBytes(), static_cast<GLint>(2 * kMiB));
