@@ -37,7 +37,10 @@
  *   - 10 motion grids of at most 8192 x 8192 cells of one byte: 640 MiB; a grid as fine as the
  *     analysis space is the only way to reach it.
  *   A frame outlines at most 262144 (512 x 512) moving cells of its grid, the first in row order,
- *   with a log line when more are moving: its lines stay within about 40 MiB until submitted.
+ *   with a log line when more are moving: its recorded lines stay within about 42 MiB, kept for
+ *   the port's next frames until one uses less than an eighth of them. The GLSL backends stream
+ *   a frame through at most 2 MiB of vertices and a 1.5 MiB buffer of the context, in as many
+ *   draws as it needs.
  *   For the whole process, glyph bitmaps stay within 32 MiB (least recently used pixel sizes go
  *   first) plus the fonts of the frames being drawn at that moment, which stay until those frames
  *   are submitted; each OpenGL context's glyph textures mirror no more than those.
@@ -66,13 +69,31 @@
  *   whatever its state was before.
  *   GLSL 1.50 and GLSL ES 3.00: the host sets nothing; the library maps the area itself (for a
  *   window it sets the viewport to the window for the frame). Nothing is left changed.
- *   Both: whatever else the host has bound or set does not change what is drawn and is as it
- *   was afterwards: the bound program, vertex array, array and element buffers, the active
- *   texture unit, the 2D and rectangle textures and the sampler of unit 0, blending (enable,
- *   functions, equations), scissor, depth and stencil tests, face culling, clip planes, sRGB
- *   conversion, the colour mask, the viewport, the polygon mode, the pixel unpack settings and
- *   unpack buffer, and the framebuffer bindings. Fixed-function lines are drawn untextured and
- *   unblended whatever the host enabled.
+ *
+ *   Whatever else the host has bound or set does not change what is drawn. Each backend reads
+ *   every item below that its frame changes, sets it, and puts it back as it was; no attribute
+ *   stack is used, so a host's full stack is left as it is.
+ *   - Both: the bound program (one the host deleted while it was in use is gone once the frame
+ *     unbinds it, and is not bound again), the vertex array and array buffer bindings, the
+ *     active texture unit, the 2D texture and the sampler of unit 0, blending (enable, the
+ *     source and destination functions of colour and of alpha, both equations), the colour
+ *     mask, the polygon mode, sRGB conversion, the scissor, depth and stencil tests and face
+ *     culling (enables), and, while glyph pages upload, the pixel unpack settings and buffer.
+ *   - Fixed-function, as well: the client active texture unit; on vertex array 0, the vertex,
+ *     colour and unit 0 texture coordinate arrays (enable, size, type, stride, buffer, pointer)
+ *     and every generic attribute array the host enabled, which is off for the frame (generic
+ *     array 0 would replace the vertex array); the texture environment mode of unit 0; and the
+ *     enables of unit 0's 1D, 2D, 3D, cube-map and rectangle targets and texture coordinate
+ *     generation, alpha test, lighting, fog, colour logic op, line and polygon stipple and
+ *     smoothing, and clip planes 0 to 5.
+ *   - GLSL 1.50 and GLSL ES 3.00, as well: the viewport, rasterizer discard, alpha to coverage
+ *     and clip distances 0 to 5.
+ *   Nothing else is touched: the host's vertex arrays (their element buffers with them), other
+ *   texture units, the rectangle texture binding, the framebuffer bindings, and the functions
+ *   and boxes of the tests stay as they are. Fixed-function lines are drawn untextured and
+ *   unblended whatever the host enabled. Glyphs and plates blend colour with GL_SRC_ALPHA,
+ *   GL_ONE_MINUS_SRC_ALPHA and alpha "over" (GL_ONE, GL_ONE_MINUS_SRC_ALPHA): an opaque
+ *   framebuffer stays opaque, for toolkits that composite the window with its alpha.
  *
  * Log option bits (KX_SetLogOption, low 8 bits)
  *   1 master switch, 2 standard output ("[KXLIB] " lines), 4 append to "./kestrix.log",

@@ -1,5 +1,7 @@
 #include "drawer/draw_list.h"
 
+#include "drawer/reusable_storage.h"
+
 void CKXDrawList::addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width) {
     const uint32_t first = static_cast<uint32_t>(lines_.size());
     lines_.push_back({x1, y1, color.r, color.g, color.b});
@@ -40,10 +42,11 @@ void CKXDrawList::addFillQuad(const FillVertex (&corners)[4]) {
     runs_.push_back({RunKind::Fills, 0.0f, kNoPage, first, 4});
 }
 
+// One frame of a quarter of a million moving cells would otherwise keep 40 MiB for the port's life.
 void CKXDrawList::clear() {
-    lines_.clear();
-    glyphs_.clear();
-    fills_.clear();
-    runs_.clear();
+    clearForNextFrame(lines_, lines_.size());
+    clearForNextFrame(glyphs_, glyphs_.size());
+    clearForNextFrame(fills_, fills_.size());
+    clearForNextFrame(runs_, runs_.size());
     hasFinalColor_ = false;
 }

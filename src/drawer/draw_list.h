@@ -9,7 +9,7 @@
 // One frame's overlay as the drawer recorded it, in OpenGL window coordinates (origin bottom
 // left): line segments and glyph quads, grouped into runs of one kind and one state in drawing
 // order. Knows no OpenGL; a backend submits it. clear() keeps the storage, so that after the first
-// frames recording allocates nothing.
+// frames recording allocates nothing, unless the frame used a small part of it.
 class CKXDrawList {
 public:
     struct LineVertex {

@@ -7,6 +7,10 @@
 
 #include <epoxy/gl.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
 namespace {
 
 class FixedFunctionBackend : public IDrawBackend {
@@ -15,13 +19,85 @@ public:
                 const DrawArea& area) override;
 };
 
-// The host's state the frame changes, saved at its start and put back at its end. Whatever the
-// host left bound or enabled (a program of its own, another texture unit, polygon mode GL_LINE,
-// depth or scissor tests) does not change what is drawn: lines are drawn untextured and
+// Blending that keeps an opaque framebuffer opaque: colours as GL_SRC_ALPHA /
+// GL_ONE_MINUS_SRC_ALPHA give them, alpha composited "over", for toolkits that composite the
+// window with it. Contexts before 2.0 blend alpha like colour.
+void blendOver(bool separate) {
+    if (separate) {
+        glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
+void setEnabled(GLenum cap, bool on) {
+    if (on)
+        glEnable(cap);
+    else
+        glDisable(cap);
+}
+
+// A client array the frame points at its own vertices, as the host left it on vertex array 0.
+struct ClientArrayNames {
+    GLenum array, size, type, stride, buffer, pointer;
+};
+constexpr ClientArrayNames kVertexArray = {GL_VERTEX_ARRAY,        GL_VERTEX_ARRAY_SIZE,
+                                           GL_VERTEX_ARRAY_TYPE,   GL_VERTEX_ARRAY_STRIDE,
+                                           GL_VERTEX_ARRAY_BUFFER_BINDING,
+                                           GL_VERTEX_ARRAY_POINTER};
+constexpr ClientArrayNames kColorArray = {GL_COLOR_ARRAY,        GL_COLOR_ARRAY_SIZE,
+                                          GL_COLOR_ARRAY_TYPE,   GL_COLOR_ARRAY_STRIDE,
+                                          GL_COLOR_ARRAY_BUFFER_BINDING,
+                                          GL_COLOR_ARRAY_POINTER};
+constexpr ClientArrayNames kTexCoordArray = {GL_TEXTURE_COORD_ARRAY,
+                                             GL_TEXTURE_COORD_ARRAY_SIZE,
+                                             GL_TEXTURE_COORD_ARRAY_TYPE,
+                                             GL_TEXTURE_COORD_ARRAY_STRIDE,
+                                             GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING,
+                                             GL_TEXTURE_COORD_ARRAY_POINTER};
+
+class SavedClientArray {
+public:
+    explicit SavedClientArray(const ClientArrayNames& names) : names_(names) {
+        enabled_ = glIsEnabled(names.array);
+        glGetIntegerv(names.size, &size_);
+        glGetIntegerv(names.type, &type_);
+        glGetIntegerv(names.stride, &stride_);
+        glGetIntegerv(names.buffer, &buffer_);
+        glGetPointerv(names.pointer, &pointer_);
+    }
+    // With vertex array 0 bound; leaves GL_ARRAY_BUFFER bound to the array's buffer.
+    void restore() const {
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(buffer_));
+        const GLenum type = static_cast<GLenum>(type_);
+        if (names_.array == GL_VERTEX_ARRAY)
+            glVertexPointer(size_, type, stride_, pointer_);
+        else if (names_.array == GL_COLOR_ARRAY)
+            glColorPointer(size_, type, stride_, pointer_);
+        else
+            glTexCoordPointer(size_, type, stride_, pointer_);
+        setEnabled(names_.array, enabled_);
+    }
+
+private:
+    const ClientArrayNames& names_;
+    GLboolean enabled_ = GL_FALSE;
+    GLint size_ = 4, type_ = GL_FLOAT, stride_ = 0, buffer_ = 0;
+    void* pointer_ = nullptr;
+};
+
+// The host's state the frame changes, saved at its start and put back at its end item by item.
+// Not through the attribute stacks: a host may have filled them, and a push that overflows is
+// followed by a pop that takes one of the host's own levels. Whatever the host left bound or
+// enabled (a program of its own, generic attribute arrays, another texture unit, polygon mode
+// GL_LINE, depth or scissor tests) does not change what is drawn: lines are drawn untextured and
 // unblended, glyphs textured from unit 0 and blended.
 class FrameState {
 public:
-    explicit FrameState(const GlContextTraits& traits) : traits_(traits) {
+    explicit FrameState(const GlContextTraits& traits)
+        : traits_(traits), separateBlend_(traits.atLeast(2, 0)) {
         // A bound program would replace fixed function; a bound vertex array would take our
         // client arrays into its own state.
         if (traits_.hasPrograms()) {
@@ -33,35 +109,54 @@ public:
             if (vertexArray_ != 0) glBindVertexArray(0);
         }
         glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer_);
-        // Client arrays are read from a bound buffer as offsets.
-        if (arrayBuffer_ != 0) glBindBuffer(GL_ARRAY_BUFFER, 0);
         glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture_);
         glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &clientActiveTexture_);
-        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_POLYGON_BIT);
-        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
         if (activeTexture_ != GL_TEXTURE0) glActiveTexture(GL_TEXTURE0);
         if (clientActiveTexture_ != GL_TEXTURE0) glClientActiveTexture(GL_TEXTURE0);
+        saveArrays();
+        // Client arrays are read from a bound buffer as offsets.
+        if (arrayBuffer_ != 0) glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &textureEnvMode_);
         if (traits_.hasSamplers()) {
             glGetIntegerv(GL_SAMPLER_BINDING, &sampler_);
             if (sampler_ != 0) glBindSampler(0, 0);
         }
+        saveBlending();
+        glGetBooleanv(GL_COLOR_WRITEMASK, colorMask_);
+        glGetIntegerv(GL_POLYGON_MODE, polygonMode_);
         // Enabled, the rectangle target would outrank the glyphs' 2D target (SetupDrawer turns
         // it off as well); the rest would clip, hide or reshade the overlay.
-        for (GLenum cap : kOff) glDisable(cap);
-        if (traits_.atLeast(3, 0)) glDisable(GL_FRAMEBUFFER_SRGB);
+        for (size_t i = 0; i < kCapCount; ++i) {
+            enabled_[i] = glIsEnabled(kOff[i]);
+            glDisable(kOff[i]);
+        }
+        if (traits_.atLeast(3, 0)) {
+            srgb_ = glIsEnabled(GL_FRAMEBUFFER_SRGB);
+            glDisable(GL_FRAMEBUFFER_SRGB);
+        }
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
     ~FrameState() {
+        if (traits_.atLeast(3, 0)) setEnabled(GL_FRAMEBUFFER_SRGB, srgb_);
+        for (size_t i = 0; i < kCapCount; ++i) setEnabled(kOff[i], enabled_[i]);
+        glPolygonMode(GL_FRONT, static_cast<GLenum>(polygonMode_[0]));
+        glPolygonMode(GL_BACK, static_cast<GLenum>(polygonMode_[1]));
+        glColorMask(colorMask_[0], colorMask_[1], colorMask_[2], colorMask_[3]);
+        restoreBlending();
         if (sampler_ != 0) glBindSampler(0, static_cast<GLuint>(sampler_));
-        glPopClientAttrib();
-        glPopAttrib();
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, textureEnvMode_);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_));
+        restoreArrays();
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer_));
         if (clientActiveTexture_ != GL_TEXTURE0)
             glClientActiveTexture(static_cast<GLenum>(clientActiveTexture_));
         if (activeTexture_ != GL_TEXTURE0) glActiveTexture(static_cast<GLenum>(activeTexture_));
-        if (arrayBuffer_ != 0) glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer_));
         if (vertexArray_ != 0) glBindVertexArray(static_cast<GLuint>(vertexArray_));
-        if (program_ != 0) glUseProgram(static_cast<GLuint>(program_));
+        // A program the host deleted while it was in use went when the frame unbound it.
+        if (program_ != 0 && glIsProgram(static_cast<GLuint>(program_)))
+            glUseProgram(static_cast<GLuint>(program_));
     }
     FrameState(const FrameState&) = delete;
     FrameState& operator=(const FrameState&) = delete;
@@ -77,8 +172,7 @@ public:
         if (mode_ == Mode::Glyphs) return;
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        blendOver(separateBlend_);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         mode_ = Mode::Glyphs;
@@ -88,14 +182,66 @@ public:
         if (mode_ == Mode::Fills) return;
         glDisable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        blendOver(separateBlend_);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         mode_ = Mode::Fills;
     }
 
 private:
-    // GL_TEXTURE_2D and GL_BLEND are off for lines; glyph runs turn them on.
+    // On vertex array 0. Generic array 0 replaces glVertexPointer in a compatibility context,
+    // and drivers may alias others to the colour and texture coordinates: every enabled one is
+    // off for the frame (Qt Quick leaves 0, 1 and 7 enabled).
+    void saveArrays() {
+        vertices_.emplace(kVertexArray);
+        colors_.emplace(kColorArray);
+        texCoords_.emplace(kTexCoordArray);
+        if (!traits_.hasPrograms()) return;
+        GLint count = 0;
+        glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &count);
+        if (count > 32) count = 32;
+        for (GLuint i = 0; i < static_cast<GLuint>(count); ++i) {
+            GLint on = GL_FALSE;
+            glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+            if (on == GL_FALSE) continue;
+            genericArrays_ |= 1u << i;
+            glDisableVertexAttribArray(i);
+        }
+    }
+    void restoreArrays() {
+        for (GLuint i = 0; i < 32; ++i)
+            if ((genericArrays_ & (1u << i)) != 0) glEnableVertexAttribArray(i);
+        vertices_->restore();
+        colors_->restore();
+        texCoords_->restore();
+    }
+    void saveBlending() {
+        if (separateBlend_) {
+            glGetIntegerv(GL_BLEND_SRC_RGB, &blend_[0]);
+            glGetIntegerv(GL_BLEND_DST_RGB, &blend_[1]);
+            glGetIntegerv(GL_BLEND_SRC_ALPHA, &blend_[2]);
+            glGetIntegerv(GL_BLEND_DST_ALPHA, &blend_[3]);
+            glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation_[0]);
+            glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equation_[1]);
+        } else {
+            glGetIntegerv(GL_BLEND_SRC, &blend_[0]);
+            glGetIntegerv(GL_BLEND_DST, &blend_[1]);
+            glGetIntegerv(GL_BLEND_EQUATION, &equation_[0]);
+        }
+    }
+    void restoreBlending() const {
+        if (separateBlend_) {
+            glBlendEquationSeparate(static_cast<GLenum>(equation_[0]),
+                                    static_cast<GLenum>(equation_[1]));
+            glBlendFuncSeparate(static_cast<GLenum>(blend_[0]), static_cast<GLenum>(blend_[1]),
+                                static_cast<GLenum>(blend_[2]), static_cast<GLenum>(blend_[3]));
+        } else {
+            glBlendEquation(static_cast<GLenum>(equation_[0]));
+            glBlendFunc(static_cast<GLenum>(blend_[0]), static_cast<GLenum>(blend_[1]));
+        }
+    }
+
+    // GL_TEXTURE_2D and GL_BLEND are off for lines; glyph runs turn them on. The texture
+    // targets are those of unit 0.
     static constexpr GLenum kOff[] = {
         GL_TEXTURE_RECTANGLE, GL_TEXTURE_2D,       GL_BLEND,           GL_SCISSOR_TEST,
         GL_DEPTH_TEST,        GL_STENCIL_TEST,     GL_CULL_FACE,       GL_ALPHA_TEST,
@@ -104,14 +250,26 @@ private:
         GL_TEXTURE_3D,        GL_TEXTURE_CUBE_MAP, GL_TEXTURE_GEN_S,   GL_TEXTURE_GEN_T,
         GL_TEXTURE_GEN_R,     GL_TEXTURE_GEN_Q,    GL_CLIP_PLANE0,     GL_CLIP_PLANE1,
         GL_CLIP_PLANE2,       GL_CLIP_PLANE3,      GL_CLIP_PLANE4,     GL_CLIP_PLANE5};
+    static constexpr size_t kCapCount = sizeof kOff / sizeof kOff[0];
 
     const GlContextTraits& traits_;
+    const bool separateBlend_;
     GLint program_ = 0;
     GLint vertexArray_ = 0;
     GLint arrayBuffer_ = 0;
     GLint activeTexture_ = GL_TEXTURE0;
     GLint clientActiveTexture_ = GL_TEXTURE0;
+    GLint texture_ = 0;
+    GLint textureEnvMode_ = GL_MODULATE;
     GLint sampler_ = 0;
+    GLint blend_[4] = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
+    GLint equation_[2] = {GL_FUNC_ADD, GL_FUNC_ADD};
+    GLboolean colorMask_[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLint polygonMode_[2] = {GL_FILL, GL_FILL};
+    GLboolean enabled_[kCapCount] = {};
+    GLboolean srgb_ = GL_FALSE;
+    uint32_t genericArrays_ = 0;  // bit i: generic array i was enabled
+    std::optional<SavedClientArray> vertices_, colors_, texCoords_;
     enum class Mode { Lines, Glyphs, Fills } mode_ = Mode::Lines;
 };
 

@@ -1,10 +1,11 @@
 // Core profiles and OpenGL ES 3: the frame's lines widened into quads on the CPU and its glyph
-// quads, as triangles in one streaming buffer uploaded once per frame, then one glDrawArrays per
-// run. The host's state is saved at the frame's start and restored at its end, item by item, as
+// quads, as triangles streamed through a buffer in chunks of bounded size, one glDrawArrays per
+// run of a chunk. The host's state is saved at the frame's start and restored at its end, item by item, as
 // these contexts have no attribute stack; nothing is left changed.
 #include "drawer/context_resources.h"
 #include "drawer/draw_backend.h"
 #include "drawer/line_quads.h"
+#include "drawer/reusable_storage.h"
 #include "log/os_log.h"
 
 #include <epoxy/gl.h>
@@ -180,7 +181,9 @@ public:
         glActiveTexture(static_cast<GLenum>(activeTexture_));
         glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer_));
         glBindVertexArray(static_cast<GLuint>(vertexArray_));
-        glUseProgram(static_cast<GLuint>(program_));
+        // A program the host deleted while it was in use went when the frame replaced it.
+        const GLuint program = static_cast<GLuint>(program_);
+        glUseProgram(program != 0 && glIsProgram(program) ? program : 0);
     }
     SavedState(const SavedState&) = delete;
     SavedState& operator=(const SavedState&) = delete;
@@ -190,7 +193,9 @@ public:
         for (size_t i = 0; i < capCount(); ++i)
             if (enabled_[i]) glDisable(kCaps[i]);
         glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // Alpha composited "over": an opaque framebuffer stays opaque for toolkits that
+        // composite the window with its alpha.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         if (traits_.hasSamplers() && sampler_ != 0) glBindSampler(0, 0);
         if (traits_.hasPolygonMode()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -225,33 +230,92 @@ private:
     GLint polygonMode_[2] = {GL_FILL, GL_FILL};
 };
 
+// A frame streams through the buffer this many vertices at a time (1.5 MiB; the vector may
+// hold up to twice that), in as many uploads and draws as it needs: the widened lines of a frame
+// with a quarter of a million moving cells would take over 200 MiB at once. Six vertices make one
+// line or quad.
+constexpr size_t kChunkVertices = 6 * 8192;
+
 class ProgrammableBackend : public IDrawBackend {
 public:
     void submit(const CKXDrawList& list, CKXContextResources& context,
                 const DrawArea& area) override;
 
 private:
-    // One batch per run of the list, in its order: a range of `vertices_`.
+    // A range of `vertices_` drawn as one run of the list, or a chunk's share of one.
     struct Batch {
         CKXDrawList::RunKind kind;
         uint32_t page;
         GLint first;
         GLsizei count;
     };
-    void build(const CKXDrawList& list);
+    void stream(const CKXDrawList& list, CKXContextResources& context);
+    void beginRun(const CKXDrawList::Run& run);
+    void push(const Vertex (&six)[6], CKXContextResources& context);
+    void flush(CKXContextResources& context);
 
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
+    const CKXDrawList::Run* run_ = nullptr;
+    bool runInChunk_ = false;
+    size_t streamed_ = 0;  // vertices of the frame so far
+    CKXDrawList::RunKind kind_ = CKXDrawList::RunKind::Lines;  // what the blend and uniform suit
 };
 
-void ProgrammableBackend::build(const CKXDrawList& list) {
+// At least one whole primitive: a frame of none changes no state.
+bool drawsAnything(const CKXDrawList& list) {
+    for (const CKXDrawList::Run& run : list.runs())
+        if (run.count >= (run.kind == CKXDrawList::RunKind::Lines ? 2u : 4u)) return true;
+    return false;
+}
+
+void ProgrammableBackend::beginRun(const CKXDrawList::Run& run) {
+    run_ = &run;
+    runInChunk_ = false;
+}
+
+void ProgrammableBackend::push(const Vertex (&six)[6], CKXContextResources& context) {
+    if (vertices_.size() + 6 > kChunkVertices) flush(context);
+    if (!runInChunk_) {
+        batches_.push_back({run_->kind, run_->page, static_cast<GLint>(vertices_.size()), 0});
+        runInChunk_ = true;
+    }
+    vertices_.insert(vertices_.end(), six, six + 6);
+    batches_.back().count += 6;
+    streamed_ += 6;
+}
+
+void ProgrammableBackend::flush(CKXContextResources& context) {
+    runInChunk_ = false;
+    if (vertices_.empty()) return;
+    const CKXProgramObjects& objects = context.program;
+    // A new store every upload: the driver need not wait for the draws of the last one.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    for (const Batch& batch : batches_) {
+        if (batch.kind != kind_) {
+            kind_ = batch.kind;
+            const bool glyphs = kind_ == CKXDrawList::RunKind::Glyphs;
+            glUniform1i(objects.texturedLocation, glyphs ? 1 : 0);
+            if (kind_ != CKXDrawList::RunKind::Lines)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+        }
+        if (kind_ == CKXDrawList::RunKind::Glyphs)
+            glBindTexture(GL_TEXTURE_2D, context.textures.textureFor(batch.page));
+        glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+    }
     vertices_.clear();
     batches_.clear();
+}
+
+void ProgrammableBackend::stream(const CKXDrawList& list, CKXContextResources& context) {
     const auto& lines = list.lineVertices();
     const auto& glyphs = list.glyphVertices();
     const auto& fills = list.fillVertices();
     for (const CKXDrawList::Run& run : list.runs()) {
-        const GLint first = static_cast<GLint>(vertices_.size());
+        beginRun(run);
         if (run.kind == CKXDrawList::RunKind::Lines) {
             for (uint32_t i = run.first; i + 1 < run.first + run.count; i += 2) {
                 const CKXDrawList::LineVertex& a = lines[i];
@@ -262,33 +326,33 @@ void ProgrammableBackend::build(const CKXDrawList& list) {
                                           {q.x[1], q.y[1], 0, 0, b.r, b.g, b.b, 1},
                                           {q.x[2], q.y[2], 0, 0, b.r, b.g, b.b, 1},
                                           {q.x[3], q.y[3], 0, 0, a.r, a.g, a.b, 1}};
-                for (int k : {0, 1, 2, 0, 2, 3}) vertices_.push_back(corner[k]);
+                push({corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]}, context);
             }
         } else if (run.kind == CKXDrawList::RunKind::Glyphs) {
             for (uint32_t i = run.first; i + 3 < run.first + run.count; i += 4) {
                 const CKXDrawList::GlyphVertex* g = &glyphs[i];
+                const auto at = [g](int k) -> Vertex {
+                    return {g[k].x, g[k].y, g[k].u, g[k].v, g[k].r, g[k].g, g[k].b, 1};
+                };
                 // Split as GL_QUADS is on llvmpipe: (0, 1, 3) and (1, 2, 3).
-                for (int k : {0, 1, 3, 1, 2, 3})
-                    vertices_.push_back(
-                        {g[k].x, g[k].y, g[k].u, g[k].v, g[k].r, g[k].g, g[k].b, 1});
+                push({at(0), at(1), at(3), at(1), at(2), at(3)}, context);
             }
         } else {
             for (uint32_t i = run.first; i + 3 < run.first + run.count; i += 4) {
                 const CKXDrawList::FillVertex* f = &fills[i];
-                for (int k : {0, 1, 3, 1, 2, 3})
-                    vertices_.push_back({f[k].x, f[k].y, 0, 0, f[k].r, f[k].g, f[k].b, f[k].a});
+                const auto at = [f](int k) -> Vertex {
+                    return {f[k].x, f[k].y, 0, 0, f[k].r, f[k].g, f[k].b, f[k].a};
+                };
+                push({at(0), at(1), at(3), at(1), at(2), at(3)}, context);
             }
         }
-        const GLsizei count = static_cast<GLsizei>(vertices_.size()) - first;
-        if (count > 0) batches_.push_back({run.kind, run.page, first, count});
     }
+    flush(context);
 }
 
 void ProgrammableBackend::submit(const CKXDrawList& list, CKXContextResources& context,
                                  const DrawArea& area) {
-    if (list.empty() || area.width <= 0 || area.height <= 0) return;
-    build(list);
-    if (batches_.empty()) return;
+    if (list.empty() || area.width <= 0 || area.height <= 0 || !drawsAnything(list)) return;
     SavedState saved(context.traits);
     CKXProgramObjects& objects = context.program;
     if (!ensureObjects(objects, context.traits)) return;
@@ -301,24 +365,10 @@ void ProgrammableBackend::submit(const CKXDrawList& list, CKXContextResources& c
     glUniform1i(objects.texturedLocation, 0);
     glBindVertexArray(objects.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, objects.buffer);
-    // A new store every frame: the driver need not wait for the last frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-                 vertices_.data(), GL_STREAM_DRAW);
-    auto kind = CKXDrawList::RunKind::Lines;
-    for (const Batch& batch : batches_) {
-        if (batch.kind != kind) {
-            kind = batch.kind;
-            const bool glyphs = kind == CKXDrawList::RunKind::Glyphs;
-            glUniform1i(objects.texturedLocation, glyphs ? 1 : 0);
-            if (kind != CKXDrawList::RunKind::Lines)
-                glEnable(GL_BLEND);
-            else
-                glDisable(GL_BLEND);
-        }
-        if (kind == CKXDrawList::RunKind::Glyphs)
-            glBindTexture(GL_TEXTURE_2D, context.textures.textureFor(batch.page));
-        glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
-    }
+    kind_ = CKXDrawList::RunKind::Lines;
+    streamed_ = 0;
+    stream(list, context);
+    clearForNextFrame(vertices_, streamed_);
 }
 
 }  // namespace

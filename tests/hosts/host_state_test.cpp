@@ -1,11 +1,16 @@
 // The OpenGL-state contract, per backend: a host that leaves its own program, vertex array,
-// buffers, texture units, sampler, blending, tests, viewport, polygon mode, unpack settings and
-// framebuffer bound or set gets the picture of a host in a clean state, and finds every one of
-// those items as it was after the draw.
+// generic attribute arrays, buffers, texture units, sampler, blending, tests, viewport, polygon
+// mode, unpack settings and framebuffer bound or set gets the picture of a host in a clean state,
+// and finds every one of those items as it was after the draw. Then the hosts that once broke
+// it: a program deleted while in use, a full attribute stack, an opaque framebuffer's alpha.
 #include "host_scene.h"
+
+#include "kestrix.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -134,11 +139,91 @@ std::vector<GLint> join(std::initializer_list<std::vector<GLint>> parts) {
     return all;
 }
 
+constexpr GLuint kHostGenericArrays[] = {0, 1, 7};
+
+bool coreProfile();
+
+bool compatibilityProfile() { return epoxy_is_desktop_gl() && !coreProfile(); }
+
+void onUnit0(const std::function<void()>& work) {
+    const GLint active = integers(GL_ACTIVE_TEXTURE)[0];
+    glActiveTexture(GL_TEXTURE0);
+    work();
+    glActiveTexture(static_cast<GLenum>(active));
+}
+
+// The client texture unit, then enable, size, type, stride, buffer and pointer of the vertex,
+// colour and unit 0 texture coordinate arrays of the vertex array bound.
+std::vector<GLint> clientArraysBound() {
+    std::vector<GLint> state = integers(GL_CLIENT_ACTIVE_TEXTURE);
+    glClientActiveTexture(GL_TEXTURE0);
+    const GLenum arrays[3][6] = {
+        {GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_SIZE, GL_VERTEX_ARRAY_TYPE, GL_VERTEX_ARRAY_STRIDE,
+         GL_VERTEX_ARRAY_BUFFER_BINDING, GL_VERTEX_ARRAY_POINTER},
+        {GL_COLOR_ARRAY, GL_COLOR_ARRAY_SIZE, GL_COLOR_ARRAY_TYPE, GL_COLOR_ARRAY_STRIDE,
+         GL_COLOR_ARRAY_BUFFER_BINDING, GL_COLOR_ARRAY_POINTER},
+        {GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_SIZE, GL_TEXTURE_COORD_ARRAY_TYPE,
+         GL_TEXTURE_COORD_ARRAY_STRIDE, GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING,
+         GL_TEXTURE_COORD_ARRAY_POINTER}};
+    for (const auto& names : arrays) {
+        state.push_back(glIsEnabled(names[0]) ? 1 : 0);
+        for (int i = 1; i < 5; ++i) state.push_back(integers(names[i])[0]);
+        void* pointer = nullptr;
+        glGetPointerv(names[5], &pointer);
+        state.push_back(static_cast<GLint>(reinterpret_cast<intptr_t>(pointer)));
+    }
+    glClientActiveTexture(static_cast<GLenum>(state[0]));
+    return state;
+}
+
+void onHostsVertexArrayZero(const std::function<void()>& work);
+
+std::vector<GLint> clientArrays() {
+    std::vector<GLint> state;
+    onHostsVertexArrayZero([&] { state = clientArraysBound(); });
+    return state;
+}
+
+bool coreProfile() {
+    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 32) return false;
+    return (integers(GL_CONTEXT_PROFILE_MASK)[0] & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
+}
+
+// Runs `work` with vertex array 0 bound where the context has one; in a core profile with the
+// vertex array bound now.
+void onHostsVertexArrayZero(const std::function<void()>& work) {
+    const GLint bound = integers(GL_VERTEX_ARRAY_BINDING)[0];
+    const bool zero = !coreProfile();
+    if (zero) glBindVertexArray(0);
+    work();
+    if (zero) glBindVertexArray(static_cast<GLuint>(bound));
+}
+
+// Enabled, buffer and size of each generic array the host enables, of the vertex array bound.
+std::vector<GLint> genericArrays() {
+    std::vector<GLint> state;
+    for (GLuint index : kHostGenericArrays)
+        for (GLenum name : {GL_VERTEX_ATTRIB_ARRAY_ENABLED, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING,
+                            GL_VERTEX_ATTRIB_ARRAY_SIZE}) {
+            GLint value = -1;
+            glGetVertexAttribiv(index, name, &value);
+            state.push_back(value);
+        }
+    return state;
+}
+
+std::vector<GLint> genericArraysOfVertexArrayZero() {
+    std::vector<GLint> state;
+    onHostsVertexArrayZero([&] { state = genericArrays(); });
+    return state;
+}
+
 // The host's own objects, made in its context before the state is set, and whether it draws into
 // a framebuffer of its own.
 struct HostObjects {
     bool drawFramebuffer = false;
     GLuint program = 0, vertexArray = 0, arrayBuffer = 0, elementBuffer = 0, unpackBuffer = 0;
+    GLuint attributeBuffer = 0;
     GLuint unit0Texture = 0, unit3Texture = 0, rectangleTexture = 0, sampler = 0;
     std::unique_ptr<HostFramebuffer> framebuffer;
 };
@@ -164,6 +249,22 @@ const std::vector<StateItem>& stateItems() {
              return join({integers(GL_VERTEX_ARRAY_BINDING),
                           integers(GL_ELEMENT_ARRAY_BUFFER_BINDING)});
          }},
+        // As Qt Quick leaves them: enabled on vertex array 0, where a compatibility context's
+        // generic array 0 replaces glVertexPointer (all zeros here: every vertex at the origin).
+        // Core profiles have no vertex array 0: there they are the host's vertex array's.
+        {"generic arrays enabled on vertex array 0", false,
+         [](const Host&, HostObjects& o) {
+             onHostsVertexArrayZero([&] {
+                 const GLint bound = integers(GL_ARRAY_BUFFER_BINDING)[0];
+                 glBindBuffer(GL_ARRAY_BUFFER, o.attributeBuffer);
+                 for (GLuint index : kHostGenericArrays) {
+                     glVertexAttribPointer(index, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+                     glEnableVertexAttribArray(index);
+                 }
+                 glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(bound));
+             });
+         },
+         [] { return genericArraysOfVertexArrayZero(); }},
         {"array buffer", false,
          [](const Host&, HostObjects& o) { glBindBuffer(GL_ARRAY_BUFFER, o.arrayBuffer); },
          [] { return integers(GL_ARRAY_BUFFER_BINDING); }},
@@ -294,6 +395,42 @@ const std::vector<StateItem>& stateItems() {
              glActiveTexture(static_cast<GLenum>(active));
          },
          [] { return std::vector<GLint>{}; }},
+        {"sRGB conversion", true,
+         [](const Host&, HostObjects&) { glEnable(GL_FRAMEBUFFER_SRGB); },
+         [] { return enabled(GL_FRAMEBUFFER_SRGB); }},
+        // Fixed function only, as the rows below: GL_REPLACE would paint the glyph pages' red.
+        {"texture environment of unit 0", true,
+         [](const Host& host, HostObjects&) {
+             if (!host.compatibility()) return;
+             onUnit0([] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE); });
+         },
+         [] {
+             std::vector<GLint> mode;
+             if (!compatibilityProfile()) return mode;
+             onUnit0([&] {
+                 mode.resize(1);
+                 glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode.data());
+             });
+             return mode;
+         }},
+        // Pointers into the host's buffer, the texture coordinates' left disabled.
+        {"client arrays of vertex array 0 and the client texture unit", true,
+         [](const Host& host, HostObjects& o) {
+             if (!host.compatibility()) return;
+             onHostsVertexArrayZero([&] {
+                 const GLint bound = integers(GL_ARRAY_BUFFER_BINDING)[0];
+                 glBindBuffer(GL_ARRAY_BUFFER, o.attributeBuffer);
+                 glVertexPointer(3, GL_SHORT, 8, reinterpret_cast<const void*>(16));
+                 glColorPointer(4, GL_UNSIGNED_BYTE, 12, reinterpret_cast<const void*>(4));
+                 glClientActiveTexture(GL_TEXTURE0);
+                 glTexCoordPointer(1, GL_DOUBLE, 24, reinterpret_cast<const void*>(32));
+                 glEnableClientState(GL_VERTEX_ARRAY);
+                 glEnableClientState(GL_COLOR_ARRAY);
+                 glClientActiveTexture(GL_TEXTURE2);
+                 glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(bound));
+             });
+         },
+         [] { return compatibilityProfile() ? clientArrays() : std::vector<GLint>{}; }},
     };
     return items;
 }
@@ -304,6 +441,7 @@ HostObjects makeHostObjects(const Host& host, bool drawFramebuffer) {
     o.program = hostProgram(host);
     glGenVertexArrays(1, &o.vertexArray);
     o.arrayBuffer = hostBuffer(GL_ARRAY_BUFFER, 64);
+    o.attributeBuffer = hostBuffer(GL_ARRAY_BUFFER, 1 << 20);
     o.elementBuffer = hostBuffer(GL_ELEMENT_ARRAY_BUFFER, 64);
     o.unpackBuffer = hostBuffer(GL_PIXEL_UNPACK_BUFFER, 1 << 20);
     o.unit0Texture = hostTexture(GL_TEXTURE_2D);
@@ -378,5 +516,87 @@ INSTANTIATE_TEST_SUITE_P(, BusyHostState,
                              BackendCase{"glsl150_framebuffer", Kind::Glsl150, true, 64},
                              BackendCase{"glsl_es300", Kind::GlslEs300, true, 66}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One host of each backend, clean but for the one thing a test sets.
+class HostOfBackend : public ::testing::TestWithParam<BackendCase> {};
+
+// Pending deletion, the program goes when the frame unbinds it: binding it again would raise
+// GL_INVALID_VALUE.
+TEST_P(HostOfBackend, ProgramDeletedWhileInUseIsNotBoundAgain) {
+    Host host(GetParam().kind);
+    ASSERT_TRUE(host.ok());
+    const GLuint program = hostProgram(host);
+    ASSERT_NE(program, 0u);
+    glUseProgram(program);
+    glDeleteProgram(program);
+    ASSERT_TRUE(glIsProgram(program));
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    HostScene scene(GetParam().port);
+    EXPECT_EQ(host.draw(scene), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_FALSE(glIsProgram(program));
+    EXPECT_EQ(integers(GL_CURRENT_PROGRAM)[0], 0);
+    EXPECT_GT(litCount(host.read(false)), 1000);
+}
+
+// Toolkits composite the window with its alpha: glyph edges and plates must not lower it.
+TEST_P(HostOfBackend, OpaqueFramebufferStaysOpaque) {
+    Host host(GetParam().kind);
+    ASSERT_TRUE(host.ok());
+    std::unique_ptr<HostFramebuffer> withAlpha;
+    if (!host.es()) withAlpha = std::make_unique<HostFramebuffer>(kWidth, kHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    HostScene scene(GetParam().port + 1, KX_LABEL_PLATE);
+    EXPECT_EQ(host.draw(scene), 0);
+
+    std::vector<unsigned char> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    int lit = 0, translucent = 0, lowest = 255;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        if (rgba[i] != 0 || rgba[i + 1] != 0 || rgba[i + 2] != 0) ++lit;
+        if (rgba[i + 3] != 255) ++translucent;
+        lowest = std::min<int>(lowest, rgba[i + 3]);
+    }
+    EXPECT_GT(lit, 1000);
+    EXPECT_EQ(translucent, 0) << "lowest alpha " << lowest;
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostOfBackend,
+                         ::testing::Values(BackendCase{"fixed_function", Kind::FixedFunction,
+                                                       false, 70},
+                                           BackendCase{"glsl150", Kind::Glsl150, false, 72},
+                                           BackendCase{"glsl_es300", Kind::GlslEs300, true, 74}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A push onto a full attribute stack fails, and the pop after it would take the host's own
+// level: here, one where the depth test and the normal array were still off.
+TEST(FixedFunctionHost, FullAttributeStacksAreLeftAsTheyWere) {
+    Host host(Kind::FixedFunction);
+    ASSERT_TRUE(host.ok());
+    const GLint depth = integers(GL_MAX_ATTRIB_STACK_DEPTH)[0];
+    const GLint clientDepth = integers(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH)[0];
+    glDisable(GL_DEPTH_TEST);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    for (GLint i = 0; i < depth; ++i) glPushAttrib(GL_ENABLE_BIT);
+    for (GLint i = 0; i < clientDepth; ++i) glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    HostScene scene(76);
+    EXPECT_EQ(host.draw(scene), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(integers(GL_ATTRIB_STACK_DEPTH)[0], depth);
+    EXPECT_EQ(integers(GL_CLIENT_ATTRIB_STACK_DEPTH)[0], clientDepth);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_NORMAL_ARRAY));
+    glDisableClientState(GL_NORMAL_ARRAY);
+    EXPECT_GT(litCount(host.read(false)), 1000);
+    for (GLint i = integers(GL_ATTRIB_STACK_DEPTH)[0]; i > 0; --i) glPopAttrib();
+    for (GLint i = integers(GL_CLIENT_ATTRIB_STACK_DEPTH)[0]; i > 0; --i) glPopClientAttrib();
+}
 
 }  // namespace
