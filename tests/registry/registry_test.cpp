@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -78,15 +79,15 @@ class ProbingDrawer : public RecordingDrawer {
 public:
     explicit ProbingDrawer(int otherPort) : otherPort_(otherPort) {}
     ~ProbingDrawer() override {
-        std::promise<void> found;
-        std::future<void> done = found.get_future();
-        std::thread probe([&] {
-            CKXDataUnit* other = CKXData::instance()->getUnit(otherPort_);
+        auto found = std::make_shared<std::promise<void>>();
+        std::future<void> done = found->get_future();
+        // Detached: while the registry stays locked the probe can only finish after this returns.
+        std::thread([found, port = otherPort_] {
+            CKXDataUnit* other = CKXData::instance()->getUnit(port);
             if (other != nullptr) other->release();
-            found.set_value();
-        });
+            found->set_value();
+        }).detach();
         otherFoundDuringClose = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-        probe.join();
     }
     static inline bool otherFoundDuringClose = false;
 
