@@ -18,10 +18,6 @@ __KX_RECT cellRect(int32_t row, int32_t col, int32_t cellWidth, int32_t cellHeig
     return rect;
 }
 
-}  // namespace
-
-namespace {
-
 // Outlines the row's moving cells until the frame's limit; false when the limit cut it short.
 bool outlineRow(IBaseDrawer& drawer, const uint8_t* rowCells, int32_t row, int32_t cols,
                 int32_t cellWidth, int32_t cellHeight, RECT_BOLDER_TYPE border, int32_t borderWidth,

@@ -77,7 +77,9 @@ CKXStoredGridRef CKXMotionStore::makeStoredGrid(RV_KX_MOTION_FULL*& copy) {
         copy->pCells = nullptr;
         delete copy;
         copy = nullptr;
-        stored.reset(grid, [](CKXStoredGrid* g) { deleteLogged(g, [](CKXStoredGrid* r) { delete r; }); });
+        stored.reset(grid, [](CKXStoredGrid* last) {
+            deleteLogged(last, [](CKXStoredGrid* shell) { delete shell; });
+        });
     } catch (const std::bad_alloc&) {
         deleteMotionFull(copy);
     }
