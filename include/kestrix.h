@@ -18,8 +18,9 @@
  *   The library starts no threads. Every function may be called from any thread, also at the same
  *   time on the same port: input of one data type on one port excludes only the copying out of
  *   what a draw shows of that type, never the drawing itself, and KX_Close never destroys a port
- *   under a running call (the last running call does). Draw calls of one port must come from one
- *   thread at a time, the one whose OpenGL context is current.
+ *   under a running call (the last running call does), nor makes a call on another port wait
+ *   while a port's memory is freed. Draw calls of one port must come from one thread at a time,
+ *   the one whose OpenGL context is current.
  *
  * Context and handle lifecycle
  *   KX_Startup is optional; ports still open are released when the library is unloaded.
@@ -35,7 +36,9 @@
  *     goes. Beyond 4096 the objects whose newest entry is oldest go first, with a log line.
  *   - 100 goods batches of at most 1024 records (at most 660 bytes each): about 64 MiB.
  *   - 10 motion grids of at most 8192 x 8192 cells of one byte: 640 MiB; a grid as fine as the
- *     analysis space is the only way to reach it.
+ *     analysis space is the only way to reach it. A draw reads the grid it picked in place, with
+ *     no copy; should input drop that grid while the draw runs, it is freed when the draw ends
+ *     (at most one grid more, for that long).
  *   A frame outlines at most 262144 (512 x 512) moving cells of its grid, the first in row order,
  *   with a log line when more are moving: its recorded lines stay within about 42 MiB, kept for
  *   the port's next frames until one uses less than an eighth of them. The GLSL backends stream

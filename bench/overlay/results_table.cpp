@@ -1,5 +1,6 @@
 #include "results_table.h"
 
+#include "bounded_rows.h"
 #include "label_style_rows.h"
 
 #include <cstdio>
@@ -236,7 +237,8 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
         << " at the start" << (machine.loadEnd.empty() ? "" : ", " + machine.loadEnd + " at the end")
         << ".\n\n"
         << t.str() << "\n"
-        << labelStyleTable(samples) << "\n";
+        << labelStyleTable(samples) << "\n"
+        << boundedRowsTable(samples) << "\n";
     for (const std::string& note : checks) out << "- " << note << "\n";
     return out.str();
 }

@@ -133,21 +133,20 @@ private:
     }
 
     void pick(uint32_t frameNo, uint32_t pts) {
-        const bool picked = store_.pickNearestGrid(frameNo, pts, grid_);
+        const CKXStoredGridRef grid = store_.pickNearestGrid(frameNo, pts);
+        const bool picked = grid != nullptr;
         const ModelGrid* expected = model_.nearest(frameNo, pts);
         fuzzCheck(picked == (expected != nullptr),
                   "a grid was picked when none matches, or none when one does");
         if (!picked) return;
-        fuzzCheck(grid_.rows == expected->rows && grid_.cols == expected->cols &&
-                      grid_.cells == expected->cells,
+        fuzzCheck(grid->nRows == expected->rows && grid->nCols == expected->cols &&
+                      std::memcmp(grid->pCells, expected->cells.data(), expected->cells.size()) == 0,
                   "the picked grid is not the nearest one");
     }
 
     const int64_t maxCells_;
     CKXMotionStore store_;
     MotionModel model_;
-    // Kept from frame to frame, as the port keeps it.
-    CKXMotionGrid grid_;
 };
 
 }  // namespace

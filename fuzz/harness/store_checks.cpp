@@ -6,7 +6,9 @@
 
 #include <climits>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -47,11 +49,17 @@ void checkGoods(const GoodsBatches& batches) {
 void checkGrids(const MotionList& list) {
     fuzzCheck(list.size() <= kMotionListMax, "more than 10 motion grids");
     for (size_t i = 0; i < list.size(); ++i) {
-        const RV_KX_MOTION_FULL* grid = list[i];
+        const CKXStoredGrid* grid = list[i].get();
         fuzzCheck(grid != nullptr && grid->pCells != nullptr, "motion grid without cells");
         fuzzCheck(grid->nRows > 0 && grid->nCols > 0, "motion grid of no positive size");
         fuzzCheck(grid->nRows <= kMotionSpace && grid->nCols <= kMotionSpace,
                   "motion grid finer than the analysis space");
+        std::vector<int32_t> moving;
+        for (int32_t row = 0; row < grid->nRows; ++row) {
+            const uint8_t* cells = grid->pCells + static_cast<size_t>(row) * grid->nCols;
+            if (std::find(cells, cells + grid->nCols, 1) != cells + grid->nCols) moving.push_back(row);
+        }
+        fuzzCheck(grid->movingRows == moving, "a grid's moving rows are not those of its cells");
         for (size_t j = 0; j < i; ++j)
             fuzzCheck(list[j]->nFrameNo != grid->nFrameNo || list[j]->nPTS != grid->nPTS,
                       "duplicate frame and PTS in the motion list");

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 void CKXMotionStore::makeCopyOfKXMotionFull(RV_KX_MOTION_FULL*& destination,
                                             const RV_KX_MOTION_FULL* source) {
@@ -33,13 +35,53 @@ void CKXMotionStore::makeCopyOfKXMotionFull(RV_KX_MOTION_FULL*& destination,
     OS_OutputDebugString("Info | Leave makeCopyOfKXMotionFull.\n");
 }
 
-void CKXMotionStore::deleteMotionFull(RV_KX_MOTION_FULL*& record) {
+namespace {
+
+// Frees the cells, and the record through `release`, with the log lines of deleteMotionFull.
+template <typename Record, typename Release>
+void deleteLogged(Record*& record, Release&& release) {
     OS_OutputDebugString("Info | Enter deleteMotionFull.\n");
     if (record != nullptr) {
         delete[] record->pCells;
         record->pCells = nullptr;
-        delete record;
+        release(record);
         record = nullptr;
     }
     OS_OutputDebugString("Info | Leave deleteMotionFull.\n");
+}
+
+// The rows holding a cell of value 1, the only value that marks motion.
+std::vector<int32_t> rowsWithMotion(const RV_KX_MOTION_FULL& grid) {
+    std::vector<int32_t> rows;
+    const size_t cols = static_cast<size_t>(grid.nCols);
+    for (int32_t row = 0; row < grid.nRows; ++row)
+        if (memchr(grid.pCells + static_cast<size_t>(row) * cols, 1, cols) != nullptr)
+            rows.push_back(row);
+    return rows;
+}
+
+}  // namespace
+
+void CKXMotionStore::deleteMotionFull(RV_KX_MOTION_FULL*& record) {
+    deleteLogged(record, [](RV_KX_MOTION_FULL* r) { delete r; });
+}
+
+CKXStoredGridRef CKXMotionStore::makeStoredGrid(RV_KX_MOTION_FULL*& copy) {
+    CKXStoredGridRef stored;
+    try {
+        std::vector<int32_t> moving = rowsWithMotion(*copy);
+        auto* grid = new CKXStoredGrid{};
+        static_cast<RV_KX_MOTION_FULL&>(*grid) = *copy;
+        grid->movingRows = std::move(moving);
+        // The cells are the grid's from here on; the record's shell goes without them.
+        copy->pCells = nullptr;
+        delete copy;
+        copy = nullptr;
+        stored.reset(grid, [](CKXStoredGrid* last) {
+            deleteLogged(last, [](CKXStoredGrid* shell) { delete shell; });
+        });
+    } catch (const std::bad_alloc&) {
+        deleteMotionFull(copy);
+    }
+    return stored;
 }

@@ -7,24 +7,25 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
 bool holdsSameFrame(const MotionList& list, const RV_KX_MOTION_FULL& record) {
-    for (const RV_KX_MOTION_FULL* entry : list)
+    for (const CKXStoredGridRef& entry : list)
         if (entry->nFrameNo == record.nFrameNo && entry->nPTS == record.nPTS) return true;
     return false;
 }
 
 // The stored record nearest to the drawn PTS within the frame window; the older one on a tie.
-const RV_KX_MOTION_FULL* nearestMotion(const MotionList& list, uint32_t frameNo, uint32_t pts) {
-    const RV_KX_MOTION_FULL* chosen = nullptr;
+const CKXStoredGridRef* nearestMotion(const MotionList& list, uint32_t frameNo, uint32_t pts) {
+    const CKXStoredGridRef* chosen = nullptr;
     uint32_t best = kNoDistance;
-    for (const RV_KX_MOTION_FULL* entry : list) {
+    for (const CKXStoredGridRef& entry : list) {
         if (!withinFrameWindow(entry->nFrameNo, frameNo, kMotionFrameWindow)) continue;
         const uint32_t distance = wrappedPtsDistance(entry->nPTS, pts, kMotionPtsTolerance);
         if (distance == kNoDistance || distance >= best) continue;
-        chosen = entry;
+        chosen = &entry;
         best = distance;
     }
     return chosen;
@@ -32,10 +33,9 @@ const RV_KX_MOTION_FULL* nearestMotion(const MotionList& list, uint32_t frameNo,
 
 }  // namespace
 
-// The port empties its stores itself, with their log lines, before they go.
-CKXMotionStore::~CKXMotionStore() {
-    for (RV_KX_MOTION_FULL*& entry : list_) deleteMotionFull(entry);
-}
+// The port empties its stores itself, with their log lines, before they go; a grid still being
+// drawn goes with its draw.
+CKXMotionStore::~CKXMotionStore() = default;
 
 int CKXMotionStore::parseKXMotionFullByPTS(const uint8_t* buffer, int length, int frameNo) {
     OS_OutputDebugString("Info | Enter parseKXMotionFullByPTS.\n");
@@ -59,17 +59,15 @@ void CKXMotionStore::updateListKXMotionFullByPTS(const Lock&, const RV_KX_MOTION
     OS_OutputDebugString("Info | Enter updateListKXMotionFullByPTS.\n");
     if (record != nullptr && !holdsSameFrame(list_, *record)) {
         // Room is made before the copy, even for a record that then turns out empty.
-        if (list_.size() >= kMotionListMax) {
-            deleteMotionFull(list_.front());
-            list_.pop_front();
-        }
+        if (list_.size() >= kMotionListMax) list_.pop_front();
         RV_KX_MOTION_FULL* copy = nullptr;
         makeCopyOfKXMotionFull(copy, record);
         if (copy != nullptr) {
+            CKXStoredGridRef stored = makeStoredGrid(copy);
             try {
-                list_.push_back(copy);
+                if (stored) list_.push_back(std::move(stored));
             } catch (...) {
-                deleteMotionFull(copy);
+                // Out of memory for the list: the grid goes with `stored`.
             }
         }
     }
@@ -88,7 +86,6 @@ void CKXMotionStore::clearListKXMotionFullByPTS(const Lock&, uint32_t frameNo, i
     const uint32_t age = static_cast<uint32_t>(maxAge);
     for (auto entry = list_.begin(); entry != list_.end();) {
         if (gridAged(frameNo, (*entry)->nFrameNo, age)) {
-            deleteMotionFull(*entry);
             entry = list_.erase(entry);
         } else {
             ++entry;
@@ -100,23 +97,12 @@ void CKXMotionStore::clearListKXMotionFullByPTS(const Lock&, uint32_t frameNo, i
 void CKXMotionStore::clearListKXMotionFull() {
     OS_OutputDebugString("Info | Enter clearListKXMotionFull.\n");
     const Lock lock(mutex_);
-    for (RV_KX_MOTION_FULL*& entry : list_) deleteMotionFull(entry);
     list_.clear();
     OS_OutputDebugString("Info | Leave clearListKXMotionFull.\n");
 }
 
-bool CKXMotionStore::pickNearestGrid(uint32_t frameNo, uint32_t pts, CKXMotionGrid& grid) const {
+CKXStoredGridRef CKXMotionStore::pickNearestGrid(uint32_t frameNo, uint32_t pts) const {
     const Lock lock(mutex_);
-    const RV_KX_MOTION_FULL* chosen = nearestMotion(list_, frameNo, pts);
-    if (chosen == nullptr) return false;
-    // Stored grids always have cells: their count is positive.
-    const size_t count = static_cast<size_t>(motionCellCount(chosen->nRows, chosen->nCols));
-    try {
-        grid.cells.assign(chosen->pCells, chosen->pCells + count);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    grid.rows = chosen->nRows;
-    grid.cols = chosen->nCols;
-    return true;
+    const CKXStoredGridRef* chosen = nearestMotion(list_, frameNo, pts);
+    return chosen != nullptr ? *chosen : nullptr;
 }

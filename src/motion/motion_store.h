@@ -4,20 +4,20 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
-// Oldest entry at the front, newest at the back.
-using MotionList = std::deque<RV_KX_MOTION_FULL*>;
-
-// The grid picked for one frame, copied out of the store so that it is drawn without its lock.
-// The caller keeps it from frame to frame: the cells' storage grows to the largest grid and is
-// reused after that.
-struct CKXMotionGrid {
-    int32_t rows = 0;
-    int32_t cols = 0;
-    std::vector<uint8_t> cells;  // rows x cols bytes, row by row
+// A grid as the store keeps it: the host's record with the store's own cells, and the rows that
+// hold a moving cell, found once at input so that a draw looks at those rows only. Shared between
+// the store and the draws that picked it, and freed by the last of them.
+struct CKXStoredGrid : RV_KX_MOTION_FULL {
+    std::vector<int32_t> movingRows;  // ascending
 };
+using CKXStoredGridRef = std::shared_ptr<const CKXStoredGrid>;
+
+// Oldest entry at the front, newest at the back.
+using MotionList = std::deque<CKXStoredGridRef>;
 
 // The motion grids of one port, each the store's own copy.
 class CKXMotionStore {
@@ -33,9 +33,9 @@ public:
     void clearListKXMotionFullByPTS(uint32_t frameNo, int32_t maxAge);
     void clearListKXMotionFull();
 
-    // Copies the stored grid nearest to the PTS within the frame window into `grid`; false when
-    // none matches or its cells could not be copied.
-    bool pickNearestGrid(uint32_t frameNo, uint32_t pts, CKXMotionGrid& grid) const;
+    // The stored grid nearest to the PTS within the frame window, shared: it stays whole while
+    // the caller draws it, whatever input comes meanwhile. Null when none matches.
+    CKXStoredGridRef pickNearestGrid(uint32_t frameNo, uint32_t pts) const;
 
     // Calls visit(list) with the store locked, for checks of what it holds.
     template <typename Visit>
@@ -49,6 +49,9 @@ public:
     static void makeCopyOfKXMotionFull(RV_KX_MOTION_FULL*& destination,
                                        const RV_KX_MOTION_FULL* source);
     static void deleteMotionFull(RV_KX_MOTION_FULL*& record);
+    // The stored form of a copy made by makeCopyOfKXMotionFull, which it takes over; null (and
+    // the copy released) when memory runs out.
+    static CKXStoredGridRef makeStoredGrid(RV_KX_MOTION_FULL*& copy);
 
 private:
     using Lock = std::lock_guard<std::mutex>;

@@ -49,14 +49,20 @@ CKXDataUnit* CKXData::getUnit(int port) {
 }
 
 int CKXData::deleteUnit(int port) {
+    CKXDataUnit* unit = takeUnit(port);
+    // Outside the lock: freeing a port's grids takes long, and no other port may wait for it.
+    // The unit goes now, or with the last call still running on it.
+    if (unit != nullptr) unit->release();
+    return 0;
+}
+
+CKXDataUnit* CKXData::takeUnit(int port) {
     ZR_Guard guard(&mutexUnit);
     auto it = mapUnit.find(port);
-    if (it != mapUnit.end()) {
-        CKXDataUnit* unit = it->second;
-        mapUnit.erase(it);
-        unit->release();
-    }
-    return 0;
+    if (it == mapUnit.end()) return nullptr;
+    CKXDataUnit* unit = it->second;
+    mapUnit.erase(it);
+    return unit;
 }
 
 CKXData::~CKXData() {

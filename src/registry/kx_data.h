@@ -30,6 +30,8 @@ public:
 
 private:
     CKXData() = default;
+    // Removes the port from the map; the caller owns the map's reference of a non-null result.
+    CKXDataUnit* takeUnit(int port);
 
     std::map<int32_t, CKXDataUnit*> mapUnit;
     ZR_Mutex mutexUnit;

@@ -3,6 +3,7 @@
 #include "drawer/base_drawer.h"
 
 #include <cstdint>
+#include <vector>
 
 class WarningGate;
 
@@ -21,6 +22,8 @@ constexpr int64_t kMaxOutlinedCells = int64_t{1} << 18;
 // Outlines in red every cell of a rows x cols grid whose byte is 1, the grid spread over the
 // whole analysis space, up to kMaxOutlinedCells of them in row order (with a log line when more
 // are moving). A grid the store would not keep, or null cells, draws nothing. Returns the number
-// of cells outlined.
+// of cells outlined. `movingRows`, when given, lists in ascending order every row holding a moving
+// cell: only those rows are looked at.
 int32_t drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style, int32_t rows, int32_t cols,
-                          const uint8_t* cells, float sx, float sy);
+                          const uint8_t* cells, float sx, float sy,
+                          const std::vector<int32_t>* movingRows = nullptr);

@@ -140,9 +140,12 @@ void CKXObjectStore::storeInHistories(const Lock& lock, const uint8_t* buffer, i
     for (int i = 0; i < count; ++i) {
         const RV_KX_INTL_OBJECT record = readRecord(buffer, i);
         try {
-            IntlHistory& history =
-                histories_[GenerateObjectKey(record.nObjectID, record.byClassID)];
-            updateListKXIfAttriByPTS(lock, history, &record);
+            const auto entry =
+                histories_.try_emplace(GenerateObjectKey(record.nObjectID, record.byClassID)).first;
+            updateListKXIfAttriByPTS(lock, entry->second, &record);
+            // A rejected record (a drawn class without its payload) or a failed copy leaves no
+            // history behind: it would count as an object held.
+            if (entry->second.empty()) histories_.erase(entry);
         } catch (...) {
             // Out of memory for the key or its history: this record is skipped.
         }

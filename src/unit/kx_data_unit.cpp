@@ -164,11 +164,13 @@ void CKXDataUnit::drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t
     const KX_TYPE_SETTING& setting = typeSettings_[kTypeIndexMotion];
     if (setting.enable() != 1) return;
     const WindowScale scale = windowScale(*drawer_, window);
-    if (!motion_.pickNearestGrid(frameNo, pts, frameGrid_)) return;
+    // Held for this draw only: a grid the store drops meanwhile is freed here, outside its lock.
+    const CKXStoredGridRef grid = motion_.pickNearestGrid(frameNo, pts);
+    if (!grid) return;
     const int32_t cells =
         drawKXMotionFullData(*drawer_, {setting.lineType(), setting.lineWidth(), &warnings_},
-                             frameGrid_.rows, frameGrid_.cols, frameGrid_.cells.data(), scale.sx,
-                             scale.sy);
+                             grid->nRows, grid->nCols, grid->pCells, scale.sx, scale.sy,
+                             &grid->movingRows);
     stats.motionCellsDrawn = static_cast<uint32_t>(cells);
     OS_OutputDebugString("Info | Leave drawKXMotionFullByPTS.\n");
 }

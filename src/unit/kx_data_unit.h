@@ -15,8 +15,8 @@
 #include <cstdint>
 
 // One open port: its settings, its two stores and its drawer. Input goes to the stores; a draw
-// copies the frame's objects and grid out of them and renders the copies, so that no store is
-// locked while the drawer works.
+// copies the frame's objects out of them and shares the frame's grid, and renders those, so that
+// no store is locked while the drawer works.
 class CKXDataUnit : public ZR_Ref<CKXDataUnit> {
 public:
     explicit CKXDataUnit(int port);
@@ -72,7 +72,6 @@ private:
     CKXMotionStore motion_;
     // Reused from frame to frame: once warmed up, a draw allocates nothing for them.
     CKXFrameObjects frameObjects_;
-    CKXMotionGrid frameGrid_;
     CKXPortOptions options_;
     LabelLayout labelLayout_;
     WarningGate warnings_;

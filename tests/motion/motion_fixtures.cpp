@@ -40,7 +40,7 @@ MotionList storedGrids(const CKXMotionStore& store) {
 
 std::vector<uint32_t> storedFrames(const CKXMotionStore& store) {
     std::vector<uint32_t> frames;
-    for (const RV_KX_MOTION_FULL* entry : storedGrids(store)) frames.push_back(entry->nFrameNo);
+    for (const CKXStoredGridRef& entry : storedGrids(store)) frames.push_back(entry->nFrameNo);
     return frames;
 }
 
@@ -52,9 +52,10 @@ std::vector<uint8_t> storedCells(const RV_KX_MOTION_FULL& entry) {
 MotionFrame::MotionFrame(int w, int h) : width(w), height(h), drawer(w, h) {}
 
 bool MotionFrame::draw(uint32_t frameNo, uint32_t pts, const MotionStyle& style) {
-    if (!store.pickNearestGrid(frameNo, pts, grid)) return false;
-    drawKXMotionFullData(drawer, style, grid.rows, grid.cols, grid.cells.data(),
+    grid = store.pickNearestGrid(frameNo, pts);
+    if (!grid) return false;
+    drawKXMotionFullData(drawer, style, grid->nRows, grid->nCols, grid->pCells,
                          static_cast<float>(width) / KX_ANALYSIS_SPACE,
-                         static_cast<float>(height) / KX_ANALYSIS_SPACE);
+                         static_cast<float>(height) / KX_ANALYSIS_SPACE, &grid->movingRows);
     return true;
 }

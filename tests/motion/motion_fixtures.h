@@ -50,5 +50,5 @@ struct MotionFrame {
     const int height;
     CKXMotionStore store;
     RecordingDrawer drawer;
-    CKXMotionGrid grid;
+    CKXStoredGridRef grid;
 };

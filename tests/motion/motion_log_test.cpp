@@ -86,17 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The pick logs nothing; the port's lines around it are UnitDrawLog's.
         LogCase{"PickAndDrawStoredGrid",
                 [](CKXMotionStore& u) {
-                    CKXMotionGrid grid;
                     RecordingDrawer drawer;
-                    if (u.pickNearestGrid(5, 50, grid))
-                        drawKXMotionFullData(drawer, kMotionPortDefaults, grid.rows, grid.cols,
-                                             grid.cells.data(), 1, 1);
+                    if (const CKXStoredGridRef grid = u.pickNearestGrid(5, 50))
+                        drawKXMotionFullData(drawer, kMotionPortDefaults, grid->nRows, grid->nCols,
+                                             grid->pCells, 1, 1, &grid->movingRows);
                 },
                 {enter(kDraw), leave(kDraw)}},
         LogCase{"PickNoCandidate",
                 [](CKXMotionStore& u) {
-                    CKXMotionGrid grid;
-                    u.pickNearestGrid(5, 500, grid);
+                    u.pickNearestGrid(5, 500);
                 },
                 {}},
         LogCase{"DrawNullCells",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -215,24 +216,72 @@ TEST(MotionStore, EmptyGridInFullListStillEvictsTheOldest) {
     EXPECT_EQ(storedFrames(store), (Frames{2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
-TEST(MotionStore, PickCopiesTheNearestGridIntoReusedStorage) {
+TEST(MotionStore, PickSharesTheNearestGridWithoutCopyingIt) {
     CKXMotionStore store;
     ASSERT_EQ(inputGrids(store, {{10, 100, 1, 2, {1, 0}}, {10, 104, 2, 1, {0, 1}}}, 10), 0);
-    CKXMotionGrid grid;
-    ASSERT_TRUE(store.pickNearestGrid(10, 103, grid));
-    EXPECT_EQ(grid.rows, 2);
-    EXPECT_EQ(grid.cols, 1);
-    EXPECT_EQ(grid.cells, (std::vector<uint8_t>{0, 1}));
-    const uint8_t* storage = grid.cells.data();
+    const CKXStoredGridRef grid = store.pickNearestGrid(10, 103);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->nRows, 2);
+    EXPECT_EQ(grid->nCols, 1);
+    EXPECT_EQ(storedCells(*grid), (std::vector<uint8_t>{0, 1}));
+    EXPECT_EQ(grid->pCells, storedGrids(store)[1]->pCells) << "the store's own cells";
 
     store.clearListKXMotionFull();
-    EXPECT_EQ(grid.cells, (std::vector<uint8_t>{0, 1})) << "the copy outlives the stored grid";
-    EXPECT_FALSE(store.pickNearestGrid(10, 103, grid));
+    EXPECT_EQ(storedCells(*grid), (std::vector<uint8_t>{0, 1})) << "the pick outlives the store's";
+    EXPECT_EQ(store.pickNearestGrid(10, 103), nullptr);
+}
 
-    ASSERT_EQ(inputGrids(store, {{11, 100, 1, 2, {1, 1}}}, 11), 0);
-    ASSERT_TRUE(store.pickNearestGrid(11, 100, grid));
-    EXPECT_EQ(grid.rows, 1);
-    EXPECT_EQ(grid.cols, 2);
-    EXPECT_EQ(grid.cells, (std::vector<uint8_t>{1, 1}));
-    EXPECT_EQ(grid.cells.data(), storage) << "no new storage for a grid no larger";
+// The rows a draw looks at, found once at input: those holding a cell of value 1.
+struct MovingRowsCase {
+    const char* name;
+    HostGrid grid;
+    std::vector<int32_t> rows;
+};
+
+class MotionMovingRows : public ::testing::TestWithParam<MovingRowsCase> {};
+
+TEST_P(MotionMovingRows, AreTheRowsWithACellOfOne) {
+    CKXMotionStore store;
+    ASSERT_EQ(inputGrids(store, {GetParam().grid}, 1), 0);
+    const MotionList grids = storedGrids(store);
+    ASSERT_EQ(grids.size(), 1u);
+    EXPECT_EQ(grids[0]->movingRows, GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , MotionMovingRows,
+    ::testing::Values(MovingRowsCase{"NoneMoving", {1, 0, 3, 2, {0, 0, 2, 0, 0, 255}}, {}},
+                      MovingRowsCase{"OnlyOneMarksMotion", {1, 0, 3, 2, {2, 0, 0, 1, 255, 3}}, {1}},
+                      MovingRowsCase{"FirstAndLast", {1, 0, 3, 2, {0, 1, 0, 0, 1, 1}}, {0, 2}},
+                      MovingRowsCase{"OneColumn", {1, 0, 4, 1, {1, 1, 0, 1}}, {0, 1, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every call as plain numbers: kind, rectangle, border and width.
+std::vector<std::vector<float>> callTable(const RecordingDrawer& drawer) {
+    std::vector<std::vector<float>> table;
+    for (const DrawCall& c : drawer.calls)
+        table.push_back({static_cast<float>(c.kind), c.rect.left, c.rect.top, c.rect.right,
+                         c.rect.bottom, static_cast<float>(c.border), static_cast<float>(c.width)});
+    return table;
+}
+
+// A draw of a stored grid outlines what a scan of every cell outlines, call for call.
+TEST(MotionStore, DrawingTheMovingRowsMatchesAFullScan) {
+    std::mt19937 random(22);
+    for (int round = 0; round < 40; ++round) {
+        HostGrid host{1, 0, 1 + static_cast<int32_t>(random() % 40),
+                      1 + static_cast<int32_t>(random() % 40), {}};
+        const int sparsity = 1 + static_cast<int>(random() % 60);
+        host.cells.resize(static_cast<size_t>(host.rows) * host.cols);
+        for (uint8_t& cell : host.cells)
+            cell = random() % sparsity == 0 ? static_cast<uint8_t>(1 + random() % 2) : 0;
+        MotionFrame frame;
+        ASSERT_EQ(inputGrids(frame.store, {host}, 1), 0);
+        ASSERT_TRUE(frame.draw(1, 0));
+        RecordingDrawer scanned(frame.width, frame.height);
+        drawKXMotionFullData(scanned, kMotionPortDefaults, host.rows, host.cols, host.cells.data(),
+                             static_cast<float>(frame.width) / KX_ANALYSIS_SPACE,
+                             static_cast<float>(frame.height) / KX_ANALYSIS_SPACE);
+        EXPECT_EQ(callTable(frame.drawer), callTable(scanned)) << "round " << round;
+    }
 }

@@ -2,6 +2,7 @@
 #include "registry/kx_data.h"
 #include "base/zr_mutex.h"
 #include "support/gate_drawer.h"
+#include "support/recording_drawer.h"
 #include "unit/kx_data_unit.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -68,6 +71,42 @@ TEST(Registry, CloseWhileAnotherThreadIsInsideACall) {
     EXPECT_FALSE(gate->timedOut());
     EXPECT_EQ(drawResult.load(), 0) << "the running call completed normally";
     EXPECT_EQ(unit->release(), 0) << "the last reference destroys the unit";
+}
+
+// A drawer whose destruction asks, from another thread, for another open port: a close that
+// destroys its unit with the registry locked keeps that thread waiting until the unit is gone.
+class ProbingDrawer : public RecordingDrawer {
+public:
+    explicit ProbingDrawer(int otherPort) : otherPort_(otherPort) {}
+    ~ProbingDrawer() override {
+        auto found = std::make_shared<std::promise<void>>();
+        std::future<void> done = found->get_future();
+        // Detached: while the registry stays locked the probe can only finish after this returns.
+        std::thread([found, port = otherPort_] {
+            CKXDataUnit* other = CKXData::instance()->getUnit(port);
+            if (other != nullptr) other->release();
+            found->set_value();
+        }).detach();
+        otherFoundDuringClose = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    }
+    static inline bool otherFoundDuringClose = false;
+
+private:
+    const int otherPort_;
+};
+
+TEST(Registry, ClosingPortIsDestroyedAfterTheRegistryIsUnlocked) {
+    ASSERT_EQ(KX_Open(7), 1);
+    ASSERT_EQ(KX_Open(8), 1);
+    CKXDataUnit* unit = registry().getUnit(7);
+    ASSERT_NE(unit, nullptr);
+    DestroyDrawer(unit->swapDrawer(new ProbingDrawer(8)));
+    unit->release();
+    ProbingDrawer::otherFoundDuringClose = false;
+    EXPECT_EQ(KX_Close(7), 0);
+    EXPECT_TRUE(ProbingDrawer::otherFoundDuringClose)
+        << "a call on port 8 waited for port 7's close";
+    KX_Close(8);
 }
 
 TEST(Mutex, IsRecursive) {

@@ -149,12 +149,12 @@ const AgeCase kIntlStoreAgeingCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, IntlStoreAgeing, ::testing::ValuesIn(kIntlStoreAgeingCases));
 
-TEST_F(IntlStore, AgeingDropsEmptyHistories) {
-    // A face without its payload is not stored, but its history has been made.
+TEST_F(IntlStore, RejectedRecordLeavesNoHistory) {
+    // A face without its payload is not stored, and no history is made for it.
     HostObjects noPayload;
     noPayload.add(INTL_CLASS_FACE, 5, 10, 10).record(0).pObject = nullptr;
     ASSERT_EQ(noPayload.feed(store, 10), 0);
-    ASSERT_EQ(historiesOf(store).count("48.5"), 1u);
+    EXPECT_EQ(historiesOf(store).count("48.5"), 0u);
     storeFace(10);
     EXPECT_EQ(historiesOf(store).count("48.5"), 0u);
     EXPECT_EQ(historySize("48.1"), 1u);

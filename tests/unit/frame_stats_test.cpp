@@ -117,6 +117,18 @@ const StatsScene kScenes[] = {
          inputGrid(kPort, 4, 4, {1, 2, 3});
      },
      3, 2, 1, 0, 3, 2 * 4 + 3 * 8},
+    {"FaceWithoutPayloadLeavesNoHistory",
+     [](const GlWindow& gl) {
+         auto shown = faces(gl, 2, kBoxOnly);
+         portscene::input(kPort, INTL_CLASS_FACE, shown);
+         RV_KX_INTL_OBJECT rejected{};
+         rejected.byClassID = INTL_CLASS_FACE;
+         rejected.nObjectID = 90;
+         rejected.nFrameNo = kFrame;
+         rejected.nPTS = kPts;
+         KX_InputCommonData(kPort, KX_DATATYPE_INTL, &rejected, sizeof rejected, kFrame);
+     },
+     2, 2, 0, 0, 0, 2 * 4},
     {"ObjectsDisabled",
      [](const GlWindow& gl) {
          auto near = faces(gl, 2, kBoxOnly);
