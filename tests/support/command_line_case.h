@@ -70,7 +70,8 @@ inline std::vector<std::string> optionsListedIn(const std::string& help) {
 // The help of a tool lists exactly what it accepts: each option, with its values, gets past the
 // parser (the word after it is what is refused), and the help names no other option.
 template <class Run>
-void expectHelpListsExactlyTheAcceptedOptions(Run run, const std::vector<AcceptedOption>& accepted) {
+void expectHelpListsExactlyTheAcceptedOptions(Run run,
+                                              const std::vector<AcceptedOption>& accepted) {
     const auto help = run(std::vector<std::string>{"--help"});
     ASSERT_EQ(help.exitCode, 0) << help.output;
     std::vector<std::string> names = {"--help"};

@@ -11,7 +11,8 @@ void addGtkOptions(OptionTable& t, GtkOptions& o) {
     t.describe("--height", "height of the GL area in pixels (default 720)");
     t.describe("--pts-rate",
                "ticks per second of the 16-bit PTS passed with each frame (default 1000)");
-    t.describe("--fast", "step frames at every frame of the toolkit's clock, not at the frame rate");
+    t.describe("--fast",
+               "step frames at every frame of the toolkit's clock, not at the frame rate");
     t.describe("--video",
                "the video (default: an ffmpeg test clip made once in the build folder\n"
                "at the area's size, --fps and --frames)");

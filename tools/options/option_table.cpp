@@ -24,7 +24,8 @@ constexpr size_t kHelpColumn = 26;
 // The usage line first, then what the tool does, the options by group, one blank line apart.
 class HelpLayout : public CLI::Formatter {
 public:
-    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+    std::string make_help(const CLI::App* app, std::string name,
+                          CLI::AppFormatMode mode) const override {
         std::string text = make_usage(app, name) + "\n" + make_description(app) +
                            make_groups(app, mode) + "\n" + make_footer(app);
         for (size_t at; (at = text.find("\n\n\n")) != std::string::npos;) text.erase(at, 1);
