@@ -42,11 +42,18 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--png-every", "3"}, 2, "--png-every takes"},
         CommandLineCase{{"--analysis-every", "0"}, 2,
                         "--analysis-every takes a whole number from 1 to 1000"},
-        CommandLineCase{{"--interpolate=1"}, 2, "unknown option --interpolate=1"},
+        CommandLineCase{{"--interpolate=1"}, 2, "--interpolate takes no value"},
         CommandLineCase{{"--label-style", "16"}, 2, "--label-style takes a whole number from 0 to 15"},
         CommandLineCase{{"--label-style=x"}, 2, "--label-style takes"},
-        CommandLineCase{{"--stats=1"}, 2, "unknown option --stats=1"},
+        CommandLineCase{{"--stats=1"}, 2, "--stats takes no value"},
         CommandLineCase{{"--no-such-thing"}, 2, "unknown option --no-such-thing"}));
+
+TEST(DemoHelp, ListsExactlyTheAcceptedOptions) {
+    const std::string dir = freshOutputDir();
+    expectHelpListsExactlyTheAcceptedOptions(
+        [&](const std::vector<std::string>& args) { return runKxdemo(args, dir); },
+        demoAcceptedOptions());
+}
 
 class DemoThreadedRun : public ::testing::Test {
 protected:

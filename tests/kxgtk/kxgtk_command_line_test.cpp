@@ -19,9 +19,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandLineCase{{"--help"}, 0, "--gles"},
         CommandLineCase{{"--gles", "--help"}, 0, "GL area"},
-        // kxplay's switches go through kxplay's parser, with --gles taken out.
+        // kxplay's options, from kxplay's entries of the same table.
         CommandLineCase{{"--gles", "--video"}, 2, "--video takes a file name"},
         CommandLineCase{{"--frames", "0", "--gles"}, 2, "--frames takes"},
-        CommandLineCase{{"--gles=1"}, 2, "unknown option --gles=1"}));
+        CommandLineCase{{"--gles=1"}, 2, "--gles takes no value"},
+        CommandLineCase{{"--gles", "--no-such-thing"}, 2, "unknown option --no-such-thing"}));
+
+// kxgtk's help had lost four of kxplay's options it accepted.
+TEST(KxgtkHelp, ListsExactlyTheAcceptedOptions) {
+    const std::string dir = freshOutputDir();
+    expectHelpListsExactlyTheAcceptedOptions(
+        [&](const std::vector<std::string>& args) { return runKxgtk(args, dir); },
+        gtkAcceptedOptions());
+}
+
 
 }  // namespace

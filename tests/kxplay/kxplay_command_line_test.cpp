@@ -27,11 +27,18 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--metadata-lag=1001"}, 2, "--metadata-lag takes"},
         CommandLineCase{{"--pause-at", "x"}, 2, "--pause-at takes"},
         CommandLineCase{{"--pause-draws", "1e3"}, 2, "--pause-draws takes"},
-        // The switches shared with the demo go through the demo's parser.
+        // The options shared with the demo, from the demo's entries of the table.
         CommandLineCase{{"--frames", "0"}, 2, "--frames takes"},
         CommandLineCase{{"--png-every", "3"}, 2, "--png-every takes"},
         CommandLineCase{{"--analysis-every=1001"}, 2, "--analysis-every takes"},
         CommandLineCase{{"--label-style", "-1"}, 2, "--label-style takes"},
         CommandLineCase{{"--no-such-thing"}, 2, "unknown option --no-such-thing"}));
+
+TEST(KxplayHelp, ListsExactlyTheAcceptedOptions) {
+    const std::string dir = freshOutputDir();
+    expectHelpListsExactlyTheAcceptedOptions(
+        [&](const std::vector<std::string>& args) { return runKxplay(args, dir); },
+        playAcceptedOptions());
+}
 
 }  // namespace

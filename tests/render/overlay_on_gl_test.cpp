@@ -1,7 +1,7 @@
 // The renderers on the real OpenGL drawer: box lines and glyphs land where the recorded calls put
 // them.
 #include "capturing_gl_drawer.h"
-#include "png_writer.h"
+#include "kx_png.h"
 #include "render_fixture.h"
 #include "support/gl_segments.h"
 
@@ -252,7 +252,8 @@ TEST(OverlayScreenshot, OneObjectOfEachClass) {
 
     const auto pixels = gl.readPixels();
     const std::string path = std::string(KESTRIX_BINARY_DIR) + "/render_overlays.png";
-    EXPECT_TRUE(writePng(path, kWindow, kWindow, pixels)) << path;
+    std::string error;
+    EXPECT_TRUE(kxpng::writePng(path, {kWindow, kWindow, pixels}, &error)) << error;
     for (const auto& object : kScene)
         EXPECT_TRUE(colourNear(pixels, object.left, object.top, object.color))
             << kindName(object.kind);

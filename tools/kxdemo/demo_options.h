@@ -1,5 +1,7 @@
 #pragma once
 
+#include "option_table.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,8 +31,5 @@ struct DemoOptions {
     std::string pngDir;
 };
 
-enum class ParseOutcome { Run, Help, Error };
-
-// On Error, `message` says what is wrong with the command line.
-ParseOutcome parseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& message);
-std::string demoUsage(const char* program);
+// The window, scene, overlay and picture options every host tool shares, into `options`.
+void addDemoOptions(OptionTable& table, DemoOptions& options);

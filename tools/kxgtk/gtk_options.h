@@ -4,12 +4,12 @@
 
 #include "play_options.h"
 
-#include <string>
-
 struct GtkOptions {
     PlayOptions play;
     bool gles = false;  // ask GTK for an OpenGL ES context instead of desktop OpenGL
 };
 
-ParseOutcome parseGtkOptions(int argc, char** argv, GtkOptions& options, std::string& message);
-std::string gtkUsage(const char* program);
+// kxplay's options as the GTK player reads them, then its own.
+void addGtkOptions(OptionTable& table, GtkOptions& options);
+
+extern const char* const kGtkAbout;

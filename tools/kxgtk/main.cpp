@@ -5,25 +5,9 @@
 #include "gtk_options.h"
 #include "gtk_player.h"
 
-#include <cstdio>
-#include <exception>
-
 int main(int argc, char** argv) {
     GtkOptions options;
-    std::string message;
-    switch (parseGtkOptions(argc, argv, options, message)) {
-        case ParseOutcome::Help:
-            std::fputs(gtkUsage(argv[0]).c_str(), stdout);
-            return 0;
-        case ParseOutcome::Error:
-            std::fprintf(stderr, "kxgtk: %s\n", message.c_str());
-            return 2;
-        case ParseOutcome::Run: break;
-    }
-    try {
-        return runGtkPlayer(options);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kxgtk: %s\n", e.what());
-        return 1;
-    }
+    OptionTable table(argv[0], kGtkAbout, "Escape or q closes the window early.");
+    addGtkOptions(table, options);
+    return runCommandLine("kxgtk", table, argc, argv, [&] { return runGtkPlayer(options); });
 }

@@ -4,25 +4,9 @@
 #include "play_options.h"
 #include "play_run.h"
 
-#include <cstdio>
-#include <exception>
-
 int main(int argc, char** argv) {
     PlayOptions options;
-    std::string message;
-    switch (parsePlayOptions(argc, argv, options, message)) {
-        case ParseOutcome::Help:
-            std::fputs(playUsage(argv[0]).c_str(), stdout);
-            return 0;
-        case ParseOutcome::Error:
-            std::fprintf(stderr, "kxplay: %s\n", message.c_str());
-            return 2;
-        case ParseOutcome::Run: break;
-    }
-    try {
-        return runPlayer(options);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kxplay: %s\n", e.what());
-        return 1;
-    }
+    OptionTable table(argv[0], kPlayAbout, "Escape or q closes the window early.");
+    addPlayOptions(table, options);
+    return runCommandLine("kxplay", table, argc, argv, [&] { return runPlayer(options); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// kxplay's command line: the demo's window, scene, overlay and picture switches, and what a real
+// kxplay's command line: the demo's window, scene, overlay and picture options, and what a real
 // player adds to them (the video file, a late analyser, a pause).
 
 #include "demo_options.h"
@@ -15,5 +15,8 @@ struct PlayOptions {
     int pauseDraws = 0;     // how many more times the held frame is drawn
 };
 
-ParseOutcome parsePlayOptions(int argc, char** argv, PlayOptions& options, std::string& message);
-std::string playUsage(const char* program);
+// The demo's options as a player reads them, then the player's own.
+void addPlayOptions(OptionTable& table, PlayOptions& options);
+
+// What kxplay says of itself in its help.
+extern const char* const kPlayAbout;
