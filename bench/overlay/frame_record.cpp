@@ -52,7 +52,7 @@ public:
             return;
         }
         wchar_t decoded[kMaxTextBytes + 1];
-        utf8_decode(decoded, text, kMaxTextBytes);
+        decodeTextForFont(decoded, text, kMaxTextBytes);
         // The baseline lies one line below the anchor.
         record_.texts.push_back({text, decoded, static_cast<int32_t>(pixelSize), placement.anchorX,
                                  static_cast<float>(nHeight) + placement.anchorY -

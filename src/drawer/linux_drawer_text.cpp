@@ -148,7 +148,7 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         if (perCall) submitRecorded();
         // Decoded before the process-wide lock, which other ports' text waits for.
         wchar_t decoded[kMaxTextBytes + 1];
-        const int32_t decodedCount = utf8_decode(decoded, text, kMaxTextBytes);
+        const int32_t decodedCount = decodeTextForFont(decoded, text, kMaxTextBytes);
         ZR_Guard guard(&textLock());
         FTFont* font = perCall ? makeTextFont(static_cast<int32_t>(pixelSize), true)
                                : textFontCache().fontFor(static_cast<int32_t>(pixelSize));
@@ -190,7 +190,7 @@ bool CLinuxDrawer::MeasureString(const char* text, int32_t fontSize, TextExtent*
         FTFont* font = textFontCache().fontFor(static_cast<int32_t>(pixelSize));
         if (font == nullptr) return false;
         wchar_t decoded[kMaxTextBytes + 1];
-        utf8_decode(decoded, text, kMaxTextBytes);
+        decodeTextForFont(decoded, text, kMaxTextBytes);
         // The baseline lies one line below the side, as layOutAlongSide puts it.
         const float line = static_cast<float>(truncateToInt64(font->LineHeight()));
         const FTBBox ink = font->BBox(decoded);

@@ -10,6 +10,11 @@
 // elements.
 int32_t utf8_decode(wchar_t* destination, const char* source, int32_t maxBytes);
 
+// utf8_decode for text that goes to an FTGL font. FTGL keeps a font's character map in 256
+// buckets of 256 codes, so a code point above U+FFFF would index past its end: such a character
+// reaches the font as U+FFFF, which no font maps, and so draws as the font's missing glyph.
+int32_t decodeTextForFont(wchar_t* destination, const char* source, int32_t maxBytes);
+
 // The bytes of the character that `lead` begins, as utf8_decode reads it: 1 below 0x80, 2 up to
 // 0xDF (a stray continuation byte included), 4 from 0xF0 to 0xF7, 3 for the other leads.
 int utf8SequenceLength(unsigned char lead);

@@ -48,8 +48,8 @@ TEST(FourByteName, IsOneCharacterAndKeepsTheNext) {
     ASSERT_TRUE(gl.ok()) << gl.error();
     gl.makeCurrent();
     gl.setHostProjection();
-    // U+1F600 in four bytes and U+FFFF in three: the font has neither, so both draw its missing
-    // glyph, and "AB" after it.
+    // U+1F600 in four bytes and U+FFFF in three: the font is asked for neither beyond U+FFFF,
+    // so both draw its missing glyph, and "AB" after it.
     const char* fourBytes = "\xF0\x9F\x98\x80" "AB";
     const char* threeBytes = "\xEF\xBF\xBF" "AB";
     EXPECT_EQ(glyphCount(gl, fourBytes), 3u);
