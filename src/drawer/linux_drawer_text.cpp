@@ -150,11 +150,11 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         wchar_t decoded[kMaxTextBytes + 1];
         const int32_t decodedCount = utf8_decode(decoded, text, kMaxTextBytes);
         ZR_Guard guard(&textLock());
+        if (!perCall) holdFramePages();
         FTFont* font = perCall ? makeTextFont(static_cast<int32_t>(pixelSize), true)
                                : textFontCache().fontFor(static_cast<int32_t>(pixelSize));
         if (font == nullptr) return;
         std::unique_ptr<FTFont> perCallFont(perCall ? font : nullptr);
-        if (!perCall) holdForFrame(static_cast<CKXRecordingFont*>(font));
         stTextColor = color;
         const int32_t lineHeight = static_cast<int32_t>(truncateToInt64(font->LineHeight()));
         // A caller that keeps its text off the edges itself gets it where it asked.

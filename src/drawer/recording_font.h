@@ -4,6 +4,7 @@
 
 #include <FTGL/ftgl.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // Where a laid-out text goes: its baseline origin and rotation in OpenGL window coordinates, and
@@ -22,7 +23,8 @@ struct GlyphTarget {
 // An FTGL font whose glyphs record quads into a draw list instead of drawing. FTGL still lays the
 // text out (advances, kerning, line height), and the quads are those FTGL's texture glyphs draw,
 // but their bitmaps live in the shared glyph atlas, rasterised once, and no OpenGL call is made:
-// a font serves every port and every context. Call under textLock().
+// a font serves every port and every context. A glyph whose page the atlas dropped rasterises
+// its bitmap again when it is next drawn. Call under textLock().
 class CKXRecordingFont : public FTFont {
 public:
     explicit CKXRecordingFont(const char* fontPath);
@@ -31,10 +33,18 @@ public:
     // Lays the text out and records its glyphs into the target's list.
     void record(const wchar_t* text, int length, const GlyphTarget& target);
 
+    // FTGL's glyph objects this font holds (one per character met, each with its place).
+    size_t glyphCount() const { return glyphs_; }
+    // Lets go of every glyph object and bitmap; the font makes them again as text needs them.
+    // Pages a frame being drawn samples stay until it ends. False when the face refused its size
+    // again: the font then draws nothing.
+    bool dropGlyphs();
+
 protected:
     FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;
 
 private:
     uint32_t owner_;
+    size_t glyphs_ = 0;
     const GlyphTarget* target_ = nullptr;
 };
