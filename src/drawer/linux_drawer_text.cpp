@@ -182,10 +182,11 @@ bool CLinuxDrawer::MeasureString(const char* text, int32_t fontSize, TextExtent*
     if (pixelSize <= 0 || pixelSize > INT32_MAX) return false;
     try {
         ZR_Guard guard(&textLock());
-        FTFont* font = textFontCache().fontFor(static_cast<int32_t>(pixelSize));
+        CKXRecordingFont* font = textFontCache().fontFor(static_cast<int32_t>(pixelSize));
         if (font == nullptr) return false;
         wchar_t decoded[kMaxTextBytes + 1];
         utf8_decode(decoded, text, kMaxTextBytes);
+        font->noteText(decoded, -1);
         // The baseline lies one line below the side, as layOutAlongSide puts it.
         const float line = static_cast<float>(truncateToInt64(font->LineHeight()));
         const FTBBox ink = font->BBox(decoded);

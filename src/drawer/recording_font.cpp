@@ -3,10 +3,13 @@
 #include "drawer/glyph_atlas.h"
 #include "drawer/text_counters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 namespace {
+
+constexpr uint32_t kCodes = 0x110000;
 
 // As FTTextureFont loads its glyphs: outlines only, unhinted.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
@@ -154,13 +157,24 @@ private:
 }  // namespace
 
 CKXRecordingFont::CKXRecordingFont(const char* fontPath)
-    : FTFont(fontPath), owner_(glyphAtlas().newOwner()) {
+    : FTFont(fontPath), owner_(glyphAtlas().newOwner()), blocksMet_((kCodes >> 8) + 1, false) {
     GlyphLoadFlags(kLoadFlags);
 }
 
 CKXRecordingFont::~CKXRecordingFont() { glyphAtlas().releaseOwner(owner_); }
 
+void CKXRecordingFont::noteText(const wchar_t* text, int length) {
+    for (int i = 0; length < 0 ? text[i] != 0 : i < length; ++i) {
+        // Codes beyond Unicode's share one block: FTGL finds no glyph for any of them.
+        const size_t block = std::min<uint32_t>(static_cast<uint32_t>(text[i]), kCodes) >> 8;
+        if (blocksMet_[block]) continue;
+        blocksMet_[block] = true;
+        ++blocks_;
+    }
+}
+
 void CKXRecordingFont::record(const wchar_t* text, int length, const GlyphTarget& target) {
+    noteText(text, length);
     target_ = &target;
     try {
         Render(text, length, FTPoint(0, 0, 0), FTPoint(0, 0, 0), FTGL::RENDER_ALL);
@@ -178,6 +192,8 @@ bool CKXRecordingFont::dropGlyphs() {
     glyphAtlas().releaseOwner(owner_);
     owner_ = glyphAtlas().newOwner();
     glyphs_ = 0;
+    blocks_ = 0;
+    blocksMet_.assign(blocksMet_.size(), false);
     return sized;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Where a laid-out text goes: its baseline origin and rotation in OpenGL window coordinates, and
 // the colour of its glyphs.
@@ -35,6 +36,15 @@ public:
 
     // FTGL's glyph objects this font holds (one per character met, each with its place).
     size_t glyphCount() const { return glyphs_; }
+    // What FTGL holds for them, as measured on this machine: each glyph object with its place,
+    // and a table of 256 character codes for every block of 256 that text of this font met.
+    static constexpr size_t kGlyphObjectBytes = 448;
+    static constexpr size_t kCharacterBlockBytes = 1024;
+    size_t glyphObjectBytes() const {
+        return glyphs_ * kGlyphObjectBytes + blocks_ * kCharacterBlockBytes;
+    }
+    // Counts the character blocks the text meets; every text laid out or measured goes through it.
+    void noteText(const wchar_t* text, int length);
     // Lets go of every glyph object and bitmap; the font makes them again as text needs them.
     // Pages a frame being drawn samples stay until it ends. False when the face refused its size
     // again: the font then draws nothing.
@@ -46,5 +56,7 @@ protected:
 private:
     uint32_t owner_;
     size_t glyphs_ = 0;
+    size_t blocks_ = 0;
+    std::vector<bool> blocksMet_;  // by code >> 8, Unicode's 4352 blocks and one beyond
     const GlyphTarget* target_ = nullptr;
 };

@@ -58,18 +58,18 @@ void CKXTextFontCache::trimFonts(size_t fonts, int32_t keep) {
 }
 
 bool CKXTextFontCache::trimGlyphs(CKXRecordingFont* keep) {
-    size_t glyphs = glyphCount();
-    while (glyphs > kMaxGlyphs) {
+    size_t bytes = glyphObjectBytes();
+    while (bytes > kMaxGlyphObjectBytes) {
         auto victim = entries_.end();
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->font == keep || it->font->glyphCount() == 0) continue;
+            if (it->font == keep || it->font->glyphObjectBytes() == 0) continue;
             if (victim == entries_.end() || it->lastUse < victim->lastUse) victim = it;
         }
         if (victim == entries_.end())
             victim = std::find_if(entries_.begin(), entries_.end(),
                                   [keep](const Entry& e) { return e.font == keep; });
         if (victim == entries_.end()) return false;
-        glyphs -= victim->font->glyphCount();
+        bytes -= victim->font->glyphObjectBytes();
         if (!victim->font->dropGlyphs()) {
             const bool kept = victim->font != keep;
             erase(victim);
@@ -89,6 +89,12 @@ size_t CKXTextFontCache::glyphCount() const {
     size_t glyphs = 0;
     for (const Entry& entry : entries_) glyphs += entry.font->glyphCount();
     return glyphs;
+}
+
+size_t CKXTextFontCache::glyphObjectBytes() const {
+    size_t bytes = 0;
+    for (const Entry& entry : entries_) bytes += entry.font->glyphObjectBytes();
+    return bytes;
 }
 
 size_t CKXTextFontCache::pendingReleasesFor(GLXContext context) const {

@@ -11,18 +11,18 @@ typedef struct __GLXcontextRec* GLXContext;
 
 // Recording fonts kept across calls, one per pixel size, shared by every port and context: they
 // hold no GL objects (each context uploads the glyph pages it needs, context_textures.h). Bounds:
-// at most kMaxFonts fonts, the least recently used going first; at most kMaxGlyphs of FTGL's
-// glyph objects between them (checked as a font is asked for, so one text's characters may go
-// beyond it until the next), the least recently used font letting go of its glyphs first; glyph
-// bitmaps as the atlas bounds them (glyph_atlas.h). A font that goes leaves the pages a frame
+// at most kMaxFonts fonts, the least recently used going first; at most kMaxGlyphObjectBytes of
+// FTGL's glyph objects and character tables between them (checked as a font is asked for, so one
+// text's 500 characters may go beyond it until the next), the least recently used font letting
+// go of its glyphs first; glyph bitmaps as the atlas bounds them (glyph_atlas.h). A font that goes leaves the pages a frame
 // being drawn samples to the atlas until that frame ends.
 // Every member is called under textLock().
 class CKXTextFontCache {
 public:
     static constexpr size_t kMaxFonts = 32;
-    // About twice the CJK names one label size of a crowded scene meets; FTGL holds about 300
-    // bytes a glyph object.
-    static constexpr size_t kMaxGlyphs = 65536;
+    // 65536 glyph objects of CJK text: three label sizes of a crowd whose 4096 names hold 20,480
+    // different characters.
+    static constexpr size_t kMaxGlyphObjectBytes = 28u << 20;
     static constexpr size_t kMaxGlyphBytes = CKXGlyphAtlas::kMaxBytes;
 
     CKXTextFontCache();
@@ -34,8 +34,9 @@ public:
     CKXRecordingFont* fontFor(int32_t pixelSize);
 
     size_t fontCount() const { return entries_.size(); }
-    // FTGL glyph objects held by all fonts.
+    // FTGL glyph objects held by all fonts, and what they take.
     size_t glyphCount() const;
+    size_t glyphObjectBytes() const;
     // Textures of the context whose glyph pages went since it last drew.
     size_t pendingReleasesFor(GLXContext context) const;
     // Bytes of glyph bitmaps held for all fonts.
@@ -53,8 +54,8 @@ private:
     CKXRecordingFont* build(int32_t pixelSize);
     // Deletes least recently used fonts other than `keep` while there are more than `fonts`.
     void trimFonts(size_t fonts, int32_t keep);
-    // Drops the glyphs of least recently used fonts, `keep` last, while there are more than
-    // kMaxGlyphs. False when `keep` could not be sized again and went.
+    // Drops the glyphs of least recently used fonts, `keep` last, while they take more than
+    // kMaxGlyphObjectBytes. False when `keep` could not be sized again and went.
     bool trimGlyphs(CKXRecordingFont* keep);
     void erase(std::vector<Entry>::iterator entry);
 
