@@ -1,7 +1,7 @@
 // Text beyond what the caches keep, through the public interface: 4096 faces whose names hold
 // 20,480 different CJK characters, in real windows. At 50 pixels one frame's glyphs take more
 // than the glyph-bitmap bound, yet a steady scene keeps them and makes none after its first
-// frame; the same names at 16 small sizes in turn (windows of 16 widths) leave the text engine
+// frame; the same names at 10 small sizes in turn (a window of 10 widths) leave the text engine
 // within its stated bound once the port is closed.
 #include "allocation_counter.h"
 #include "drawer/glyph_atlas.h"
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -25,8 +26,10 @@ constexpr int kPort = 95;
 constexpr int kFaces = 4096;
 constexpr int kNameCharacters = 5;
 constexpr uint32_t kFirstCjk = 0x4E00;
-// What kestrix.h states for all text memory of the process, fonts and glyph objects included.
+// What kestrix.h states for all text memory of the process, fonts and glyph objects included,
+// and its part beside the glyph bitmaps.
 constexpr size_t kTextBound = 64u << 20;
+constexpr size_t kFontsAndGlyphObjectsBound = 32u << 20;
 
 size_t atlasBytes() {
     ZR_Guard guard(&textLock());
@@ -118,30 +121,27 @@ TEST_F(TextOverBound, ASteadySceneOverTheGlyphBoundRasterisesNothingAfterItsFirs
         EXPECT_EQ(made[frame], 0u) << "frame " << frame;
 }
 
-TEST_F(TextOverBound, NamesAtSixteenSizesInTurnLeaveTextWithinItsBound) {
+TEST_F(TextOverBound, NamesAtTenSizesInTurnLeaveTextWithinItsBound) {
     GlWindow gl(1024, 400);
     ASSERT_TRUE(gl.ok()) << gl.error();
     gl.setHostProjection();
     const size_t before = allocation_counter::liveBytes();
     ASSERT_EQ(KX_Open(kPort), 1);
     KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
-    // The smallest label size of a face, 15 for a window 1024 wide, is 6 to 21 pixels in these
-    // widths. One window resized, so that no other context's memory counts.
-    for (uint32_t frame = 0; frame < 16; ++frame) {
-        XResizeWindow(gl.display(), gl.window(), (6 + frame) * 1024 / 15 + 1, 400);
+    // The smallest label size of a face, 15 for a window 1024 wide, is 2 to 11 pixels in these
+    // widths: small bitmaps, as many glyph objects as at any size. One window resized, so that
+    // no other context's memory counts.
+    for (uint32_t frame = 0; frame < 10; ++frame) {
+        XResizeWindow(gl.display(), gl.window(), (2 + frame) * 1024 / 15 + 1, 400);
         XSync(gl.display(), False);
         crowd.drawFrame(gl, frame, 300);
     }
     KX_Close(kPort);
     const size_t kept = allocation_counter::liveBytes() - before;
-    size_t glyphs = 0;
-    {
-        ZR_Guard guard(&textLock());
-        glyphs = textFontCache().glyphCount();
-    }
-    std::printf("text keeps %zu bytes, %zu glyph objects, %zu bytes of bitmaps\n", kept, glyphs,
-                atlasBytes());
+    const size_t bitmaps = atlasBytes();
+    std::printf("text keeps %zu bytes, %zu of them glyph bitmaps\n", kept, bitmaps);
     EXPECT_LE(kept, kTextBound);
+    EXPECT_LE(kept - std::min(kept, bitmaps), kFontsAndGlyphObjectsBound);
 }
 
 }  // namespace
