@@ -1,6 +1,7 @@
 // One label per call, drawn with FTGL's stock FTTextureFont built for every call (FTGL used the
 // plain way) and with the library's cached paged font, at the sizes labels take in practice.
 #include "drawer/linux_drawer.h"
+#include "drawer/text_counters.h"
 #include "drawer/text_font_cache.h"
 #include "drawer/text_font_factory.h"
 #include "drawer/text_lock.h"
@@ -116,6 +117,46 @@ void TextCachedFontFirstUse(benchmark::State& state) {
     clearFontCache();
 }
 
+// 4096 names of five CJK characters each, no character in two names: 20,480 glyphs a frame,
+// more bitmap bytes at 50 pixels than the glyph bound. The scene does not change: once its first
+// frame has made the glyphs, a frame makes none.
+std::vector<std::string> crowdOfNames() {
+    std::vector<std::string> names(4096);
+    uint32_t code = 0x4E00;
+    for (std::string& name : names)
+        for (int c = 0; c < 5; ++c, ++code) {
+            name.push_back(static_cast<char>(0xE0 | code >> 12));
+            name.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
+            name.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    return names;
+}
+
+void drawCrowd(BenchDrawer& bench, const std::vector<std::string>& names, int32_t pixelSize) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        const float x = static_cast<float>(i % 64) * 16.0f, y = static_cast<float>(i / 64) * 12.0f;
+        const __KXPOINT outline[5] = {{x, y}, {x + 300, y}, {x + 300, y + 60}, {x, y + 60}, {x, y}};
+        bench.drawer.DrawString(names[i].c_str(), outline, 5, {1.0f, 1.0f, 0.0f}, pixelSize);
+    }
+    bench.drawer.submitRecorded();
+    glFinish();
+}
+
+void TextSteadySceneOverGlyphBound(benchmark::State& state) {
+    const auto pixelSize = static_cast<int32_t>(state.range(0));
+    const std::vector<std::string> names = crowdOfNames();
+    BenchDrawer bench;
+    clearFontCache();
+    for (int frame = 0; frame < 2; ++frame) drawCrowd(bench, names, pixelSize);
+    const uint64_t madeBefore = threadTextMakeCounts().glyphsRasterised;
+    for (auto _ : state) drawCrowd(bench, names, pixelSize);
+    const uint64_t made = threadTextMakeCounts().glyphsRasterised - madeBefore;
+    state.counters["glyphs_made"] =
+        benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
+    state.counters["texture_bytes"] = static_cast<double>(textFontCache().glyphBytes());
+    clearFontCache();
+}
+
 void labelSizes(benchmark::internal::Benchmark* b) {
     b->Arg(15)->Arg(28)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 }
@@ -123,6 +164,7 @@ void labelSizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(TextPerCallStockFont)->Apply(labelSizes);
 BENCHMARK(TextCachedFont)->Apply(labelSizes);
 BENCHMARK(TextCachedFontFirstUse)->Apply(labelSizes);
+BENCHMARK(TextSteadySceneOverGlyphBound)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Keeps every run for the side-by-side table printed after the usual output.
 class RecordingReporter : public benchmark::ConsoleReporter {
@@ -130,6 +172,7 @@ public:
     struct Result {
         double milliseconds = 0;
         double textureBytes = 0;
+        double glyphsMade = 0;
     };
     // name -> pixel size -> result
     std::map<std::string, std::map<int, Result>> results;
@@ -145,6 +188,8 @@ public:
                                   benchmark::GetTimeUnitMultiplier(run.time_unit);
             const auto bytes = run.counters.find("texture_bytes");
             if (bytes != run.counters.end()) result.textureBytes = bytes->second.value;
+            const auto made = run.counters.find("glyphs_made");
+            if (made != run.counters.end()) result.glyphsMade = made->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -168,6 +213,12 @@ void printSideBySide(const RecordingReporter& reporter) {
                     cached.milliseconds, ratio, perCall.textureBytes / 1024, cached.textureBytes / 1024,
                     first.milliseconds);
     }
+    const auto steady = find("TextSteadySceneOverGlyphBound", 50);
+    std::printf("\n| Row | Frame ms | Glyphs made a frame | Bitmaps MiB | Goal |\n|---|---:|---:|---:|---|\n"
+                "| steady scene over the glyph bound, 50 px | %.1f | %.0f | %.1f | 0 glyphs made a "
+                "frame: %s |\n",
+                steady.milliseconds, steady.glyphsMade, steady.textureBytes / (1 << 20),
+                steady.glyphsMade == 0 ? "met" : "**missed**");
 }
 
 }  // namespace

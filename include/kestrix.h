@@ -44,9 +44,13 @@
  *   the port's next frames until one uses less than an eighth of them. The GLSL backends stream
  *   a frame through at most 2 MiB of vertices and a 1.5 MiB buffer of the context, in as many
  *   draws as it needs.
- *   For the whole process, glyph bitmaps stay within 32 MiB (least recently used pixel sizes go
- *   first) plus the fonts of the frames being drawn at that moment, which stay until those frames
- *   are submitted; each OpenGL context's glyph textures mirror no more than those.
+ *   For the whole process, text takes at most about 64 MiB: glyph bitmaps 32 MiB, fonts (at
+ *   most 32, one a pixel size) 4 MiB, their glyph objects and character tables 28 MiB (65536
+ *   glyphs of CJK text; one text's 500 characters may come on top until the next). Beyond a
+ *   bound the least recently used glyphs go first, bitmaps page by page; a frame's own glyph
+ *   bitmaps never go while it is drawn, so text whose frames need more than 32 MiB at once
+ *   keeps what those frames use until new glyphs need room, and a steady scene makes no glyph
+ *   after its first frame. Each OpenGL context's glyph textures mirror no more than the bitmaps.
  *
  * OpenGL state
  *   A draw records the frame's lines and glyphs first and makes every OpenGL call at its end, in a

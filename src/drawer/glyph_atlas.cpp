@@ -1,7 +1,9 @@
 #include "drawer/glyph_atlas.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -74,18 +76,77 @@ bool CKXGlyphAtlas::placeOwn(Owner& owner, uint32_t ownerId, int width, int heig
 
 // Zero-filled, so that filtering at glyph edges only ever meets transparent texels.
 uint32_t CKXGlyphAtlas::addPage(Owner& owner, uint32_t ownerId, int width, int height) {
+    const size_t size = static_cast<size_t>(width) * height;
+    makeRoom(size);
     try {
         owner.pages.reserve(owner.pages.size() + 1);
-        Page page{ownerId, width, height, kPadding, kPadding, 0, 1,
-                  std::vector<unsigned char>(static_cast<size_t>(width) * height, 0)};
+        Page page{ownerId, ++clock_, width, height, kPadding, kPadding, 0, 1,
+                  std::vector<unsigned char>(size, 0)};
         const uint32_t id = nextPage_++;
         pages_.emplace(id, std::move(page));
         owner.pages.push_back(id);
-        bytes_ += static_cast<size_t>(width) * height;
+        bytes_ += size;
         return id;
     } catch (...) {
         return 0;
     }
+}
+
+void CKXGlyphAtlas::makeRoom(size_t room) {
+    while (bytes_ + room > kMaxBytes) {
+        auto victim = pages_.end();
+        for (auto it = pages_.begin(); it != pages_.end(); ++it) {
+            if (sampledByFrames(it->second)) continue;
+            if (victim == pages_.end() || it->second.lastUse < victim->second.lastUse) victim = it;
+        }
+        if (victim == pages_.end()) return;  // every page is in a frame being drawn
+        drop(victim);
+    }
+}
+
+uint64_t CKXGlyphAtlas::oldestFrame() const {
+    return frames_.empty() ? UINT64_MAX : *std::min_element(frames_.begin(), frames_.end());
+}
+
+void CKXGlyphAtlas::drop(std::unordered_map<uint32_t, Page>::iterator page) {
+    auto owner = owners_.find(page->second.owner);
+    if (owner != owners_.end()) {
+        std::vector<uint32_t>& pages = owner->second.pages;
+        pages.erase(std::remove(pages.begin(), pages.end(), page->first), pages.end());
+        if (owner->second.sharedPage == page->first) owner->second.sharedPage = 0;
+    }
+    bytes_ -= page->second.bytes.size();
+    pages_.erase(page);
+    ++released_;
+}
+
+// Released pages some frame may still sample.
+void CKXGlyphAtlas::dropReleased() {
+    for (auto it = pages_.begin(); it != pages_.end();) {
+        auto next = std::next(it);
+        if (it->second.owner == 0 && !sampledByFrames(it->second)) drop(it);
+        it = next;
+    }
+}
+
+uint64_t CKXGlyphAtlas::frameBegun() {
+    frames_.push_back(clock_ + 1);  // may throw before the stamp is taken
+    return ++clock_;
+}
+
+void CKXGlyphAtlas::frameEnded(uint64_t stamp) {
+    auto frame = std::find(frames_.begin(), frames_.end(), stamp);
+    if (frame == frames_.end()) return;
+    *frame = frames_.back();
+    frames_.pop_back();
+    dropReleased();
+}
+
+bool CKXGlyphAtlas::use(uint32_t id) {
+    auto page = pages_.find(id);
+    if (page == pages_.end()) return false;
+    page->second.lastUse = ++clock_;
+    return true;
 }
 
 bool CKXGlyphAtlas::placeDilated(uint32_t owner, const Place& source, int width, int height,
@@ -121,14 +182,16 @@ bool CKXGlyphAtlas::placeDilated(uint32_t owner, const Place& source, int width,
 void CKXGlyphAtlas::releaseOwner(uint32_t ownerId) {
     auto owner = owners_.find(ownerId);
     if (owner == owners_.end()) return;
-    for (uint32_t id : owner->second.pages) {
+    const std::vector<uint32_t> pages = std::move(owner->second.pages);
+    owners_.erase(owner);
+    for (uint32_t id : pages) {
         auto page = pages_.find(id);
         if (page == pages_.end()) continue;
-        bytes_ -= page->second.bytes.size();
-        pages_.erase(page);
-        ++released_;
+        if (sampledByFrames(page->second))
+            page->second.owner = 0;
+        else
+            drop(page);
     }
-    owners_.erase(owner);
 }
 
 bool CKXGlyphAtlas::copyIfChanged(uint32_t id, uint64_t knownRevision,

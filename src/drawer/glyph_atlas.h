@@ -8,9 +8,14 @@
 
 // Glyph bitmaps of every font, rasterised once and packed row by row into pages of alpha bytes in
 // memory, shared by every port and every GL context; each context uploads the pages it samples
-// into textures of its own (context_textures.h). Pages belong to an owner (one font each) and go
-// with it. Page ids are never reused, so that a context's texture of a released page is told
-// apart from a live one. Every member is called under textLock().
+// into textures of its own (context_textures.h). Pages belong to an owner (one font each).
+// Bound: a new page that would take the pages beyond kMaxBytes first drops the least recently
+// used pages, never one used since the oldest frame still being drawn began (frameBegun), so a
+// frame samples nothing released; a frame that alone needs more keeps what it uses. Pages go only
+// when new glyphs need room: a steady scene over the bound keeps its glyphs and makes none. A
+// released owner's pages go at once, or when the frames that may sample them end. Page ids are
+// never reused, so that a context's texture of a released page is told apart from a live one.
+// Every member is called under textLock().
 class CKXGlyphAtlas {
 public:
     static constexpr int kPageSize = 256;
@@ -18,6 +23,9 @@ public:
     // Own pages of glyphs too big for a shared one stop here: every OpenGL 3 and OpenGL ES 3
     // implementation takes textures of 2048 texels.
     static constexpr int kMaxPageSize = 2048;
+    // A label column of CJK names at one size fills a few MiB; hostile text cycling through the
+    // whole face at many sizes stops here, and a context's textures mirror no more than this.
+    static constexpr size_t kMaxBytes = 32u << 20;
 
     struct Place {
         uint32_t page = 0;  // 0: no pixels, nothing to sample
@@ -38,6 +46,12 @@ public:
     bool placeDilated(uint32_t owner, const Place& source, int width, int height, Place* place);
     void releaseOwner(uint32_t owner);
 
+    // A frame that samples pages begins: pages it marks used stay until frameEnded(stamp).
+    uint64_t frameBegun();
+    void frameEnded(uint64_t stamp);
+    // Marks the page used now; false when it is gone.
+    bool use(uint32_t page);
+
     bool alive(uint32_t page) const { return pages_.count(page) != 0; }
     // Copies the page's bytes into `bytes` when its revision is not `knownRevision`; false when
     // the page is gone or unchanged.
@@ -51,7 +65,8 @@ public:
 
 private:
     struct Page {
-        uint32_t owner;
+        uint32_t owner;  // 0 once released: kept only for the frames that may sample it
+        uint64_t lastUse;
         int width;
         int height;
         int penX;
@@ -68,6 +83,12 @@ private:
     bool placeShared(Owner& owner, uint32_t ownerId, int width, int height, Place* place);
     bool placeOwn(Owner& owner, uint32_t ownerId, int width, int height, Place* place);
     uint32_t addPage(Owner& owner, uint32_t ownerId, int width, int height);
+    // Drops least recently used pages no frame being drawn may sample until `room` more bytes fit.
+    void makeRoom(size_t room);
+    uint64_t oldestFrame() const;
+    bool sampledByFrames(const Page& page) const { return page.lastUse >= oldestFrame(); }
+    void drop(std::unordered_map<uint32_t, Page>::iterator page);
+    void dropReleased();
 
     std::unordered_map<uint32_t, Page> pages_;
     std::unordered_map<uint32_t, Owner> owners_;
@@ -75,6 +96,8 @@ private:
     uint32_t nextOwner_ = 1;
     uint64_t released_ = 0;
     size_t bytes_ = 0;
+    uint64_t clock_ = 0;
+    std::vector<uint64_t> frames_;  // stamps of the frames being drawn; their capacity stays
 };
 
 // The process-wide atlas.

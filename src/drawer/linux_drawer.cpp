@@ -21,13 +21,12 @@ constexpr int32_t kMaxPolyLinePoints = 50;
 // A failed allocation throws here; CreateDrawer turns it into a null drawer.
 CLinuxDrawer::CLinuxDrawer() : fixedFunction_(makeFixedFunctionBackend()) {
     sparePens_.reserve(kSparePens);
-    frameFonts_.reserve(CKXTextFontCache::kMaxFonts);
     pCurPen = new __KX_PEN{kPenWidth, {0.0f, 0.0f, 0.0f}};
     SetDrawPen(nullptr);
 }
 
 CLinuxDrawer::~CLinuxDrawer() {
-    releaseFrameFonts();
+    releaseFramePages();
     for (__KX_PEN* pen : sparePens_) delete pen;
     delete pCurPen;
     pCurPen = nullptr;
@@ -146,21 +145,18 @@ void CLinuxDrawer::submitRecorded() {
 
 void CLinuxDrawer::clearRecorded() {
     list_.clear();
-    releaseFrameFonts();
+    releaseFramePages();
 }
 
-void CLinuxDrawer::holdForFrame(CKXRecordingFont* font) {
-    for (const CKXRecordingFont* held : frameFonts_)
-        if (held == font) return;
-    frameFonts_.push_back(font);  // may throw: then the text is not drawn
-    textFontCache().pin(font);
+void CLinuxDrawer::holdFramePages() {
+    if (framePages_ == 0) framePages_ = glyphAtlas().frameBegun();  // may throw: no text drawn
 }
 
-void CLinuxDrawer::releaseFrameFonts() {
-    if (frameFonts_.empty()) return;
+void CLinuxDrawer::releaseFramePages() {
+    if (framePages_ == 0) return;
     ZR_Guard guard(&textLock());
-    for (CKXRecordingFont* font : frameFonts_) textFontCache().unpin(font);
-    frameFonts_.clear();
+    glyphAtlas().frameEnded(framePages_);
+    framePages_ = 0;
 }
 
 DrawCounts CLinuxDrawer::FrameCounts() const {

@@ -72,10 +72,10 @@ public:
     bool bSetUp = false;
 
 private:
-    // The frame's glyphs sample the pages of these fonts: pinned in the font cache until the frame
-    // is submitted or dropped.
-    void holdForFrame(CKXRecordingFont* font);
-    void releaseFrameFonts();
+    // The frame's glyphs sample atlas pages: from its first text until it is submitted or dropped
+    // the atlas keeps every page the frame uses.
+    void holdFramePages();
+    void releaseFramePages();
     void clearRecorded();
 
     static constexpr size_t kSparePens = 8;
@@ -85,7 +85,7 @@ private:
     // A fixed-function host that set no projection sees almost none of the overlay.
     void warnIfNoProjection();
 
-    std::vector<CKXRecordingFont*> frameFonts_;
+    uint64_t framePages_ = 0;  // the atlas's stamp of this frame; 0 before its first text
     CKXDrawList list_;
     DrawArea area_;
     std::unique_ptr<IDrawBackend> fixedFunction_;

@@ -150,6 +150,7 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         wchar_t decoded[kMaxTextBytes + 1];
         const int32_t decodedCount = decodeTextForFont(decoded, text, kMaxTextBytes);
         ZR_Guard guard(&textLock());
+        if (!perCall) holdFramePages();
         FTFont* font = perCall ? makeTextFont(static_cast<int32_t>(pixelSize), true)
                                : textFontCache().fontFor(static_cast<int32_t>(pixelSize));
         if (font == nullptr) {
@@ -159,7 +160,6 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
             return;
         }
         std::unique_ptr<FTFont> perCallFont(perCall ? font : nullptr);
-        if (!perCall) holdForFrame(static_cast<CKXRecordingFont*>(font));
         stTextColor = color;
         const int32_t lineHeight = static_cast<int32_t>(truncateToInt64(font->LineHeight()));
         // A caller that keeps its text off the edges itself gets it where it asked.
@@ -187,10 +187,11 @@ bool CLinuxDrawer::MeasureString(const char* text, int32_t fontSize, TextExtent*
     if (pixelSize <= 0 || pixelSize > INT32_MAX) return false;
     try {
         ZR_Guard guard(&textLock());
-        FTFont* font = textFontCache().fontFor(static_cast<int32_t>(pixelSize));
+        CKXRecordingFont* font = textFontCache().fontFor(static_cast<int32_t>(pixelSize));
         if (font == nullptr) return false;
         wchar_t decoded[kMaxTextBytes + 1];
         decodeTextForFont(decoded, text, kMaxTextBytes);
+        font->noteText(decoded, -1);
         // The baseline lies one line below the side, as layOutAlongSide puts it.
         const float line = static_cast<float>(truncateToInt64(font->LineHeight()));
         const FTBBox ink = font->BBox(decoded);

@@ -3,12 +3,36 @@
 #include "drawer/glyph_atlas.h"
 #include "drawer/text_counters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 namespace {
 
-// One glyph: FTGL's texture-glyph geometry over a place in the atlas.
+constexpr uint32_t kCodes = 0x110000;
+
+// As FTTextureFont loads its glyphs: outlines only, unhinted.
+constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+
+// Renders the slot's outline and places the bitmap in a page of the owner; a blank glyph gets
+// no place. False when the atlas cannot take it.
+bool rasterise(FT_GlyphSlot slot, uint32_t owner, CKXGlyphAtlas::Place* place, int* width,
+               int* height) {
+    *place = CKXGlyphAtlas::Place{};
+    *width = 0;
+    *height = 0;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0 ||
+        slot->format != FT_GLYPH_FORMAT_BITMAP)
+        return true;
+    ++threadTextMakeCounts().glyphsRasterised;
+    *width = static_cast<int>(slot->bitmap.width);
+    *height = static_cast<int>(slot->bitmap.rows);
+    return glyphAtlas().place(owner, *width, *height, slot->bitmap.buffer, slot->bitmap.pitch,
+                              place);
+}
+
+// One glyph: FTGL's texture-glyph geometry over a place in the atlas. The atlas may drop the
+// place's page between frames; the glyph then rasterises its bitmap again when next drawn.
 class CKXAtlasGlyph : public FTGlyph {
 public:
     CKXAtlasGlyph(FT_GlyphSlot slot, const CKXGlyphAtlas::Place& place, int width, int height,
@@ -19,18 +43,18 @@ public:
           cornerY_(static_cast<float>(slot->bitmap_top)),
           width_(static_cast<float>(width)),
           height_(static_cast<float>(height)),
-          u0_(static_cast<float>(place.x) / static_cast<float>(place.pageWidth)),
-          v0_(static_cast<float>(place.y) / static_cast<float>(place.pageHeight)),
-          u1_(static_cast<float>(place.x + width) / static_cast<float>(place.pageWidth)),
-          v1_(static_cast<float>(place.y + height) / static_cast<float>(place.pageHeight)),
-          page_(place.page),
+          face_(slot->face),
+          index_(slot->glyph_index),
           owner_(owner),
-          source_(place),
-          target_(target) {}
+          checkedAt_(glyphAtlas().releasedPages()),
+          target_(target) {
+        setPlace(place);
+    }
 
     const FTPoint& Render(const FTPoint& pen, int) override {
         const GlyphTarget* target = *target_;
         if (target == nullptr || target->list == nullptr) return advance_;
+        if (!placeKept()) return advance_;
         // Whole pixels, as FTGL's texture glyphs place their quads.
         const float dx = std::floor(pen.Xf() + cornerX_);
         const float dy = std::floor(pen.Yf() + cornerY_);
@@ -43,11 +67,37 @@ public:
             {dx, dy - height_, u0_, v1_, 0, 0, 0},
             {dx + width_, dy - height_, u1_, v1_, 0, 0, 0},
             {dx + width_, dy, u1_, v0_, 0, 0, 0}};
-        record(*target, quad, page_);
+        record(*target, quad, source_.page);
         return advance_;
     }
 
 private:
+    void setPlace(const CKXGlyphAtlas::Place& place) {
+        source_ = place;
+        u0_ = static_cast<float>(place.x) / static_cast<float>(place.pageWidth);
+        v0_ = static_cast<float>(place.y) / static_cast<float>(place.pageHeight);
+        u1_ = static_cast<float>(place.x + width_) / static_cast<float>(place.pageWidth);
+        v1_ = static_cast<float>(place.y + height_) / static_cast<float>(place.pageHeight);
+    }
+
+    // The bitmap's page is still there, or the bitmap is placed anew; false when it cannot be.
+    // The atlas counts released pages, so a frame with none released looks nothing up.
+    bool placeKept() {
+        CKXGlyphAtlas& atlas = glyphAtlas();
+        if (checkedAt_ == atlas.releasedPages()) return true;
+        if (source_.page != CKXDrawList::kNoPage && !atlas.alive(source_.page)) {
+            if (FT_Load_Glyph(face_, index_, kLoadFlags) != 0) return false;
+            CKXGlyphAtlas::Place place;
+            int width = 0, height = 0;
+            if (!rasterise(face_->glyph, owner_, &place, &width, &height)) return false;
+            setPlace(place);
+        }
+        if (outlineMade_ && outline_.page != CKXDrawList::kNoPage && !atlas.alive(outline_.page))
+            outlineMade_ = false;
+        checkedAt_ = atlas.releasedPages();
+        return true;
+    }
+
     void record(const GlyphTarget& target, CKXDrawList::GlyphVertex (&quad)[4], uint32_t page) {
         for (CKXDrawList::GlyphVertex& v : quad) {
             const float x = v.x, y = v.y;
@@ -57,6 +107,12 @@ private:
             v.g = target.color.g;
             v.b = target.color.b;
         }
+        // A run's page is marked once, when the run begins: the frame keeps every page it samples.
+        const std::vector<CKXDrawList::Run>& runs = target.list->runs();
+        if (page != CKXDrawList::kNoPage &&
+            (runs.empty() || runs.back().kind != CKXDrawList::RunKind::Glyphs ||
+             runs.back().page != page))
+            glyphAtlas().use(page);
         target.list->addGlyphQuad(quad, page);
     }
 
@@ -68,6 +124,8 @@ private:
             const int width = static_cast<int>(width_), height = static_cast<int>(height_);
             if (!glyphAtlas().placeDilated(owner_, source_, width, height, &outline_)) return;
             ++threadTextMakeCounts().glyphsRasterised;
+            // Room for the outline may have taken the glyph's own page: it is made again.
+            if (!placeKept()) return;
         }
         if (outline_.page == CKXDrawList::kNoPage) return;
         const float w = width_ + 2, h = height_ + 2;
@@ -85,9 +143,11 @@ private:
 
     FTPoint advance_;
     float cornerX_, cornerY_, width_, height_;
-    float u0_, v0_, u1_, v1_;
-    uint32_t page_;
+    float u0_ = 0, v0_ = 0, u1_ = 0, v1_ = 0;
+    FT_Face face_;
+    FT_UInt index_;
     uint32_t owner_;
+    uint64_t checkedAt_;
     CKXGlyphAtlas::Place source_;
     bool outlineMade_ = false;
     CKXGlyphAtlas::Place outline_;
@@ -97,14 +157,24 @@ private:
 }  // namespace
 
 CKXRecordingFont::CKXRecordingFont(const char* fontPath)
-    : FTFont(fontPath), owner_(glyphAtlas().newOwner()) {
-    // As FTTextureFont loads its glyphs: outlines only, unhinted.
-    GlyphLoadFlags(FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    : FTFont(fontPath), owner_(glyphAtlas().newOwner()), blocksMet_((kCodes >> 8) + 1, false) {
+    GlyphLoadFlags(kLoadFlags);
 }
 
 CKXRecordingFont::~CKXRecordingFont() { glyphAtlas().releaseOwner(owner_); }
 
+void CKXRecordingFont::noteText(const wchar_t* text, int length) {
+    for (int i = 0; length < 0 ? text[i] != 0 : i < length; ++i) {
+        // Codes beyond Unicode's share one block: FTGL finds no glyph for any of them.
+        const size_t block = std::min<uint32_t>(static_cast<uint32_t>(text[i]), kCodes) >> 8;
+        if (blocksMet_[block]) continue;
+        blocksMet_[block] = true;
+        ++blocks_;
+    }
+}
+
 void CKXRecordingFont::record(const wchar_t* text, int length, const GlyphTarget& target) {
+    noteText(text, length);
     target_ = &target;
     try {
         Render(text, length, FTPoint(0, 0, 0), FTPoint(0, 0, 0), FTGL::RENDER_ALL);
@@ -115,22 +185,28 @@ void CKXRecordingFont::record(const wchar_t* text, int length, const GlyphTarget
     target_ = nullptr;
 }
 
+bool CKXRecordingFont::dropGlyphs() {
+    // Setting the size again is FTGL's one way to let go of a font's glyphs: it rebuilds the
+    // glyph list empty.
+    const bool sized = FaceSize(FaceSize(), 72);
+    glyphAtlas().releaseOwner(owner_);
+    owner_ = glyphAtlas().newOwner();
+    glyphs_ = 0;
+    blocks_ = 0;
+    blocksMet_.assign(blocksMet_.size(), false);
+    return sized;
+}
+
 FTGlyph* CKXRecordingFont::MakeGlyph(FT_GlyphSlot slot) {
     if (slot == nullptr) return nullptr;
     try {
         CKXGlyphAtlas::Place place;
         int width = 0, height = 0;
         // Rendered before FTGlyph reads the slot, as FTGL's texture glyphs are.
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
-            slot->format == FT_GLYPH_FORMAT_BITMAP) {
-            ++threadTextMakeCounts().glyphsRasterised;
-            width = static_cast<int>(slot->bitmap.width);
-            height = static_cast<int>(slot->bitmap.rows);
-            if (!glyphAtlas().place(owner_, width, height, slot->bitmap.buffer,
-                                    slot->bitmap.pitch, &place))
-                return nullptr;
-        }
-        return new (std::nothrow) CKXAtlasGlyph(slot, place, width, height, owner_, &target_);
+        if (!rasterise(slot, owner_, &place, &width, &height)) return nullptr;
+        FTGlyph* glyph = new (std::nothrow) CKXAtlasGlyph(slot, place, width, height, owner_, &target_);
+        if (glyph != nullptr) ++glyphs_;
+        return glyph;
     } catch (...) {
         return nullptr;
     }

@@ -4,7 +4,9 @@
 
 #include <FTGL/ftgl.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Where a laid-out text goes: its baseline origin and rotation in OpenGL window coordinates, and
 // the colour of its glyphs.
@@ -22,7 +24,8 @@ struct GlyphTarget {
 // An FTGL font whose glyphs record quads into a draw list instead of drawing. FTGL still lays the
 // text out (advances, kerning, line height), and the quads are those FTGL's texture glyphs draw,
 // but their bitmaps live in the shared glyph atlas, rasterised once, and no OpenGL call is made:
-// a font serves every port and every context. Call under textLock().
+// a font serves every port and every context. A glyph whose page the atlas dropped rasterises
+// its bitmap again when it is next drawn. Call under textLock().
 class CKXRecordingFont : public FTFont {
 public:
     explicit CKXRecordingFont(const char* fontPath);
@@ -31,10 +34,29 @@ public:
     // Lays the text out and records its glyphs into the target's list.
     void record(const wchar_t* text, int length, const GlyphTarget& target);
 
+    // FTGL's glyph objects this font holds (one per character met, each with its place).
+    size_t glyphCount() const { return glyphs_; }
+    // What FTGL holds for them, as measured on this machine: each glyph object with its place,
+    // and a table of 256 character codes for every block of 256 that text of this font met.
+    static constexpr size_t kGlyphObjectBytes = 448;
+    static constexpr size_t kCharacterBlockBytes = 1024;
+    size_t glyphObjectBytes() const {
+        return glyphs_ * kGlyphObjectBytes + blocks_ * kCharacterBlockBytes;
+    }
+    // Counts the character blocks the text meets; every text laid out or measured goes through it.
+    void noteText(const wchar_t* text, int length);
+    // Lets go of every glyph object and bitmap; the font makes them again as text needs them.
+    // Pages a frame being drawn samples stay until it ends. False when the face refused its size
+    // again: the font then draws nothing.
+    bool dropGlyphs();
+
 protected:
     FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;
 
 private:
     uint32_t owner_;
+    size_t glyphs_ = 0;
+    size_t blocks_ = 0;
+    std::vector<bool> blocksMet_;  // by code >> 8, Unicode's 4352 blocks and one beyond
     const GlyphTarget* target_ = nullptr;
 };

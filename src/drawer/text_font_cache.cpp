@@ -1,7 +1,6 @@
 #include "drawer/text_font_cache.h"
 
 #include "drawer/context_textures.h"
-#include "drawer/glyph_atlas.h"
 #include "drawer/recording_font.h"
 #include "drawer/text_counters.h"
 #include "drawer/text_font_factory.h"
@@ -22,55 +21,80 @@ CKXTextFontCache::~CKXTextFontCache() {
 }
 
 CKXRecordingFont* CKXTextFontCache::fontFor(int32_t pixelSize) {
-    trim(kMaxFonts, pixelSize);
+    CKXRecordingFont* font = nullptr;
     for (Entry& entry : entries_) {
         if (entry.pixelSize == pixelSize) {
             entry.lastUse = ++clock_;
-            return entry.font;
+            font = entry.font;
+            break;
         }
     }
-    return build(pixelSize);
-}
-
-void CKXTextFontCache::pin(CKXRecordingFont* font) {
-    for (Entry& entry : entries_)
-        if (entry.font == font) ++entry.pins;
-}
-
-void CKXTextFontCache::unpin(CKXRecordingFont* font) {
-    for (Entry& entry : entries_)
-        if (entry.font == font && entry.pins > 0) --entry.pins;
+    if (font == nullptr) font = build(pixelSize);
+    if (font == nullptr || !trimGlyphs(font)) return nullptr;
+    return font;
 }
 
 CKXRecordingFont* CKXTextFontCache::build(int32_t pixelSize) {
-    trim(kMaxFonts - 1, pixelSize);
+    trimFonts(kMaxFonts - 1, pixelSize);
     entries_.reserve(entries_.size() + 1);  // may throw before the font exists
     FTFont* font = makeTextFont(pixelSize, false);
     if (font == nullptr) return nullptr;
     auto* recording = static_cast<CKXRecordingFont*>(font);
-    entries_.push_back({pixelSize, recording, ++clock_, 0});
+    entries_.push_back({pixelSize, recording, ++clock_});
     ++threadTextMakeCounts().fontsBuilt;
     return recording;
 }
 
-void CKXTextFontCache::trim(size_t fonts, int32_t keep) {
-    for (;;) {
-        const bool overBytes = glyphAtlas().bytes() > kMaxGlyphBytes;
-        if (!overBytes && entries_.size() <= fonts) return;
+void CKXTextFontCache::trimFonts(size_t fonts, int32_t keep) {
+    while (entries_.size() > fonts) {
         auto victim = entries_.end();
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->pins != 0 || it->pixelSize == keep) continue;
+            if (it->pixelSize == keep) continue;
             if (victim == entries_.end() || it->lastUse < victim->lastUse) victim = it;
         }
-        if (victim == entries_.end() && overBytes) {  // only `keep` can go
-            victim = std::find_if(entries_.begin(), entries_.end(), [keep](const Entry& e) {
-                return e.pixelSize == keep && e.pins == 0;
-            });
-        }
-        if (victim == entries_.end()) return;  // the rest is pinned
-        delete victim->font;
-        entries_.erase(victim);
+        if (victim == entries_.end()) return;
+        erase(victim);
     }
+}
+
+bool CKXTextFontCache::trimGlyphs(CKXRecordingFont* keep) {
+    size_t bytes = glyphObjectBytes();
+    while (bytes > kMaxGlyphObjectBytes) {
+        auto victim = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->font == keep || it->font->glyphObjectBytes() == 0) continue;
+            if (victim == entries_.end() || it->lastUse < victim->lastUse) victim = it;
+        }
+        if (victim == entries_.end())
+            victim = std::find_if(entries_.begin(), entries_.end(),
+                                  [keep](const Entry& e) { return e.font == keep; });
+        if (victim == entries_.end()) return false;
+        bytes -= victim->font->glyphObjectBytes();
+        if (!victim->font->dropGlyphs()) {
+            const bool kept = victim->font != keep;
+            erase(victim);
+            if (!kept) return false;
+        }
+    }
+    return true;
+}
+
+void CKXTextFontCache::erase(std::vector<Entry>::iterator entry) {
+    CKXRecordingFont* font = entry->font;
+    entries_.erase(entry);
+    delete font;
+}
+
+size_t CKXTextFontCache::glyphCount() const {
+    size_t glyphs = 0;
+    for (const Entry& entry : entries_) glyphs += entry.font->glyphCount();
+    return glyphs;
+}
+
+size_t CKXTextFontCache::glyphObjectBytes() const {
+    size_t bytes = 0;
+    for (const Entry& entry : entries_) bytes += entry.font->glyphObjectBytes();
+    return bytes;
 }
 
 size_t CKXTextFontCache::pendingReleasesFor(GLXContext context) const {

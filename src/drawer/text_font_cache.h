@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drawer/glyph_atlas.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -8,19 +10,20 @@ class CKXRecordingFont;
 typedef struct __GLXcontextRec* GLXContext;
 
 // Recording fonts kept across calls, one per pixel size, shared by every port and context: they
-// hold no GL objects (each context uploads the glyph pages it needs, context_textures.h). At most
-// kMaxFonts are kept, and their glyph bitmaps stay within kMaxGlyphBytes: beyond either, the
-// least recently used fonts go, and their glyph pages with them (each context deletes its
-// textures of those pages at its next draw). A font pinned by a frame still being recorded stays
-// until the frame is submitted, since the frame samples its pages then: a frame's text may take
-// the cache beyond both bounds, and the next font asked for after it brings it back.
+// hold no GL objects (each context uploads the glyph pages it needs, context_textures.h). Bounds:
+// at most kMaxFonts fonts, the least recently used going first; at most kMaxGlyphObjectBytes of
+// FTGL's glyph objects and character tables between them (checked as a font is asked for, so one
+// text's 500 characters may go beyond it until the next), the least recently used font letting
+// go of its glyphs first; glyph bitmaps as the atlas bounds them (glyph_atlas.h). A font that goes leaves the pages a frame
+// being drawn samples to the atlas until that frame ends.
 // Every member is called under textLock().
 class CKXTextFontCache {
 public:
     static constexpr size_t kMaxFonts = 32;
-    // A label column of CJK names at one size fills a few MiB; hostile text cycling through the
-    // whole face at many sizes stops here, and a context's textures mirror no more than this.
-    static constexpr size_t kMaxGlyphBytes = 32u << 20;
+    // 65536 glyph objects of CJK text: three label sizes of a crowd whose 4096 names hold 20,480
+    // different characters.
+    static constexpr size_t kMaxGlyphObjectBytes = 28u << 20;
+    static constexpr size_t kMaxGlyphBytes = CKXGlyphAtlas::kMaxBytes;
 
     CKXTextFontCache();
     ~CKXTextFontCache();
@@ -29,11 +32,11 @@ public:
 
     // The font of this size, built on first use; null when no font can be made.
     CKXRecordingFont* fontFor(int32_t pixelSize);
-    // Pins are counted: a font goes only once every pin is undone.
-    void pin(CKXRecordingFont* font);
-    void unpin(CKXRecordingFont* font);
 
     size_t fontCount() const { return entries_.size(); }
+    // FTGL glyph objects held by all fonts, and what they take.
+    size_t glyphCount() const;
+    size_t glyphObjectBytes() const;
     // Textures of the context whose glyph pages went since it last drew.
     size_t pendingReleasesFor(GLXContext context) const;
     // Bytes of glyph bitmaps held for all fonts.
@@ -46,13 +49,15 @@ private:
         int32_t pixelSize;
         CKXRecordingFont* font;
         uint64_t lastUse;
-        uint32_t pins;
     };
 
     CKXRecordingFont* build(int32_t pixelSize);
-    // Evicts least recently used unpinned fonts other than `keep` while there are more than
-    // `fonts` or the bitmaps are over the bound; `keep` itself goes last, when it alone is over it.
-    void trim(size_t fonts, int32_t keep);
+    // Deletes least recently used fonts other than `keep` while there are more than `fonts`.
+    void trimFonts(size_t fonts, int32_t keep);
+    // Drops the glyphs of least recently used fonts, `keep` last, while they take more than
+    // kMaxGlyphObjectBytes. False when `keep` could not be sized again and went.
+    bool trimGlyphs(CKXRecordingFont* keep);
+    void erase(std::vector<Entry>::iterator entry);
 
     std::vector<Entry> entries_;
     uint64_t clock_ = 0;

@@ -19,12 +19,12 @@ TEST(GlyphBound, BitmapsStayWithinTheBoundWhateverTheTextAndSize) {
     wchar_t text[401] = {};
     wchar_t next = 0x4E00;
     size_t peak = 0;
-    bool wentOver = false;
+    const uint64_t releasedBefore = glyphAtlas().releasedPages();
     for (int round = 0; round < 40; ++round) {
         const int32_t size = 80 + (round * 7) % 41;
         CKXRecordingFont* font = textFontCache().fontFor(size);
         ASSERT_NE(font, nullptr);
-        // Checked as a font is handed out: what one text adds comes on top until the next call.
+        // No frame is being drawn: every new page makes room for itself first.
         ASSERT_LE(glyphAtlas().bytes(), CKXTextFontCache::kMaxGlyphBytes) << "round " << round;
         for (int i = 0; i < 400; ++i) {
             text[i] = next;
@@ -35,9 +35,10 @@ TEST(GlyphBound, BitmapsStayWithinTheBoundWhateverTheTextAndSize) {
         font->record(text, 400, target);
         list.clear();
         peak = std::max(peak, glyphAtlas().bytes());
-        wentOver = wentOver || glyphAtlas().bytes() > CKXTextFontCache::kMaxGlyphBytes;
+        ASSERT_LE(peak, CKXTextFontCache::kMaxGlyphBytes) << "round " << round;
     }
-    EXPECT_TRUE(wentOver) << "the text never reached the bound; peak " << peak;
+    EXPECT_GT(glyphAtlas().releasedPages(), releasedBefore)
+        << "the text never reached the bound; peak " << peak;
     textFontCache().clear();
     EXPECT_EQ(glyphAtlas().bytes(), 0u) << "a cleared cache holds no bitmaps";
 }

@@ -1,5 +1,6 @@
-// A frame's text keeps its fonts, and with them its glyph pages, until the frame is submitted. A
-// frame that needs more pixel sizes or more glyph bitmaps than the cache keeps would otherwise
+// A frame's text keeps its glyph pages until the frame is submitted, whatever goes from the font
+// cache meanwhile. A frame that needs more pixel sizes or more glyph bitmaps than the caches keep
+// would otherwise
 // sample pages released while it was recorded, and draw its first labels as filled boxes.
 #include "drawer/draw_list.h"
 #include "drawer/glyph_atlas.h"
@@ -102,8 +103,10 @@ TEST_F(FrameFonts, MoreGlyphsThanTheBoundLeaveTheFirstLabelDrawn) {
     expectGlyphsNotBoxes(submit());
     EXPECT_GT(frameBytes, CKXTextFontCache::kMaxGlyphBytes) << "the frame's text stayed within it";
 
+    // Submitted, its pages may go: the next frame's new glyphs bring the atlas back within it.
+    drawer.DrawString(cjk(0x8000, 4).c_str(), kLabel, 5, kRed, 61);
+    EXPECT_TRUE(everyGlyphPageAlive(drawer.recorded()));
     ZR_Guard guard(&textLock());
-    ASSERT_NE(textFontCache().fontFor(60), nullptr);
     EXPECT_LE(glyphAtlas().bytes(), CKXTextFontCache::kMaxGlyphBytes);
 }
 
