@@ -1,10 +1,10 @@
 // One label per call, drawn with FTGL's stock FTTextureFont built for every call (FTGL used the
 // plain way) and with the library's cached paged font, at the sizes labels take in practice.
 #include "drawer/linux_drawer.h"
-#include "drawer/text_counters.h"
-#include "drawer/text_font_cache.h"
-#include "drawer/text_font_factory.h"
-#include "drawer/text_lock.h"
+#include "text/text_counters.h"
+#include "text/text_font_cache.h"
+#include "text/text_font_factory.h"
+#include "text/text_lock.h"
 #include "support/gl_window.h"
 
 #include <FTGL/ftgl.h>

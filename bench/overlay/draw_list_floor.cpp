@@ -1,7 +1,7 @@
 #include "draw_list_floor.h"
 
-#include "drawer/glyph_atlas.h"
-#include "drawer/text_lock.h"
+#include "text/glyph_atlas.h"
+#include "text/text_lock.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "gl_floor.h"
 
-#include "drawer/text_font_factory.h"
-#include "drawer/text_lock.h"
+#include "text/text_font_factory.h"
+#include "text/text_lock.h"
 
 #include <FTGL/ftgl.h>
 #include <GL/gl.h>

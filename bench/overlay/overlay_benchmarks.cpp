@@ -5,8 +5,8 @@
 #include "list_only_drawer.h"
 #include "parallel_ports.h"
 
-#include "drawer/text_font_factory.h"
-#include "drawer/text_lock.h"
+#include "text/text_font_factory.h"
+#include "text/text_lock.h"
 #include "registry/kx_data.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 
 #include "heavy_scene.h"
 
-#include "drawer/draw_list.h"
+#include "drawlist/draw_list.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "frame_check_drawer.h"
 
-#include "drawer/glyph_atlas.h"
-#include "drawer/text_lock.h"
+#include "text/glyph_atlas.h"
+#include "text/text_lock.h"
 #include "store_checks.h"
 
 #include <cmath>

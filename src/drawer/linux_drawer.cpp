@@ -1,10 +1,10 @@
 #include "drawer/linux_drawer.h"
 
-#include "drawer/context_resources.h"
+#include "gl/context_resources.h"
 #include "drawer/pixel_truncation.h"
-#include "drawer/text_font_cache.h"
-#include "drawer/text_lock.h"
-#include "drawer/x_window_size.h"
+#include "text/text_font_cache.h"
+#include "text/text_lock.h"
+#include "gl/x_window_size.h"
 #include "log/os_log.h"
 
 #include <epoxy/gl.h>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "drawer/base_drawer.h"
-#include "drawer/draw_backend.h"
-#include "drawer/draw_list.h"
-#include "drawer/gl_context_kind.h"
-#include "drawer/text_counters.h"
+#include "gl/draw_backend.h"
+#include "drawlist/draw_list.h"
+#include "gl/gl_context_kind.h"
+#include "text/text_counters.h"
 #include "log/os_log.h"
 
 #include <memory>

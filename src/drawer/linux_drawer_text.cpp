@@ -2,12 +2,12 @@
 // recorded as glyph quads.
 #include "drawer/linux_drawer.h"
 
-#include "drawer/recording_font.h"
-#include "drawer/text_font_cache.h"
-#include "drawer/text_font_factory.h"
-#include "drawer/text_lock.h"
-#include "drawer/text_placement.h"
-#include "drawer/utf8_decode.h"
+#include "text/recording_font.h"
+#include "text/text_font_cache.h"
+#include "text/text_font_factory.h"
+#include "text/text_lock.h"
+#include "text/text_placement.h"
+#include "text/utf8_decode.h"
 
 #include <epoxy/gl.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drawer/draw_types.h"
+#include "drawlist/draw_types.h"
 
 #include <vector>
 

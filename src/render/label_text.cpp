@@ -1,6 +1,6 @@
 #include "render/label_text.h"
 
-#include "drawer/utf8_decode.h"
+#include "text/utf8_decode.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Which backend a context gets, from what it says it is.
-#include "drawer/gl_context_kind.h"
+#include "gl/gl_context_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The atlas makes room least recently used page first, and never takes a page that a frame being
 // drawn may sample; a released font's pages such a frame uses stay until it ends. Pages of 2048 x
 // 2048 (4 MiB, one glyph each) fill the 32 MiB bound in eight.
-#include "drawer/glyph_atlas.h"
+#include "text/glyph_atlas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Glyph memory stays bounded under text that never repeats: CJK names cycling through the face at
 // changing sizes, as a broken or hostile analyser could send them.
-#include "drawer/draw_list.h"
-#include "drawer/glyph_atlas.h"
-#include "drawer/recording_font.h"
-#include "drawer/text_font_cache.h"
-#include "drawer/text_lock.h"
+#include "drawlist/draw_list.h"
+#include "text/glyph_atlas.h"
+#include "text/recording_font.h"
+#include "text/text_font_cache.h"
+#include "text/text_lock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Glyph textures per GL context: never used by another context, released only under their own,
 // also when the texture names of two contexts collide; the fonts and their bitmaps are shared.
-#include "drawer/context_textures.h"
-#include "drawer/recording_font.h"
-#include "drawer/text_font_cache.h"
-#include "drawer/text_lock.h"
+#include "gl/context_textures.h"
+#include "text/recording_font.h"
+#include "text/text_font_cache.h"
+#include "text/text_lock.h"
 #include "support/text_drawer_fixture.h"
 
 #include <gtest/gtest.h>

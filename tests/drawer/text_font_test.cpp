@@ -1,6 +1,6 @@
 // The paged texture font against FTGL's stock FTTextureFont, and the font factory's refusals.
-#include "drawer/text_font_factory.h"
-#include "drawer/text_lock.h"
+#include "text/text_font_factory.h"
+#include "text/text_lock.h"
 #include "support/gl_window.h"
 #include "support/text_capture.h"
 #include "support/text_drawer_fixture.h"

@@ -2,11 +2,11 @@
 // cache meanwhile. A frame that needs more pixel sizes or more glyph bitmaps than the caches keep
 // would otherwise
 // sample pages released while it was recorded, and draw its first labels as filled boxes.
-#include "drawer/draw_list.h"
-#include "drawer/glyph_atlas.h"
+#include "drawlist/draw_list.h"
+#include "text/glyph_atlas.h"
 #include "drawer/linux_drawer.h"
-#include "drawer/text_font_cache.h"
-#include "drawer/text_lock.h"
+#include "text/text_font_cache.h"
+#include "text/text_lock.h"
 #include "support/text_capture.h"
 
 #include <gtest/gtest.h>

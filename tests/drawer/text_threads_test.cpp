@@ -1,7 +1,7 @@
 // Text drawn from two threads into two contexts at once: FreeType faces are created, used and
 // destroyed by both, which only one process-wide lock keeps apart.
-#include "drawer/text_font_cache.h"
-#include "drawer/text_lock.h"
+#include "text/text_font_cache.h"
+#include "text/text_lock.h"
 #include "support/text_drawer_fixture.h"
 
 #include <gtest/gtest.h>

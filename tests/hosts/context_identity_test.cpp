@@ -4,7 +4,7 @@
 // backend its profile takes.
 #include "host_scene.h"
 
-#include "drawer/context_resources.h"
+#include "gl/context_resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The warnings bit and the log sink, through the exported interface: which lines each option
 // writes, each warning once per port per second, lasting conditions once until they change, and a
 // sink that gets every line on the thread that logs.
-#include "drawer/text_font_factory.h"
+#include "text/text_font_factory.h"
 #include "kestrix.h"
 #include "log/os_log.h"
 #include "support/gl_window.h"

@@ -1,8 +1,8 @@
 #include "context_churn.h"
-#include "drawer/context_textures.h"
+#include "gl/context_textures.h"
 #include "drawer/linux_drawer.h"
-#include "drawer/text_font_cache.h"
-#include "drawer/text_lock.h"
+#include "text/text_font_cache.h"
+#include "text/text_lock.h"
 #include "base/zr_mutex.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // library holds for it stays within the header's bound for a frame's lines (about 42 MiB, the
 // programmable backend's streaming included), and a small frame after it gives that back.
 #include "allocation_counter.h"
-#include "drawer/context_resources.h"
+#include "gl/context_resources.h"
 #include "host_input.h"
 #include "hosts/host_contexts.h"
 #include "kestrix.h"

@@ -3,9 +3,9 @@
 // frame to frame, drawn into a real window. Once every size has been met, the library's memory
 // stays where it got to: the object limit holds the store, the font cache the glyph bitmaps.
 #include "allocation_counter.h"
-#include "drawer/glyph_atlas.h"
-#include "drawer/text_font_cache.h"
-#include "drawer/text_lock.h"
+#include "text/glyph_atlas.h"
+#include "text/text_font_cache.h"
+#include "text/text_lock.h"
 #include "kestrix.h"
 #include "support/gl_window.h"
 #include "support/test_output.h"

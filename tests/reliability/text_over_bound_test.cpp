@@ -4,9 +4,9 @@
 // frame; the same names at 10 small sizes in turn (a window of 10 widths) leave the text engine
 // within its stated bound once the port is closed.
 #include "allocation_counter.h"
-#include "drawer/glyph_atlas.h"
-#include "drawer/text_font_cache.h"
-#include "drawer/text_lock.h"
+#include "text/glyph_atlas.h"
+#include "text/text_font_cache.h"
+#include "text/text_lock.h"
 #include "kestrix.h"
 #include "support/gl_window.h"
 #include "support/port_scene.h"

@@ -1,9 +1,9 @@
 #include "support/text_capture.h"
 
-#include "drawer/context_resources.h"
-#include "drawer/draw_backend.h"
+#include "gl/context_resources.h"
+#include "gl/draw_backend.h"
 #include "drawer/linux_drawer.h"
-#include "drawer/recording_font.h"
+#include "text/recording_font.h"
 
 #include <FTGL/ftgl.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "support/text_drawer_fixture.h"
 
-#include "drawer/text_font_cache.h"
-#include "drawer/text_font_factory.h"
-#include "drawer/text_lock.h"
+#include "text/text_font_cache.h"
+#include "text/text_font_factory.h"
+#include "text/text_lock.h"
 
 #include <FTGL/ftgl.h>
 

@@ -1,7 +1,7 @@
 // KX_IOCTL_GET_FRAME_STATS against scenes whose counts are known, drawn on real OpenGL: objects
 // held, drawn and too old, goods, moving cells, and the lines and glyph quads OpenGL received.
-#include "drawer/text_font_cache.h"
-#include "drawer/text_lock.h"
+#include "text/text_font_cache.h"
+#include "text/text_lock.h"
 #include "support/port_scene.h"
 #include "support/test_output.h"
 

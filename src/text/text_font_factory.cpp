@@ -1,6 +1,6 @@
-#include "drawer/text_font_factory.h"
+#include "text/text_font_factory.h"
 
-#include "drawer/recording_font.h"
+#include "text/recording_font.h"
 
 #include <FTGL/ftgl.h>
 

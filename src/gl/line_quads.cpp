@@ -1,4 +1,4 @@
-#include "drawer/line_quads.h"
+#include "gl/line_quads.h"
 
 #include <cmath>
 

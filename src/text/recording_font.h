@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drawer/draw_list.h"
+#include "drawlist/draw_list.h"
 
 #include <FTGL/ftgl.h>
 

@@ -1,4 +1,4 @@
-#include "drawer/text_placement.h"
+#include "text/text_placement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "drawer/x_window_size.h"
+#include "gl/x_window_size.h"
 
 #include "log/os_log.h"
 

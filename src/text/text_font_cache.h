@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drawer/glyph_atlas.h"
+#include "text/glyph_atlas.h"
 
 #include <cstddef>
 #include <cstdint>

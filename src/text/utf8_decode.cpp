@@ -1,4 +1,4 @@
-#include "drawer/utf8_decode.h"
+#include "text/utf8_decode.h"
 
 static_assert(sizeof(wchar_t) == 4, "code units are stored as 32-bit wchar_t");
 

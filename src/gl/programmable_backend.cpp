@@ -2,10 +2,10 @@
 // quads, as triangles streamed through a buffer in chunks of bounded size, one glDrawArrays per
 // run of a chunk. The host's state is saved at the frame's start and restored at its end, item by item, as
 // these contexts have no attribute stack; nothing is left changed.
-#include "drawer/context_resources.h"
-#include "drawer/draw_backend.h"
-#include "drawer/line_quads.h"
-#include "drawer/reusable_storage.h"
+#include "gl/context_resources.h"
+#include "gl/draw_backend.h"
+#include "gl/line_quads.h"
+#include "drawlist/reusable_storage.h"
 #include "log/os_log.h"
 
 #include <epoxy/gl.h>

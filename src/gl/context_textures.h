@@ -1,8 +1,8 @@
 #pragma once
 
-#include "drawer/draw_list.h"
-#include "drawer/gl_context_identity.h"
-#include "drawer/gl_context_kind.h"
+#include "drawlist/draw_list.h"
+#include "gl/gl_context_identity.h"
+#include "gl/gl_context_kind.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "drawer/text_lock.h"
+#include "text/text_lock.h"
 
 ZR_Mutex& textLock() {
     static ZR_Mutex mutex;

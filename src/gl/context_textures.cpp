@@ -1,7 +1,7 @@
-#include "drawer/context_textures.h"
+#include "gl/context_textures.h"
 
-#include "drawer/glyph_atlas.h"
-#include "drawer/text_lock.h"
+#include "text/glyph_atlas.h"
+#include "text/text_lock.h"
 
 #include <epoxy/gl.h>
 

@@ -1,4 +1,4 @@
-#include "drawer/gl_context_kind.h"
+#include "gl/gl_context_kind.h"
 
 #include <epoxy/gl.h>
 

@@ -1,6 +1,6 @@
-#include "drawer/draw_list.h"
+#include "drawlist/draw_list.h"
 
-#include "drawer/reusable_storage.h"
+#include "drawlist/reusable_storage.h"
 
 void CKXDrawList::addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width) {
     const uint32_t first = static_cast<uint32_t>(lines_.size());

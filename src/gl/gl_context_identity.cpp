@@ -1,4 +1,4 @@
-#include "drawer/gl_context_identity.h"
+#include "gl/gl_context_identity.h"
 
 #include <epoxy/glx.h>
 

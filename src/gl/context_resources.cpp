@@ -1,4 +1,4 @@
-#include "drawer/context_resources.h"
+#include "gl/context_resources.h"
 
 #include "log/os_log.h"
 

@@ -2,8 +2,8 @@
 // glDrawArrays per run. What reaches OpenGL is what drawing each primitive on its own gave:
 // the same vertices, colours and order, the glyphs' texturing and blending set as FTGL's texture
 // fonts set them, and the current colour and line width left as the last primitive set them.
-#include "drawer/context_resources.h"
-#include "drawer/draw_backend.h"
+#include "gl/context_resources.h"
+#include "gl/draw_backend.h"
 
 #include <epoxy/gl.h>
 

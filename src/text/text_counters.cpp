@@ -1,4 +1,4 @@
-#include "drawer/text_counters.h"
+#include "text/text_counters.h"
 
 TextMakeCounts& threadTextMakeCounts() {
     thread_local TextMakeCounts counts;

@@ -1,9 +1,9 @@
-#include "drawer/text_font_cache.h"
+#include "text/text_font_cache.h"
 
-#include "drawer/context_textures.h"
-#include "drawer/recording_font.h"
-#include "drawer/text_counters.h"
-#include "drawer/text_font_factory.h"
+#include "gl/context_textures.h"
+#include "text/recording_font.h"
+#include "text/text_counters.h"
+#include "text/text_font_factory.h"
 
 #include <FTGL/FTLibrary.h>
 

@@ -1,7 +1,7 @@
-#include "drawer/recording_font.h"
+#include "text/recording_font.h"
 
-#include "drawer/glyph_atlas.h"
-#include "drawer/text_counters.h"
+#include "text/glyph_atlas.h"
+#include "text/text_counters.h"
 
 #include <algorithm>
 #include <cmath>

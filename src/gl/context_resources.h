@@ -1,8 +1,8 @@
 #pragma once
 
-#include "drawer/context_textures.h"
-#include "drawer/gl_context_identity.h"
-#include "drawer/gl_context_kind.h"
+#include "gl/context_textures.h"
+#include "gl/gl_context_identity.h"
+#include "gl/gl_context_kind.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "drawer/glyph_atlas.h"
+#include "text/glyph_atlas.h"
 
 #include <algorithm>
 #include <cstdint>
