@@ -24,6 +24,7 @@ struct ContextSets {
     std::mutex mutex;
     std::vector<Entry> entries;
     uint64_t clock = 0;
+    size_t eglEntries = 0;  // with more than one, every call looks for destroyed ones
     ~ContextSets() { releaseCurrentContextResources(); }
 };
 
@@ -48,6 +49,20 @@ Resources find(const GlContextIdentity& context) {
     return findLocked(sets, context);
 }
 
+// A host with one EGL context, or none, is not asked about others on every call.
+bool mayHoldOtherEglContexts() {
+    ContextSets& sets = contextSets();
+    std::lock_guard<std::mutex> guard(sets.mutex);
+    return sets.eglEntries > 1;
+}
+
+void countEglEntriesLocked(ContextSets& sets) {
+    sets.eglEntries = static_cast<size_t>(
+        std::count_if(sets.entries.begin(), sets.entries.end(), [](const ContextSets::Entry& e) {
+            return e.context.binding == GlBinding::Egl;
+        }));
+}
+
 // Takes the entry out under the lock; the caller frees it after.
 Resources take(const CKXContextResources* resources) {
     ContextSets& sets = contextSets();
@@ -56,6 +71,7 @@ Resources take(const CKXContextResources* resources) {
         if (it->resources.get() != resources) continue;
         Resources taken = std::move(it->resources);
         sets.entries.erase(it);
+        countEglEntriesLocked(sets);
         return taken;
     }
     return nullptr;
@@ -154,6 +170,7 @@ std::vector<Resources> add(const GlContextIdentity& context, const Resources& ma
         sets.entries.erase(oldest);
     }
     sets.entries.push_back({context, made, ++sets.clock});
+    countEglEntriesLocked(sets);
     return displaced;
 }
 
@@ -177,12 +194,13 @@ void CKXContextResources::deleteObjects(bool ownContext) {
 std::shared_ptr<CKXContextResources> currentContextResources() {
     const GlContextIdentity context = currentGlContext();
     if (!context.current()) return nullptr;
+    if (mayHoldOtherEglContexts())
+        for (const Resources& gone : takeGoneContexts()) retire(gone);
     Resources known = find(context);
     if (known && madeInCurrentContext(*known)) return known;
     // A new context: the set found, if any, is a destroyed one's.
     Resources made = makeResources();
     retire(known);
-    for (const Resources& gone : takeGoneContexts()) retire(gone);
     for (const Resources& displaced : add(context, made))
         if (displaced != known) retire(displaced);
     return made;
@@ -226,5 +244,6 @@ void forgetContextTextures() {
     {
         std::lock_guard<std::mutex> guard(sets.mutex);
         forgotten.swap(sets.entries);
+        sets.eglEntries = 0;
     }
 }
