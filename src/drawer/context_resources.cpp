@@ -114,25 +114,28 @@ bool sharesWithCurrentContext(const CKXContextResources& resources) {
            glIsSync(static_cast<GLsync>(marks.fence)) && glIsBuffer(marks.buffer);
 }
 
-// A set whose context is gone: its shared objects are deleted where the current context shares
-// them; the rest went with the context.
-void retire(const Resources& resources) {
-    if (resources && sharesWithCurrentContext(*resources)) resources->deleteObjects(false);
+// A set whose context is gone, out of the list: its shared objects are deleted where the
+// current context shares them; the rest went with the context. One still in use by a call on
+// another thread (its context destroyed while current there) only loses its bookkeeping.
+void retire(Resources resources) {
+    if (resources && resources.use_count() == 1 && sharesWithCurrentContext(*resources))
+        resources->deleteObjects(false);
 }
 
 // EGL contexts found destroyed, taken out of the list; asked outside the lock.
 std::vector<Resources> takeGoneContexts() {
     ContextSets& sets = contextSets();
-    std::vector<ContextSets::Entry> candidates;
+    std::vector<std::pair<GlContextIdentity, const CKXContextResources*>> candidates;
     {
         std::lock_guard<std::mutex> guard(sets.mutex);
         for (const ContextSets::Entry& entry : sets.entries)
-            if (entry.context.binding == GlBinding::Egl) candidates.push_back(entry);
+            if (entry.context.binding == GlBinding::Egl)
+                candidates.emplace_back(entry.context, entry.resources.get());
     }
     std::vector<Resources> gone;
-    for (const ContextSets::Entry& entry : candidates)
-        if (glContextGone(entry.context))
-            if (Resources taken = take(entry.resources.get())) gone.push_back(std::move(taken));
+    for (const auto& candidate : candidates)
+        if (glContextGone(candidate.first))
+            if (Resources taken = take(candidate.second)) gone.push_back(std::move(taken));
     return gone;
 }
 
@@ -195,14 +198,13 @@ std::shared_ptr<CKXContextResources> currentContextResources() {
     const GlContextIdentity context = currentGlContext();
     if (!context.current()) return nullptr;
     if (mayHoldOtherEglContexts())
-        for (const Resources& gone : takeGoneContexts()) retire(gone);
+        for (Resources& gone : takeGoneContexts()) retire(std::move(gone));
     Resources known = find(context);
     if (known && madeInCurrentContext(*known)) return known;
-    // A new context: the set found, if any, is a destroyed one's.
+    // A new context: the set found, if any, is a destroyed one's, and is displaced here.
+    known.reset();
     Resources made = makeResources();
-    retire(known);
-    for (const Resources& displaced : add(context, made))
-        if (displaced != known) retire(displaced);
+    for (Resources& displaced : add(context, made)) retire(std::move(displaced));
     return made;
 }
 
