@@ -161,13 +161,13 @@ struct Measured {
 
 Measured measure(Wall& wall, Kind kind) {
     Measured m;
-    for (int warm = 0; warm < 3; ++warm) round(wall, kind, kMost);
-    // The two sizes alternate, so that a slow spell of the machine weighs on both.
+    // 16 first, then 32: a round of 32 in between would push the first 16 out of a cache of 16,
+    // which is the fault this row would hide.
     std::vector<double> sixteen, thirtyTwo;
-    for (int repeat = 0; repeat < 15; ++repeat) {
-        sixteen.push_back(round(wall, kind, 16));
-        thirtyTwo.push_back(round(wall, kind, kMost));
-    }
+    for (int warm = 0; warm < 3; ++warm) round(wall, kind, 16);
+    for (int repeat = 0; repeat < 15; ++repeat) sixteen.push_back(round(wall, kind, 16));
+    for (int warm = 0; warm < 3; ++warm) round(wall, kind, kMost);
+    for (int repeat = 0; repeat < 15; ++repeat) thirtyTwo.push_back(round(wall, kind, kMost));
     m.per16 = median(sixteen);
     m.per32 = median(thirtyTwo);
     const long rssBefore = residentKiB(), heapBefore = heapKiB();
