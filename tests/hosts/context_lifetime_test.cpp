@@ -137,10 +137,13 @@ TEST(ContextLifetime, AContextWhereADestroyedOneOfItsShareGroupWasDrawsWithItsOw
     EglShareGroup group;
     if (!group.ok()) GTEST_SKIP() << "no surfaceless EGL with OpenGL ES 3";
     HostScene scene(302);
+    // Mesa hands a destroyed context's address out again now and then (never under ASan, whose
+    // allocator holds freed blocks back): enough rounds to meet it.
+    constexpr int kRounds = 40;
     std::set<const void*> seen;
     int repeated = 0;
     Objects afterSecond;
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         EGLContext context = group.make();
         ASSERT_NE(context, EGL_NO_CONTEXT);
@@ -148,10 +151,10 @@ TEST(ContextLifetime, AContextWhereADestroyedOneOfItsShareGroupWasDrawsWithItsOw
         if (!seen.insert(currentGlContext().address).second) ++repeated;
         EXPECT_GT(drawIntoFramebuffer(scene, 200, 150), 100);
         group.destroy(context);
-        if (round == 1 || round == 9) {
+        if (round == 1 || round == kRounds - 1) {
             group.makeCurrent(group.root());
             if (round == 1) afterSecond = liveObjects();
-            if (round == 9) {
+            if (round == kRounds - 1) {
                 EXPECT_EQ(liveObjects(), afterSecond);
             }
             group.makeCurrent(EGL_NO_CONTEXT);
