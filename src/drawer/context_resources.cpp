@@ -77,6 +77,16 @@ Resources take(const CKXContextResources* resources) {
     return nullptr;
 }
 
+// Odd, so that no index buffer of 16- or 32-bit indices has it: a host's vertex array or buffer
+// that happens to bear our names is not taken for ours.
+constexpr GLsizeiptr kMarkBytes = 61;
+
+bool isMarkBuffer(GLenum target) {
+    GLint size = 0;
+    glGetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
+    return size == kMarkBytes;
+}
+
 // A marking vertex array binds our buffer as its element buffer; the host's binding is put back.
 void makeMarks(CKXContextMarks& marks, const GlContextTraits& traits) {
     if (traits.hasVertexArrays()) {
@@ -86,6 +96,7 @@ void makeMarks(CKXContextMarks& marks, const GlContextTraits& traits) {
         glGenBuffers(1, &marks.buffer);
         glBindVertexArray(marks.vertexArray);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, marks.buffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, kMarkBytes, nullptr, GL_STATIC_DRAW);
         glBindVertexArray(static_cast<GLuint>(bound));
     }
     if (traits.hasSync()) marks.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
@@ -101,17 +112,26 @@ bool madeInCurrentContext(const CKXContextResources& resources) {
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
         glBindVertexArray(marks.vertexArray);
         glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &element);
+        const bool ours =
+            static_cast<GLuint>(element) == marks.buffer && isMarkBuffer(GL_ELEMENT_ARRAY_BUFFER);
         glBindVertexArray(static_cast<GLuint>(bound));
-        return static_cast<GLuint>(element) == marks.buffer;
+        return ours;
     }
     return marks.fence == nullptr || glIsSync(static_cast<GLsync>(marks.fence));
 }
 
-// Only a context that knows both the fence and the buffer shares the group they were made in.
+// Only a context that knows the fence and the marking buffer shares the group they were made in:
+// a fence of the host's may sit where ours was. Fences come with copy buffers.
 bool sharesWithCurrentContext(const CKXContextResources& resources) {
     const CKXContextMarks& marks = resources.marks;
-    return marks.fence != nullptr && marks.buffer != 0 &&
-           glIsSync(static_cast<GLsync>(marks.fence)) && glIsBuffer(marks.buffer);
+    if (marks.fence == nullptr || marks.buffer == 0) return false;
+    if (!glIsSync(static_cast<GLsync>(marks.fence)) || !glIsBuffer(marks.buffer)) return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_COPY_READ_BUFFER_BINDING, &bound);
+    glBindBuffer(GL_COPY_READ_BUFFER, marks.buffer);
+    const bool ours = isMarkBuffer(GL_COPY_READ_BUFFER);
+    glBindBuffer(GL_COPY_READ_BUFFER, static_cast<GLuint>(bound));
+    return ours;
 }
 
 // A set whose context is gone, out of the list: its shared objects are deleted where the
