@@ -34,9 +34,10 @@
  *   buffers the library made in the context current on the calling thread at that moment. Those
  *   it made in other contexts cannot be deleted from there: a host that unloads the library while
  *   other contexts it drew into live keeps, in each of them, the glyph-page textures it held (at
- *   most the glyph bound below) and, in core profiles and OpenGL ES, one program, two vertex
- *   arrays and two buffers, until the host destroys that context. Loading the library again does
- *   not reuse them.
+ *   most the glyph bound below), in OpenGL 3 and later one vertex array, one buffer of 61 bytes
+ *   and one fence that tell the context apart, and in core profiles and OpenGL ES one program,
+ *   one more vertex array and one more buffer, until the host destroys that context. Loading the
+ *   library again does not reuse them.
  *
  * Memory bounds
  *   Whatever the input, a port holds at most:
