@@ -78,6 +78,7 @@ TEST(ContextLifetime, ManyContextsDrawnInTurnKeepTheirObjects) {
 class EglShareGroup {
 public:
     EglShareGroup() {
+        keepGlDriverResident();
         if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) return;
         display_ = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
                                             nullptr);
