@@ -161,13 +161,17 @@ struct Measured {
 
 Measured measure(Wall& wall, Kind kind) {
     Measured m;
-    // 16 first, then 32: a round of 32 in between would push the first 16 out of a cache of 16,
-    // which is the fault this row would hide.
+    // Short blocks of each size in turn, each after a round to warm up: a slow spell of the
+    // machine weighs on both, and no round of 32 comes between a block of 16's timed rounds
+    // (it would push them out of a cache of 16, the fault the row is there to show).
     std::vector<double> sixteen, thirtyTwo;
-    for (int warm = 0; warm < 3; ++warm) round(wall, kind, 16);
-    for (int repeat = 0; repeat < 15; ++repeat) sixteen.push_back(round(wall, kind, 16));
-    for (int warm = 0; warm < 3; ++warm) round(wall, kind, kMost);
-    for (int repeat = 0; repeat < 15; ++repeat) thirtyTwo.push_back(round(wall, kind, kMost));
+    for (int block = 0; block < 6; ++block) {
+        for (const int count : {16, kMost}) {
+            round(wall, kind, count);
+            for (int timed = 0; timed < 3; ++timed)
+                (count == 16 ? sixteen : thirtyTwo).push_back(round(wall, kind, count));
+        }
+    }
     m.per16 = median(sixteen);
     m.per32 = median(thirtyTwo);
     const long rssBefore = residentKiB(), heapBefore = heapKiB();
