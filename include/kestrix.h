@@ -25,9 +25,20 @@
  * Context and handle lifecycle
  *   KX_Startup is optional; ports still open are released when the library is unloaded.
  *   Glyph bitmaps are rasterised once and shared by every port and context. Glyph textures and
- *   the shader objects are kept per OpenGL context; they are made, used and released only while
- *   that context is current, at a draw in it. Input buffers are copied: the host may reuse or free
- *   them as soon as KX_InputCommonData returns.
+ *   the shader objects are kept per OpenGL context, for any number of contexts; they are made,
+ *   used and deleted only while that context (or, for textures and programs, one of its share
+ *   group) is current. A context drawn again reuses what it has. A context made where a destroyed
+ *   one was (the same address; under GLX the same id; under EGL the same share group) is told
+ *   apart by a vertex array of the library's own and gets objects of its own. Input buffers are
+ *   copied: the host may reuse or free them as soon as KX_InputCommonData returns.
+ *   KX_Cleanup, and unloading the library, delete the textures, programs, vertex arrays and
+ *   buffers the library made in the context current on the calling thread at that moment. Those
+ *   it made in other contexts cannot be deleted from there: a host that unloads the library while
+ *   other contexts it drew into live keeps, in each of them, the glyph-page textures it held (at
+ *   most the glyph bound below), in OpenGL 3 and later one vertex array, one buffer of 61 bytes
+ *   and one fence that tell the context apart, and in core profiles and OpenGL ES one program,
+ *   one more vertex array and one more buffer, until the host destroys that context. Loading the
+ *   library again does not reuse them.
  *
  * Memory bounds
  *   Whatever the input, a port holds at most:
@@ -51,6 +62,16 @@
  *   bitmaps never go while it is drawn, so text whose frames need more than 32 MiB at once
  *   keeps what those frames use until new glyphs need room, and a steady scene makes no glyph
  *   after its first frame. Each OpenGL context's glyph textures mirror no more than the bitmaps.
+ *   Per OpenGL context the library keeps no copy of glyph pages: a page is copied out of the
+ *   shared bitmaps only while it is being uploaded (at most 2048 x 2048 bytes, 4 MiB, at a time
+ *   per drawing thread). Its record of the context's objects takes about 1 KiB plus 64 bytes per
+ *   glyph page it has a texture of. Records are kept for at most 256 contexts (the least recently
+ *   drawn one goes first; worst case about 8 MiB: 256 records of 512 pages each, the 32 MiB of
+ *   glyphs in 256 x 256 pages, in every context). An EGL context's record goes at the next
+ *   draw in another context once the EGL context is destroyed, a record of a context destroyed
+ *   under GLX when another context takes its address or the 256 are exceeded. A context whose
+ *   record went is set up again if it draws: its old objects stay in it, unused, until the host
+ *   destroys it; only a host drawing into more than 256 live contexts in turn meets that.
  *
  * OpenGL state
  *   A draw records the frame's lines and glyphs first and makes every OpenGL call at its end, in a
@@ -409,7 +430,9 @@ KX_STATIC_ASSERT(sizeof(unsigned long) == sizeof(void*), "window ids are pointer
 
 /* Creates the port registry; optional. Returns 0. */
 KX_API int KX_Startup(void);
-/* Does nothing: open ports are released when the library is unloaded. */
+/* Deletes what the library made in the context current on the calling thread, if any (see
+ * "Context and handle lifecycle"); open ports stay open and are released when the library is
+ * unloaded. May be called with no context current. */
 KX_API void KX_Cleanup(void);
 
 /* Opens a port (any value up to 512, negative ones included): 1 opened, 0 refused. */

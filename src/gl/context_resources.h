@@ -19,9 +19,20 @@ struct CKXProgramObjects {
     bool failed = false;  // the shaders did not build here: nothing is drawn, said once in the log
 };
 
+// What tells this library's context apart from another at the same address, made at its first
+// draw. Vertex arrays are the context's own even in a share group: one of ours, holding a buffer
+// of ours as its element buffer, is not found in any other context. The fence is shared within a
+// share group: a context that knows it (and the buffer) shares our textures and programs.
+struct CKXContextMarks {
+    unsigned int vertexArray = 0;  // 0 where the context has no vertex arrays
+    unsigned int buffer = 0;
+    void* fence = nullptr;  // null where the context has no sync objects
+};
+
 // Everything the library keeps for one GL context: what the context is (and so which backend
 // draws into it), its glyph-page textures and the programmable backend's objects. Used only on
-// the thread the context is current on, with it current.
+// the thread the context is current on, with it current. Its GL objects are deleted only by
+// deleteObjects(), never on destruction: that needs the context (or its share group) current.
 class CKXContextResources {
 public:
     explicit CKXContextResources(const GlContextTraits& contextTraits)
@@ -29,19 +40,30 @@ public:
     CKXContextResources(const CKXContextResources&) = delete;
     CKXContextResources& operator=(const CKXContextResources&) = delete;
 
+    // `ownContext`: the context these were made in is current, so its vertex arrays go too; else
+    // only the objects a share group shares.
+    void deleteObjects(bool ownContext);
+
     const GlContextTraits traits;
     CKXContextTextures textures;
     CKXProgramObjects program;
-    // A fence made in the context at its first draw (null where it has no sync objects): a
-    // context that does not know it is not this one, whatever its address and id.
-    void* sentinel = nullptr;
+    CKXContextMarks marks;
 };
 
 // The resources of the current context, made (and the context probed) on first use; null when no
 // context is current. A context made where a destroyed one was (the same address, and under GLX
-// the same id, which a new X connection hands out again) gets resources of its own. At most kMaxContextResources sets are kept: beyond that the least recently
-// used one is forgotten (its context, gone or idle, keeps or has lost the objects; they are not
-// ours to delete from here).
-constexpr size_t kMaxContextResources = 16;
+// the same id, which a new X connection hands out again; or an EGL context in the same share
+// group) gets resources of its own, and the destroyed one's shared objects are deleted when the
+// new one shares them. Any number of contexts is served: a set is kept while its context lives.
+// It goes without its GL objects (the context took them along) when its EGL context is found
+// destroyed or another context takes its address; beyond kMaxContextResources sets the least
+// recently drawn one is forgotten (a live context then keeps its objects, unused, until it is
+// destroyed, and is set up again if drawn).
+constexpr size_t kMaxContextResources = 256;
 std::shared_ptr<CKXContextResources> currentContextResources();
 std::shared_ptr<CKXContextResources> contextResourcesOf(const GlContextIdentity& context);
+// Deletes the current context's objects and forgets its set (KX_Cleanup; unloading does the same).
+// Other contexts' sets stay, for their next draw.
+void releaseCurrentContextResources();
+// Sets kept, for tests.
+size_t contextResourceCount();

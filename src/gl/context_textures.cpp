@@ -58,21 +58,26 @@ private:
 
 CKXContextTextures::CKXContextTextures(const GlContextTraits& traits) : traits_(traits) {}
 
-// The atlas is read under one hold of the text lock per frame: a frame samples a few pages in
-// many runs, and other ports' text waits for the lock.
+// Which pages changed is read under one hold of the text lock per frame (a frame samples a few
+// pages in many runs, and other ports' text waits for the lock); each changed page is then copied
+// and uploaded on its own, so that no more than one page is copied out at a time.
 void CKXContextTextures::prepare(const CKXDrawList& list) {
     gone_.clear();
     checked_.clear();
-    changed_.clear();
     {
         ZR_Guard guard(&textLock());
         collectGone();
         for (const CKXDrawList::Run& run : list.runs())
             if (run.kind == CKXDrawList::RunKind::Glyphs && run.page != CKXDrawList::kNoPage)
-                collectChanged(run.page);
+                collectSampled(run.page);
     }
     if (!gone_.empty()) glDeleteTextures(static_cast<GLsizei>(gone_.size()), gone_.data());
-    for (size_t i = 0; i < changed_.size(); ++i) upload(changed_[i], scratch_[i]);
+    // Freed with the frame: a context keeps no copy of what it uploaded.
+    std::vector<unsigned char> bytes;
+    for (uint32_t page : checked_) {
+        Changed changed{page, 0, 0, 0};
+        if (copyIfChanged(page, bytes, &changed)) upload(changed, bytes);
+    }
 }
 
 void CKXContextTextures::collectGone() {
@@ -89,16 +94,18 @@ void CKXContextTextures::collectGone() {
     }
 }
 
-void CKXContextTextures::collectChanged(uint32_t page) {
+void CKXContextTextures::collectSampled(uint32_t page) {
     if (std::find(checked_.begin(), checked_.end(), page) != checked_.end()) return;
     checked_.push_back(page);
+}
+
+bool CKXContextTextures::copyIfChanged(uint32_t page, std::vector<unsigned char>& bytes,
+                                       Changed* changed) const {
     auto known = textures_.find(page);
     const uint64_t knownRevision = known == textures_.end() ? 0 : known->second.revision;
-    if (scratch_.size() <= changed_.size()) scratch_.resize(changed_.size() + 1);
-    Changed changed{page, 0, 0, 0};
-    if (glyphAtlas().copyIfChanged(page, knownRevision, scratch_[changed_.size()], &changed.width,
-                                   &changed.height, &changed.revision))
-        changed_.push_back(changed);
+    ZR_Guard guard(&textLock());
+    return glyphAtlas().copyIfChanged(page, knownRevision, bytes, &changed->width,
+                                      &changed->height, &changed->revision);
 }
 
 void CKXContextTextures::upload(const Changed& changed, const std::vector<unsigned char>& bytes) {
@@ -151,3 +158,9 @@ size_t CKXContextTextures::textureBytes() const {
     return bytes;
 }
 
+
+void CKXContextTextures::deleteAll() {
+    // One by one: nothing to allocate, so it cannot fail on the way out.
+    for (const auto& texture : textures_) glDeleteTextures(1, &texture.second.name);
+    textures_.clear();
+}

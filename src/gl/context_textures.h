@@ -14,7 +14,8 @@
 // samples them, refreshed when glyphs were added since, and deleted once their page is gone.
 // GL_ALPHA textures for fixed function, GL_R8 where core profiles and OpenGL ES 3 have no alpha.
 // Every member is called on the thread whose context this is, with it current; the atlas is read
-// under textLock() for the copy of a page only, never during a GL call.
+// under textLock() for the copy of a page only, never during a GL call. Nothing here deletes a
+// texture on its own destruction: that needs the context current (deleteAll()).
 class CKXContextTextures {
 public:
     explicit CKXContextTextures(const GlContextTraits& traits);
@@ -31,6 +32,8 @@ public:
     // Textures whose pages were released since this context last drew: deleted at its next draw.
     size_t pendingReleases() const;
     size_t textureBytes() const;
+    // Deletes every texture: the context must be current, or share them with the current one.
+    void deleteAll();
 
 private:
     struct Texture {
@@ -49,7 +52,8 @@ private:
     };
 
     void collectGone();
-    void collectChanged(uint32_t page);
+    void collectSampled(uint32_t page);
+    bool copyIfChanged(uint32_t page, std::vector<unsigned char>& bytes, Changed* changed) const;
     void upload(const Changed& changed, const std::vector<unsigned char>& bytes);
 
     std::unordered_map<uint32_t, Texture> textures_;
@@ -57,8 +61,6 @@ private:
     // Kept from frame to frame, so that a frame with nothing new allocates nothing.
     std::vector<unsigned int> gone_;
     std::vector<uint32_t> checked_;
-    std::vector<Changed> changed_;
-    std::vector<std::vector<unsigned char>> scratch_;
     GlContextTraits traits_;
 };
 

@@ -36,6 +36,11 @@ GetCurrent currentContextCall(std::atomic<void*>& cache,
 
 std::atomic<void*> glxGetCurrentContext{nullptr};
 std::atomic<void*> eglGetCurrentContextCall{nullptr};
+std::atomic<void*> eglGetCurrentDisplayCall{nullptr};
+std::atomic<void*> eglQueryContextCall{nullptr};
+
+constexpr int kEglConfigId = 0x3028;
+using QueryContext = unsigned (*)(void* display, void* context, int attribute, int* value);
 
 }  // namespace
 
@@ -61,8 +66,27 @@ GlContextIdentity currentGlContext() {
             GlContextIdentity identity;
             identity.address = context;
             identity.binding = GlBinding::Egl;
+            if (GetCurrent display = currentContextCall(eglGetCurrentDisplayCall,
+                                                        {"libEGL.so.1"}, "eglGetCurrentDisplay"))
+                identity.eglDisplay = display();
             return identity;
         }
     }
     return {};
+}
+
+// EGL checks its handles: a destroyed context, or one of a terminated display, is an error and
+// not a read of freed memory.
+bool glContextGone(const GlContextIdentity& context) {
+    if (context.binding != GlBinding::Egl || context.eglDisplay == nullptr) return false;
+    void* call = eglQueryContextCall.load(std::memory_order_acquire);
+    if (call == nullptr) {
+        call = loadedSymbol({"libEGL.so.1"}, "eglQueryContext");
+        if (call == nullptr) return false;
+        eglQueryContextCall.store(call, std::memory_order_release);
+    }
+    int value = 0;
+    return reinterpret_cast<QueryContext>(call)(const_cast<void*>(context.eglDisplay),
+                                                const_cast<void*>(context.address), kEglConfigId,
+                                                &value) == 0;
 }

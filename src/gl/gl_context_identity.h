@@ -13,6 +13,8 @@ struct GlContextIdentity {
     const void* address = nullptr;
     unsigned long id = 0;  // 0 where the binding cannot tell
     GlBinding binding = GlBinding::None;
+    // The EGL display the context was current on; not part of what tells contexts apart.
+    const void* eglDisplay = nullptr;
     bool current() const { return address != nullptr; }
     bool operator==(const GlContextIdentity& o) const {
         return address == o.address && id == o.id && binding == o.binding;
@@ -24,3 +26,7 @@ GlContextIdentity identifyContext(GLXContext context);
 // GLX first, then EGL; none when neither has a context current on this thread. Makes no GL call
 // and loads no library: a host that has not loaded GLX or EGL has no context of that kind.
 GlContextIdentity currentGlContext();
+// True only when the binding says the context no longer exists: EGL is asked through the display
+// it was current on. GLX cannot be asked about a destroyed context without reading freed memory,
+// so a GLX context is never known gone here.
+bool glContextGone(const GlContextIdentity& context);

@@ -1,5 +1,6 @@
 #include "kestrix.h"
 
+#include "gl/context_resources.h"
 #include "interface/port_call.h"
 #include "log/os_log.h"
 
@@ -27,7 +28,11 @@ KX_API int KX_Startup(void) {
     return CKXData::startup();
 }
 
-KX_API void KX_Cleanup(void) { CKXData::cleanup(); }
+KX_API void KX_Cleanup(void) {
+    CKXData::cleanup();
+    // Only the current context's objects can be deleted from here.
+    releaseCurrentContextResources();
+}
 
 KX_API int KX_Open(int nPort) {
     try {

@@ -23,8 +23,9 @@ Display* openDisplay() {
     return nullptr;
 }
 
-// Mesa unloads its driver when the last context goes; the sanitizers then lose the module their
-// reports and suppressions name. Kept resident, as the other GL tests keep it.
+}  // namespace
+
+// As the other GL tests keep it.
 void keepGlDriverResident() {
     static const bool done = [] {
         for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
@@ -35,8 +36,6 @@ void keepGlDriverResident() {
     }();
     (void)done;
 }
-
-}  // namespace
 
 Picture readPicture(int width, int height, bool backBuffer) {
     Picture picture{width, height, {}};

@@ -12,6 +12,11 @@
 
 enum class HostProfile { Compatibility, Core33 };
 
+// Mesa unloads its driver when the last context goes; the sanitizers then lose the module their
+// reports and suppressions name. Every host here keeps it resident; call it before making a
+// context of one's own.
+void keepGlDriverResident();
+
 // RGB bytes, rows from the top down.
 struct Picture {
     int width = 0;
