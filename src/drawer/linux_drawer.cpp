@@ -2,6 +2,7 @@
 
 #include "gl/context_resources.h"
 #include "drawer/pixel_truncation.h"
+#include "text/glyph_atlas.h"
 #include "text/text_font_cache.h"
 #include "text/text_lock.h"
 #include "gl/x_window_size.h"
@@ -23,6 +24,8 @@ CLinuxDrawer::CLinuxDrawer() : fixedFunction_(makeFixedFunctionBackend()) {
     sparePens_.reserve(kSparePens);
     pCurPen = new __KX_PEN{kPenWidth, {0.0f, 0.0f, 0.0f}};
     SetDrawPen(nullptr);
+    // Also for frames without text: a context's textures of released pages go at its next draw.
+    list_.setGlyphPages(&glyphAtlas());
 }
 
 CLinuxDrawer::~CLinuxDrawer() {

@@ -2,6 +2,8 @@
 
 #include "drawlist/draw_types.h"
 
+class CKXGlyphPages;
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -50,6 +52,9 @@ public:
         hasFinalColor_ = true;
     }
     void clear();
+    // Where the glyph runs' pages come from; kept across clear(), set once by the recorder.
+    void setGlyphPages(const CKXGlyphPages* pages) { pages_ = pages; }
+    const CKXGlyphPages* glyphPages() const { return pages_; }
 
     bool empty() const { return runs_.empty(); }
     const std::vector<Run>& runs() const { return runs_; }
@@ -68,4 +73,5 @@ private:
     std::vector<Run> runs_;
     __KX_COLOR finalColor_{};
     bool hasFinalColor_ = false;
+    const CKXGlyphPages* pages_ = nullptr;
 };

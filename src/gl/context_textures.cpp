@@ -1,7 +1,6 @@
 #include "gl/context_textures.h"
 
-#include "text/glyph_atlas.h"
-#include "text/text_lock.h"
+#include "drawlist/glyph_pages.h"
 
 #include <epoxy/gl.h>
 
@@ -64,9 +63,11 @@ CKXContextTextures::CKXContextTextures(const GlContextTraits& traits) : traits_(
 void CKXContextTextures::prepare(const CKXDrawList& list) {
     gone_.clear();
     checked_.clear();
+    const CKXGlyphPages* pages = list.glyphPages();
+    if (pages == nullptr) return;  // a list without glyphs
     {
-        ZR_Guard guard(&textLock());
-        collectGone();
+        GlyphPagesHold hold(*pages);
+        collectGone(*pages);
         for (const CKXDrawList::Run& run : list.runs())
             if (run.kind == CKXDrawList::RunKind::Glyphs && run.page != CKXDrawList::kNoPage)
                 collectSampled(run.page);
@@ -76,16 +77,15 @@ void CKXContextTextures::prepare(const CKXDrawList& list) {
     std::vector<unsigned char> bytes;
     for (uint32_t page : checked_) {
         Changed changed{page, 0, 0, 0};
-        if (copyIfChanged(page, bytes, &changed)) upload(changed, bytes);
+        if (copyIfChanged(*pages, page, bytes, &changed)) upload(changed, bytes);
     }
 }
 
-void CKXContextTextures::collectGone() {
-    const CKXGlyphAtlas& atlas = glyphAtlas();
-    if (atlas.releasedPages() == releasedSeen_) return;
-    releasedSeen_ = atlas.releasedPages();
+void CKXContextTextures::collectGone(const CKXGlyphPages& pages) {
+    if (pages.releasedPages() == releasedSeen_) return;
+    releasedSeen_ = pages.releasedPages();
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (atlas.alive(it->first)) {
+        if (pages.alive(it->first)) {
             ++it;
             continue;
         }
@@ -99,13 +99,13 @@ void CKXContextTextures::collectSampled(uint32_t page) {
     checked_.push_back(page);
 }
 
-bool CKXContextTextures::copyIfChanged(uint32_t page, std::vector<unsigned char>& bytes,
-                                       Changed* changed) const {
+bool CKXContextTextures::copyIfChanged(const CKXGlyphPages& pages, uint32_t page,
+                                       std::vector<unsigned char>& bytes, Changed* changed) const {
     auto known = textures_.find(page);
     const uint64_t knownRevision = known == textures_.end() ? 0 : known->second.revision;
-    ZR_Guard guard(&textLock());
-    return glyphAtlas().copyIfChanged(page, knownRevision, bytes, &changed->width,
-                                      &changed->height, &changed->revision);
+    GlyphPagesHold hold(pages);
+    return pages.copyIfChanged(page, knownRevision, bytes, &changed->width, &changed->height,
+                               &changed->revision);
 }
 
 void CKXContextTextures::upload(const Changed& changed, const std::vector<unsigned char>& bytes) {
@@ -144,10 +144,10 @@ GLuint CKXContextTextures::textureFor(uint32_t page) const {
     return texture == textures_.end() ? 0 : texture->second.name;
 }
 
-size_t CKXContextTextures::pendingReleases() const {
-    ZR_Guard guard(&textLock());
-    return static_cast<size_t>(std::count_if(textures_.begin(), textures_.end(), [](const auto& t) {
-        return !glyphAtlas().alive(t.first);
+size_t CKXContextTextures::pendingReleases(const CKXGlyphPages& pages) const {
+    GlyphPagesHold hold(pages);
+    return static_cast<size_t>(std::count_if(textures_.begin(), textures_.end(), [&](const auto& t) {
+        return !pages.alive(t.first);
     }));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawlist/draw_list.h"
+#include "drawlist/glyph_pages.h"
 #include "gl/gl_context_identity.h"
 #include "gl/gl_context_kind.h"
 
@@ -13,8 +14,8 @@
 // The glyph-page textures of one GL context: made from the atlas's pages when a frame first
 // samples them, refreshed when glyphs were added since, and deleted once their page is gone.
 // GL_ALPHA textures for fixed function, GL_R8 where core profiles and OpenGL ES 3 have no alpha.
-// Every member is called on the thread whose context this is, with it current; the atlas is read
-// under textLock() for the copy of a page only, never during a GL call. Nothing here deletes a
+// Every member is called on the thread whose context this is, with it current; the pages are read
+// under their lock for the copy of a page only, never during a GL call. Nothing here deletes a
 // texture on its own destruction: that needs the context current (deleteAll()).
 class CKXContextTextures {
 public:
@@ -30,7 +31,7 @@ public:
 
     size_t textureCount() const { return textures_.size(); }
     // Textures whose pages were released since this context last drew: deleted at its next draw.
-    size_t pendingReleases() const;
+    size_t pendingReleases(const CKXGlyphPages& pages) const;
     size_t textureBytes() const;
     // Deletes every texture: the context must be current, or share them with the current one.
     void deleteAll();
@@ -51,9 +52,10 @@ private:
         uint64_t revision;
     };
 
-    void collectGone();
+    void collectGone(const CKXGlyphPages& pages);
     void collectSampled(uint32_t page);
-    bool copyIfChanged(uint32_t page, std::vector<unsigned char>& bytes, Changed* changed) const;
+    bool copyIfChanged(const CKXGlyphPages& pages, uint32_t page, std::vector<unsigned char>& bytes,
+                       Changed* changed) const;
     void upload(const Changed& changed, const std::vector<unsigned char>& bytes);
 
     std::unordered_map<uint32_t, Texture> textures_;

@@ -1,5 +1,7 @@
 #include "text/glyph_atlas.h"
 
+#include "text/text_lock.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -205,6 +207,10 @@ bool CKXGlyphAtlas::copyIfChanged(uint32_t id, uint64_t knownRevision,
     *revision = page->second.revision;
     return true;
 }
+
+void CKXGlyphAtlas::lock() const { textLock().entry(); }
+
+void CKXGlyphAtlas::unlock() const { textLock().exit(); }
 
 CKXGlyphAtlas& glyphAtlas() {
     static CKXGlyphAtlas atlas;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drawlist/glyph_pages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,7 +18,7 @@
 // released owner's pages go at once, or when the frames that may sample them end. Page ids are
 // never reused, so that a context's texture of a released page is told apart from a live one.
 // Every member is called under textLock().
-class CKXGlyphAtlas {
+class CKXGlyphAtlas final : public CKXGlyphPages {
 public:
     static constexpr int kPageSize = 256;
     static constexpr int kPadding = 2;
@@ -52,14 +54,13 @@ public:
     // Marks the page used now; false when it is gone.
     bool use(uint32_t page);
 
-    bool alive(uint32_t page) const { return pages_.count(page) != 0; }
-    // Copies the page's bytes into `bytes` when its revision is not `knownRevision`; false when
-    // the page is gone or unchanged.
+    // What a backend reads of the pages (drawlist/glyph_pages.h); lock() takes textLock().
+    bool alive(uint32_t page) const override { return pages_.count(page) != 0; }
     bool copyIfChanged(uint32_t page, uint64_t knownRevision, std::vector<unsigned char>& bytes,
-                       int* width, int* height, uint64_t* revision) const;
-    // Grows by one with every page released: a texture set that saw the same count has nothing
-    // to release.
-    uint64_t releasedPages() const { return released_; }
+                       int* width, int* height, uint64_t* revision) const override;
+    uint64_t releasedPages() const override { return released_; }
+    void lock() const override;
+    void unlock() const override;
     size_t pageCount() const { return pages_.size(); }
     size_t bytes() const { return bytes_; }
 

@@ -113,6 +113,7 @@ private:
             (runs.empty() || runs.back().kind != CKXDrawList::RunKind::Glyphs ||
              runs.back().page != page))
             glyphAtlas().use(page);
+        target.list->setGlyphPages(&glyphAtlas());
         target.list->addGlyphQuad(quad, page);
     }
 

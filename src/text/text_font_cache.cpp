@@ -1,6 +1,5 @@
 #include "text/text_font_cache.h"
 
-#include "gl/context_textures.h"
 #include "text/recording_font.h"
 #include "text/text_counters.h"
 #include "text/text_font_factory.h"
@@ -95,13 +94,6 @@ size_t CKXTextFontCache::glyphObjectBytes() const {
     size_t bytes = 0;
     for (const Entry& entry : entries_) bytes += entry.font->glyphObjectBytes();
     return bytes;
-}
-
-size_t CKXTextFontCache::pendingReleasesFor(GLXContext context) const {
-    const auto textures = contextTexturesOf(identifyContext(context));
-    if (!textures) return 0;
-    // The set takes textLock() itself to read the atlas: it is recursive.
-    return textures->pendingReleases();
 }
 
 size_t CKXTextFontCache::glyphBytes() const { return glyphAtlas().bytes(); }

@@ -7,7 +7,6 @@
 #include <vector>
 
 class CKXRecordingFont;
-typedef struct __GLXcontextRec* GLXContext;
 
 // Recording fonts kept across calls, one per pixel size, shared by every port and context: they
 // hold no GL objects (each context uploads the glyph pages it needs, context_textures.h). Bounds:
@@ -37,8 +36,6 @@ public:
     // FTGL glyph objects held by all fonts, and what they take.
     size_t glyphCount() const;
     size_t glyphObjectBytes() const;
-    // Textures of the context whose glyph pages went since it last drew.
-    size_t pendingReleasesFor(GLXContext context) const;
     // Bytes of glyph bitmaps held for all fonts.
     size_t glyphBytes() const;
     // Releases every font: for tests and benchmarks that need a cold cache.

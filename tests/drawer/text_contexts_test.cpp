@@ -1,6 +1,7 @@
 // Glyph textures per GL context: never used by another context, released only under their own,
 // also when the texture names of two contexts collide; the fonts and their bitmaps are shared.
 #include "gl/context_textures.h"
+#include "text/glyph_atlas.h"
 #include "text/recording_font.h"
 #include "text/text_font_cache.h"
 #include "text/text_lock.h"
@@ -9,6 +10,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Textures of the context whose glyph pages went since it last drew.
+size_t pendingReleasesFor(GLXContext context) {
+    const auto textures = contextTexturesOf(identifyContext(context));
+    return textures ? textures->pendingReleases(glyphAtlas()) : 0;
+}
 
 const __KX_COLOR kRed = {1.0f, 0.0f, 0.0f};
 const std::vector<__KXPOINT> kLabel = {{50, 50}, {250, 50}, {250, 110}, {50, 110}, {50, 50}};
@@ -63,12 +70,12 @@ TEST(TextContexts, TexturesStayWithTheirContextAndLeaveOnlyUnderIt) {
     // pages go, and A's textures of them wait for A.
     for (size_t i = 0; i < CKXTextFontCache::kMaxFonts; ++i)
         b.drawLabel(62 + 2 * static_cast<int32_t>(i));
-    EXPECT_GT(textFontCache().pendingReleasesFor(a.gl.context()), 0u);
+    EXPECT_GT(pendingReleasesFor(a.gl.context()), 0u);
     EXPECT_TRUE(hostTextureIsIntactWhite(host)) << "A's font deleted B's texture of the same name";
 
     // A's next draw releases what waited for it.
     ASSERT_GT(a.drawLabel(60).count, 0);
-    EXPECT_EQ(textFontCache().pendingReleasesFor(a.gl.context()), 0u);
+    EXPECT_EQ(pendingReleasesFor(a.gl.context()), 0u);
     b.gl.makeCurrent();
     EXPECT_TRUE(hostTextureIsIntactWhite(host));
     glDeleteTextures(1, &host);
