@@ -84,12 +84,14 @@ protected:
         if (!runtime_.empty()) std::filesystem::remove_all(runtime_);
     }
 
-    // Toolkits keep allocations until exit that LeakSanitizer would report as the example's;
-    // the library's own are the lifetime tests' to find.
+    // Toolkits keep allocations until exit that LeakSanitizer would report as the example's (the
+    // library's own are the lifetime tests' to find), and Qt's keyboard set-up (libxkbcommon)
+    // strndup()s names from buffers that strict string checks take for unterminated.
     Environment environment() const {
         Environment env = GetParam().env;
         const char* asan = std::getenv("ASAN_OPTIONS");
-        env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
+        env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan ? ":" : "") +
+                              "detect_leaks=0:strict_string_checks=0";
         env["XDG_RUNTIME_DIR"] = runtime_;
         env["NO_AT_BRIDGE"] = "1";  // GTK: no accessibility bus to look for
         return env;
