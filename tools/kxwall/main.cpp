@@ -54,8 +54,9 @@ std::string wallUsage(const char* program) {
            "A camera wall of N x N tiles (default 3, up to 5), each a QOpenGLWidget with its own\n"
            "port and context playing the street scene with seed --seed + its index. --width and\n"
            "--height are one tile's (default 480 x 270), --frames defaults to 250, --png FILE\n"
-           "writes the whole wall. The demo's other options apply to every tile:\n\n" +
-           demoUsage(program).substr(demoUsage(program).find('\n') + 1);
+           "writes the whole wall. The demo's options apply to every tile (not --stats and\n"
+           "--png-every, which are the demo's alone):\n\n" +
+           demoUsage(program).substr(demoUsage(program).find("\n  --") + 1);
 }
 
 // Steps every tile to the next frame once all have painted the one before.
