@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <sys/wait.h>
@@ -31,6 +32,10 @@ PrivateXServer::PrivateXServer() {
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
+        // Its notes on display numbers it found taken are no test's business.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
         // -displayfd: the server picks a free display number and writes it to the pipe.
         execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24",

@@ -18,38 +18,47 @@ void setPixelProjection(int width, int height) {
 
 }  // namespace
 
-CameraTile::CameraTile(int port, uint32_t seed, const DemoOptions& o, QWidget* parent)
+CameraTile::CameraTile(int port, const DemoOptions& o, const std::string& video, QWidget* parent)
     : QOpenGLWidget(parent),
       port_(port),
       session_(port),
-      scene_(seed, o.fps, o.ptsRate),
-      painter_(scene_),
-      lead_(static_cast<uint32_t>(analysisLead(o))),
-      feed_(scene_, port, static_cast<uint32_t>(o.frames - 1) + lead_, lead_,
-            static_cast<uint32_t>(o.analysisEvery)) {
+      source_(video.empty() ? streetSource(o, port) : videoSource(o, video, port)) {
     setFixedSize(o.width, o.height);
     if (!session_.open()) return;
     configurePort(port, o);
     if (o.labelStyle) setLabelStyle(port, *o.labelStyle);
-    feed_.show(0);
-    feed_.start();
+    connect(this, &QOpenGLWidget::frameSwapped, this, [this] { source_->swapped(); });
 }
 
-CameraTile::~CameraTile() { feed_.stop(); }
+CameraTile::~CameraTile() {
+    // The source's GL objects (mpv's render context) go with the tile's context current.
+    makeCurrent();
+    source_->stop();
+    source_.reset();
+    doneCurrent();
+}
+
+void CameraTile::initializeGL() {
+    if (!session_.open()) return;
+    started_ = source_->start(error_);
+}
 
 void CameraTile::showFrame(uint32_t frame, bool complete) {
+    if (!started_) return;
     frame_ = frame;
-    feed_.show(frame);
-    if (complete) feed_.waitDelivered(frame + lead_);
+    makeCurrent();
+    source_->show(frame, complete);
+    doneCurrent();
     update();
 }
 
 // Qt has bound the tile's framebuffer and set its viewport: the overlay covers that viewport.
 void CameraTile::paintGL() {
+    if (!started_) return;
     const int width = static_cast<int>(this->width() * devicePixelRatio());
     const int height = static_cast<int>(this->height() * devicePixelRatio());
     setPixelProjection(width, height);
-    painter_.paint(frame_, width, height);
-    KX_Draw_PTS(port_, nullptr, 0, scene_.displayPts(frame_), frame_);
+    source_->paint(static_cast<int>(defaultFramebufferObject()), width, height);
+    KX_Draw_PTS(port_, nullptr, 0, source_->pts(), source_->frameNo());
     painted_ = frame_;
 }

@@ -1,38 +1,43 @@
 #pragma once
 
-// One camera of the wall: a QOpenGLWidget with its own port, its own street scene (its own seed)
-// and its own analyser thread; the wall tells it which frame to show.
+// One camera of the wall: a QOpenGLWidget with its own context, its own port and its own source
+// (the street scene with its own seed, or a video file), whose analyser runs on a thread of its
+// own; the wall tells it which frame to show.
 
 #include "demo_options.h"
 #include "host_session.h"
-#include "metadata_feed.h"
-#include "street_painter.h"
+#include "tile_source.h"
 
 #include <QOpenGLWidget>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 class CameraTile : public QOpenGLWidget {
 public:
-    CameraTile(int port, uint32_t seed, const DemoOptions& options, QWidget* parent);
+    // An empty `video` plays the street scene.
+    CameraTile(int port, const DemoOptions& options, const std::string& video, QWidget* parent);
     ~CameraTile() override;
 
-    bool ready() const { return session_.open(); }
+    bool portOpen() const { return session_.open(); }
+    // Set when the tile's context or source could not be made; the wall then ends.
+    const std::string& error() const { return error_; }
     // Shows this frame next; `complete` waits for its analyser's reports first (a saved picture).
     void showFrame(uint32_t frame, bool complete);
     // Whether the frame asked for last has been painted.
-    bool painted() const { return painted_ == frame_; }
+    bool painted() const { return started_ && painted_ == frame_; }
 
 protected:
+    void initializeGL() override;
     void paintGL() override;
 
 private:
     const int port_;
     PortSession session_;
-    const kxscene::Scene scene_;
-    const StreetPainter painter_;
-    const uint32_t lead_;
-    MetadataFeed feed_;
+    std::unique_ptr<TileSource> source_;
+    bool started_ = false;
+    std::string error_;
     uint32_t frame_ = 0;
     int64_t painted_ = -1;
 };

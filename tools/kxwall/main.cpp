@@ -25,6 +25,7 @@ constexpr int kMaxTiles = 5;  // a side: 25 ports and contexts at most
 struct WallOptions {
     DemoOptions tile;
     int tiles = 3;
+    std::string video;  // empty: the street scene in every tile
 };
 
 // --tiles N is the wall's own; the rest is the demo's command line, sizes and all of one tile.
@@ -34,6 +35,14 @@ ParseOutcome parseWallOptions(int argc, char** argv, WallOptions& o, std::string
     o.tile.frames = 250;
     std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--video") == 0) {
+            if (i + 1 >= argc) {
+                message = "--video takes a file name";
+                return ParseOutcome::Error;
+            }
+            o.video = argv[++i];
+            continue;
+        }
         if (std::strcmp(argv[i], "--tiles") != 0) {
             rest.push_back(argv[i]);
             continue;
@@ -50,9 +59,10 @@ ParseOutcome parseWallOptions(int argc, char** argv, WallOptions& o, std::string
 }
 
 std::string wallUsage(const char* program) {
-    return std::string("Usage: ") + program + " [--tiles N] [options]\n" +
+    return std::string("Usage: ") + program + " [--tiles N] [--video FILE] [options]\n" +
            "A camera wall of N x N tiles (default 3, up to 5), each a QOpenGLWidget with its own\n"
-           "port and context playing the street scene with seed --seed + its index. --width and\n"
+           "port and context playing the street scene with seed --seed + its index, or with\n"
+           "--video the file through libmpv, the scene of that seed as its analyser. --width and\n"
            "--height are one tile's (default 480 x 270), --frames defaults to 250, --png FILE\n"
            "writes the whole wall. The demo's options apply to every tile (not --stats and\n"
            "--png-every, which are the demo's alone):\n\n" +
@@ -69,7 +79,9 @@ public:
         grid->setSpacing(2);
         grid->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < o.tiles * o.tiles; ++i) {
-            auto* tile = new CameraTile(i + 1, o.tile.seed + static_cast<uint32_t>(i), o.tile, this);
+            DemoOptions own = o.tile;
+            own.seed += static_cast<uint32_t>(i);
+            auto* tile = new CameraTile(i + 1, own, o.video, this);
             grid->addWidget(tile, i / o.tiles, i % o.tiles);
             tiles_.push_back(tile);
         }
@@ -77,15 +89,17 @@ public:
         ticks_.start(o.tile.fast ? 0 : 1000 / o.tile.fps);
         begin_ = std::chrono::steady_clock::now();
     }
-    bool ready() const {
+    bool portsOpen() const {
         for (const CameraTile* t : tiles_)
-            if (!t->ready()) return false;
+            if (!t->portOpen()) return false;
         return true;
     }
     int status() const { return status_; }
 
 private:
     void tick() {
+        for (const CameraTile* t : tiles_)
+            if (!t->error().empty()) return fail(t->error());
         for (const CameraTile* t : tiles_)
             if (!t->painted()) return;
         if (frame_ + 1 < static_cast<uint32_t>(o_.tile.frames)) {
@@ -105,6 +119,13 @@ private:
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin_).count();
         std::printf("kxwall: %u frames of %d x %d tiles of %dx%d in %.1f s\n", frame_ + 1, o_.tiles,
                     o_.tiles, o_.tile.width, o_.tile.height, seconds);
+        close();
+    }
+
+    void fail(const std::string& message) {
+        ticks_.stop();
+        std::fprintf(stderr, "kxwall: %s\n", message.c_str());
+        status_ = 1;
         close();
     }
 
@@ -130,7 +151,7 @@ int main(int argc, char** argv) {
     if (options.tile.logOption) KX_SetLogOption(*options.tile.logOption);
     KX_Startup();
     Wall wall(options);
-    if (!wall.ready()) {
+    if (!wall.portsOpen()) {
         std::fprintf(stderr, "kxwall: a port could not be opened\n");
         return 1;
     }
