@@ -145,9 +145,14 @@ int main(int argc, char** argv) {
         if (png && last && status == 0) printf("wrote %s\n", png), fflush(stdout);
     }
 
-    SDL_Event event;
-    while (hold && running && SDL_WaitEvent(&event))
-        if (event.type == SDL_QUIT) running = 0;
+    /* Polled, not SDL_WaitEvent: a waiting SDL wakes itself through a second X connection, and
+     * that message can reach the window after it is destroyed (an X error at SDL_Quit). */
+    while (hold && running) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (event.type == SDL_QUIT) running = 0;
+        SDL_Delay(10);
+    }
 
     atomic_store(&frames_drawn, frame_count); /* lets the analyser finish */
     pthread_join(feeder, NULL);
