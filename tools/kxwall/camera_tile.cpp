@@ -1,10 +1,15 @@
 #include "camera_tile.h"
 
+#include "stats_line.h"
+
 #include "kestrix.h"
 
 #include <GL/gl.h>
 
 namespace {
+
+// Each tile's stats line is drawn by a port of its own, this far above the tile's port.
+constexpr int kStatsPortOffset = 100;
 
 // Qt's default format is a compatibility context, where the street and the overlay draw in the
 // host's projection, and Qt's GL wrapper has no matrix calls: libGL's own set one unit per pixel.
@@ -27,6 +32,7 @@ CameraTile::CameraTile(int port, const DemoOptions& o, const std::string& video,
     if (!session_.open()) return;
     configurePort(port, o);
     if (o.labelStyle) setLabelStyle(port, *o.labelStyle);
+    if (o.stats) stats_ = std::make_unique<StatsLine>(port, port + kStatsPortOffset);
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] { source_->swapped(); });
 }
 
@@ -60,5 +66,6 @@ void CameraTile::paintGL() {
     setPixelProjection(width, height);
     source_->paint(static_cast<int>(defaultFramebufferObject()), width, height);
     KX_Draw_PTS(port_, nullptr, 0, source_->pts(), source_->frameNo());
+    if (stats_) stats_->draw(nullptr, 0, width, height, source_->pts(), source_->frameNo());
     painted_ = frame_;
 }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+class StatsLine;  // its header brings Xlib's macros, which Qt's headers must not meet
+
 class CameraTile : public QOpenGLWidget {
 public:
     // An empty `video` plays the street scene.
@@ -36,6 +38,7 @@ private:
     const int port_;
     PortSession session_;
     std::unique_ptr<TileSource> source_;
+    std::unique_ptr<StatsLine> stats_;  // --stats: the tile's port's last draw, at its top left
     bool started_ = false;
     std::string error_;
     uint32_t frame_ = 0;

@@ -64,8 +64,8 @@ std::string wallUsage(const char* program) {
            "port and context playing the street scene with seed --seed + its index, or with\n"
            "--video the file through libmpv, the scene of that seed as its analyser. --width and\n"
            "--height are one tile's (default 480 x 270), --frames defaults to 250, --png FILE\n"
-           "writes the whole wall. The demo's options apply to every tile (not --stats and\n"
-           "--png-every, which are the demo's alone):\n\n" +
+           "writes the whole wall. The demo's options apply to every tile (not --png-every,\n"
+           "which is the demo's alone):\n\n" +
            demoUsage(program).substr(demoUsage(program).find("\n  --") + 1);
 }
 
