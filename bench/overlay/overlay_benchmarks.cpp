@@ -4,6 +4,7 @@
 #include "cpu_clock.h"
 #include "list_only_drawer.h"
 #include "parallel_ports.h"
+#include "wall_tiles.h"
 
 #include "text/text_font_factory.h"
 #include "text/text_lock.h"
@@ -14,6 +15,7 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <memory>
 
 namespace {
 
@@ -224,5 +226,39 @@ BENCHMARK(PortsInThreads)->Arg(1)->Arg(kParallelPorts)->Apply(glRow);
 // The draw-list floor in the same threads and contexts: the GL work alone, no library code.
 void FloorsInThreads(benchmark::State& state) { drawInThreads(state, ParallelPorts::Work::Floor); }
 BENCHMARK(FloorsInThreads)->Arg(1)->Arg(kParallelPorts)->Apply(glRow);
+
+// The heavy picture as a wall of sixteen cameras (bench/overlay/wall_tiles.h), drawn by one render
+// thread or by four; against row 6 One port, the whole picture on one port from one thread.
+// Made once per thread count, each with ports of its own, and warmed as parallelPorts() is.
+WallTiles& wallTiles(int threads) {
+    const auto make = [](int count, int firstPort) {
+        auto wall = std::make_unique<WallTiles>(benchWorld().scene(1), count, firstPort);
+        if (wall->ok()) wall->drawRound();  // fonts of every context built
+        return wall;
+    };
+    if (threads == 1) {
+        static const std::unique_ptr<WallTiles> one = make(1, 400);
+        return *one;
+    }
+    static const std::unique_ptr<WallTiles> four = make(4, 420);
+    return *four;
+}
+
+void WallInThreads(benchmark::State& state) {
+    if (!worldReady(state)) return;
+    WallTiles& wall = wallTiles(static_cast<int>(state.range(0)));
+    if (!wall.ok()) {
+        state.SkipWithError(wall.error().c_str());
+        return;
+    }
+    CpuMeter cpu;
+    for (auto _ : state) {
+        cpu.start();
+        wall.drawRound();
+        cpu.stop();
+    }
+    cpu.report(state);
+}
+BENCHMARK(WallInThreads)->Arg(1)->Arg(4)->Apply(glRow);
 
 }  // namespace

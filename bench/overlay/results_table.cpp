@@ -218,6 +218,19 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
           "Four ports without the library",
           "FloorsInThreads/4", 1, ratioText("four/one", floorFour, floorOne), "");
 
+    const double wallOne = t.median("WallInThreads/1"), wallFour = t.median("WallInThreads/4");
+    t.row("6 Wall",
+          "the heavy picture as a wall of 16 tiles of 480×270, each its own window, context and "
+          "port with the sixteenth of the scene that lies in it, drawn in turn by one thread, "
+          "each tile flushed, `glFinish` in every context at the end (per round)",
+          "WallInThreads/1", 1, ratioText("wall/one", wallOne, one),
+          "wall/one ≤ 1.3: " + verdict(wallOne > 0 && one > 0, wallOne <= 1.3 * one));
+    t.row("6 Wall, four threads", "row 6 Wall drawn by four render threads, four tiles each",
+          "WallInThreads/4", 1,
+          ratioText("wall/one", wallFour, one) + "; " +
+              ratioText("four threads/one thread", wallFour, wallOne),
+          "");
+
     std::vector<std::string> checks = notes;
     const double gbCpu = t.median("Frame/1:gb_cpu");
     if (callerCpu > 0 && gbCpu > 0)

@@ -1,0 +1,161 @@
+// kxwall: a camera wall as the library's host. N x N tiles, each a QOpenGLWidget with its own
+// OpenGL context and its own port, each playing the demo's street scene with a seed of its own
+// and an analyser thread of its own; every frame the wall steps all tiles together.
+#include "camera_tile.h"
+#include "demo_options.h"
+
+#include "kestrix.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxTiles = 5;  // a side: 25 ports and contexts at most
+
+struct WallOptions {
+    DemoOptions tile;
+    int tiles = 3;
+    std::string video;  // empty: the street scene in every tile
+};
+
+// --tiles N is the wall's own; the rest is the demo's command line, sizes and all of one tile.
+ParseOutcome parseWallOptions(int argc, char** argv, WallOptions& o, std::string& message) {
+    o.tile.width = 480;
+    o.tile.height = 270;
+    o.tile.frames = 250;
+    std::vector<char*> rest = {argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--video") == 0) {
+            if (i + 1 >= argc) {
+                message = "--video takes a file name";
+                return ParseOutcome::Error;
+            }
+            o.video = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argv[i], "--tiles") != 0) {
+            rest.push_back(argv[i]);
+            continue;
+        }
+        o.tiles = i + 1 < argc ? std::atoi(argv[++i]) : 0;
+        if (o.tiles < 1 || o.tiles > kMaxTiles) {
+            message = "--tiles takes 1 to " + std::to_string(kMaxTiles);
+            return ParseOutcome::Error;
+        }
+    }
+    const int count = static_cast<int>(rest.size());
+    rest.push_back(nullptr);
+    return parseDemoOptions(count, rest.data(), o.tile, message);
+}
+
+std::string wallUsage(const char* program) {
+    return std::string("Usage: ") + program + " [--tiles N] [--video FILE] [options]\n" +
+           "A camera wall of N x N tiles (default 3, up to 5), each a QOpenGLWidget with its own\n"
+           "port and context playing the street scene with seed --seed + its index, or with\n"
+           "--video the file through libmpv, the scene of that seed as its analyser. --width and\n"
+           "--height are one tile's (default 480 x 270), --frames defaults to 250, --png FILE\n"
+           "writes the whole wall. The demo's options apply to every tile (not --png-every,\n"
+           "which is the demo's alone):\n\n" +
+           demoUsage(program).substr(demoUsage(program).find("\n  --") + 1);
+}
+
+// Steps every tile to the next frame once all have painted the one before.
+class Wall : public QWidget {
+public:
+    explicit Wall(const WallOptions& o) : o_(o) {
+        setWindowTitle("kxwall");
+        setStyleSheet("background: black");
+        auto* grid = new QGridLayout(this);
+        grid->setSpacing(2);
+        grid->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < o.tiles * o.tiles; ++i) {
+            DemoOptions own = o.tile;
+            own.seed += static_cast<uint32_t>(i);
+            auto* tile = new CameraTile(i + 1, own, o.video, this);
+            grid->addWidget(tile, i / o.tiles, i % o.tiles);
+            tiles_.push_back(tile);
+        }
+        connect(&ticks_, &QTimer::timeout, this, &Wall::tick);
+        ticks_.start(o.tile.fast ? 0 : 1000 / o.tile.fps);
+        begin_ = std::chrono::steady_clock::now();
+    }
+    bool portsOpen() const {
+        for (const CameraTile* t : tiles_)
+            if (!t->portOpen()) return false;
+        return true;
+    }
+    int status() const { return status_; }
+
+private:
+    void tick() {
+        for (const CameraTile* t : tiles_)
+            if (!t->error().empty()) return fail(t->error());
+        for (const CameraTile* t : tiles_)
+            if (!t->painted()) return;
+        if (frame_ + 1 < static_cast<uint32_t>(o_.tile.frames)) {
+            ++frame_;
+            const bool complete = frame_ + 1 == static_cast<uint32_t>(o_.tile.frames) &&
+                                  !o_.tile.pngFile.empty();
+            for (CameraTile* t : tiles_) t->showFrame(frame_, complete);
+            return;
+        }
+        ticks_.stop();
+        // grab() paints every tile again into one picture of the whole wall.
+        if (!o_.tile.pngFile.empty() && !grab().toImage().save(QString::fromStdString(o_.tile.pngFile))) {
+            std::fprintf(stderr, "kxwall: cannot write %s\n", o_.tile.pngFile.c_str());
+            status_ = 1;
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin_).count();
+        std::printf("kxwall: %u frames of %d x %d tiles of %dx%d in %.1f s\n", frame_ + 1, o_.tiles,
+                    o_.tiles, o_.tile.width, o_.tile.height, seconds);
+        close();
+    }
+
+    void fail(const std::string& message) {
+        ticks_.stop();
+        std::fprintf(stderr, "kxwall: %s\n", message.c_str());
+        status_ = 1;
+        close();
+    }
+
+    const WallOptions& o_;
+    std::vector<CameraTile*> tiles_;
+    QTimer ticks_;
+    uint32_t frame_ = 0;
+    int status_ = 0;
+    std::chrono::steady_clock::time_point begin_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    WallOptions options;
+    std::string message;
+    switch (parseWallOptions(argc, argv, options, message)) {
+        case ParseOutcome::Help: std::fputs(wallUsage(argv[0]).c_str(), stdout); return 0;
+        case ParseOutcome::Error: std::fprintf(stderr, "kxwall: %s\n", message.c_str()); return 2;
+        case ParseOutcome::Run: break;
+    }
+    QApplication app(argc, argv);
+    if (options.tile.logOption) KX_SetLogOption(*options.tile.logOption);
+    KX_Startup();
+    Wall wall(options);
+    if (!wall.portsOpen()) {
+        std::fprintf(stderr, "kxwall: a port could not be opened\n");
+        return 1;
+    }
+    wall.show();
+    const int status = app.exec();
+    return status != 0 ? status : wall.status();
+}
