@@ -46,10 +46,6 @@ struct ExampleCase {
     Environment env;
     int scale;
     Server server;
-    // A fault of today's library that this host meets, mended elsewhere: its check is skipped
-    // with this reason while it fails, and counts again as soon as it passes.
-    const char* knownOverlayFault;
-    const char* knownScreenFault;
 };
 
 void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.name; }
@@ -63,12 +59,6 @@ constexpr ReportedBox kBoxes[] = {{0xFF0000, 1024, 2048, 3072, 6144},   // the f
                                   {0x00FF00, 4608, 2048, 6656, 6144}};  // the person
 // Eight frames: the last one's 16-bit PTS has wrapped past 0.
 const std::vector<std::string> kRun = {"--frames", "8"};
-
-constexpr const char* kQuickVertexArrays =
-    "Qt Quick's RHI leaves generic vertex arrays enabled, which fixed-function drawing reads as "
-    "the positions of its lines";
-constexpr const char* kGtkAlpha =
-    "GTK composites the area with its framebuffer alpha, which text blending lowers";
 
 class Example : public ::testing::TestWithParam<ExampleCase> {
 protected:
@@ -97,11 +87,8 @@ protected:
         return env;
     }
 
-    // Records a check's failure, or only its reason when it is a known fault of the library.
-    void check(const std::string& difference, const char* knownFault) {
-        if (difference.empty()) return;
-        if (knownFault != nullptr) known_ += std::string(knownFault) + " (" + difference + "); ";
-        else ADD_FAILURE() << difference << "\n" << output_;
+    void check(const std::string& difference) {
+        if (!difference.empty()) ADD_FAILURE() << difference << "\n" << output_;
     }
 
     void checkOverlay(const kxpng::Image& readBack) {
@@ -115,14 +102,10 @@ protected:
                 2 * c.scale);
             if (!d.empty()) difference += d + "; ";
         }
-        check(difference, c.knownOverlayFault);
+        check(difference);
     }
 
-    void finish() {
-        if (!known_.empty()) GTEST_SKIP() << "known fault of the library: " << known_;
-    }
-
-    std::string dir_, runtime_, output_, known_;
+    std::string dir_, runtime_, output_;
 };
 
 // A toolkit may not have put the last frame on screen yet when its read-back is written.
@@ -172,12 +155,11 @@ TEST_P(Example, DrawsInPlaceAndShowsWhatItReadsBack) {
 
     if (x) {
         const kxpng::Image shown = settledGrab(x->display(), readBack);
-        check(pictureDifference(shown, readBack), c.knownScreenFault);
+        check(pictureDifference(shown, readBack));
         EXPECT_TRUE(closeTopWindow(x->display()));
     }
     const int status = example.waitForExit(20);
     EXPECT_EQ(status, 0) << example.output();
-    finish();
 }
 
 Environment scaled(const char* variable) { return {{variable, "2"}}; }
@@ -185,25 +167,21 @@ Environment scaled(const char* variable) { return {{variable, "2"}}; }
 INSTANTIATE_TEST_SUITE_P(
     Toolkits, Example,
     ::testing::Values(
-        ExampleCase{"sdl2_compat", KX_EXAMPLE_SDL2, {}, {}, 1, Server::X11, nullptr, nullptr},
-        ExampleCase{"sdl2_core", KX_EXAMPLE_SDL2, {"--core"}, {}, 1, Server::X11, nullptr, nullptr},
-        ExampleCase{"glfw_core", KX_EXAMPLE_GLFW, {}, {}, 1, Server::X11, nullptr, nullptr},
-        ExampleCase{"glfw_compat", KX_EXAMPLE_GLFW, {"--compat"}, {}, 1, Server::X11, nullptr,
-                    nullptr},
-        ExampleCase{"qt_widget", KX_EXAMPLE_QT_WIDGET, {}, {}, 1, Server::X11, nullptr, nullptr},
+        ExampleCase{"sdl2_compat", KX_EXAMPLE_SDL2, {}, {}, 1, Server::X11},
+        ExampleCase{"sdl2_core", KX_EXAMPLE_SDL2, {"--core"}, {}, 1, Server::X11},
+        ExampleCase{"glfw_core", KX_EXAMPLE_GLFW, {}, {}, 1, Server::X11},
+        ExampleCase{"glfw_compat", KX_EXAMPLE_GLFW, {"--compat"}, {}, 1, Server::X11},
+        ExampleCase{"qt_widget", KX_EXAMPLE_QT_WIDGET, {}, {}, 1, Server::X11},
         ExampleCase{"qt_widget_scale2", KX_EXAMPLE_QT_WIDGET, {}, scaled("QT_SCALE_FACTOR"), 2,
-                    Server::X11, nullptr, nullptr},
-        ExampleCase{"qt_quick", KX_EXAMPLE_QT_QUICK, {}, {}, 1, Server::X11, kQuickVertexArrays,
-                    nullptr},
+                    Server::X11},
+        ExampleCase{"qt_quick", KX_EXAMPLE_QT_QUICK, {}, {}, 1, Server::X11},
         ExampleCase{"qt_quick_scale2", KX_EXAMPLE_QT_QUICK, {}, scaled("QT_SCALE_FACTOR"), 2,
-                    Server::X11, kQuickVertexArrays, nullptr},
-        ExampleCase{"gtk4", KX_EXAMPLE_GTK4, {}, {}, 1, Server::X11, nullptr, kGtkAlpha},
-        ExampleCase{"gtk4_scale2", KX_EXAMPLE_GTK4, {}, scaled("GDK_SCALE"), 2, Server::X11,
-                    nullptr, kGtkAlpha},
+                    Server::X11},
+        ExampleCase{"gtk4", KX_EXAMPLE_GTK4, {}, {}, 1, Server::X11},
+        ExampleCase{"gtk4_scale2", KX_EXAMPLE_GTK4, {}, scaled("GDK_SCALE"), 2, Server::X11},
         ExampleCase{"gtk4_legacy", KX_EXAMPLE_GTK4, {}, {{"GDK_DEBUG", "gl-legacy"}}, 1,
-                    Server::X11, nullptr, kGtkAlpha},
-        ExampleCase{"gtk4_wayland", KX_EXAMPLE_GTK4, {}, {}, 1, Server::Wayland, nullptr,
-                    nullptr}),
+                    Server::X11},
+        ExampleCase{"gtk4_wayland", KX_EXAMPLE_GTK4, {}, {}, 1, Server::Wayland}),
     [](const ::testing::TestParamInfo<ExampleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,7 +14,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -28,46 +27,27 @@ struct WallOptions {
     std::string video;  // empty: the street scene in every tile
 };
 
-// --tiles N is the wall's own; the rest is the demo's command line, sizes and all of one tile.
-ParseOutcome parseWallOptions(int argc, char** argv, WallOptions& o, std::string& message) {
+// --tiles and --video are the wall's own; the rest is the demo's command line, sizes and all of
+// one tile.
+void addWallOptions(OptionTable& table, WallOptions& o) {
     o.tile.width = 480;
     o.tile.height = 270;
     o.tile.frames = 250;
-    std::vector<char*> rest = {argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--video") == 0) {
-            if (i + 1 >= argc) {
-                message = "--video takes a file name";
-                return ParseOutcome::Error;
-            }
-            o.video = argv[++i];
-            continue;
-        }
-        if (std::strcmp(argv[i], "--tiles") != 0) {
-            rest.push_back(argv[i]);
-            continue;
-        }
-        o.tiles = i + 1 < argc ? std::atoi(argv[++i]) : 0;
-        if (o.tiles < 1 || o.tiles > kMaxTiles) {
-            message = "--tiles takes 1 to " + std::to_string(kMaxTiles);
-            return ParseOutcome::Error;
-        }
-    }
-    const int count = static_cast<int>(rest.size());
-    rest.push_back(nullptr);
-    return parseDemoOptions(count, rest.data(), o.tile, message);
+    addDemoOptions(table, o.tile);
+    table.group("Wall options");
+    table.number("--tiles", "N", 1, kMaxTiles, o.tiles, "tiles on a side (default 3, up to 5)");
+    table.path("--video", "FILE", o.video,
+               "play FILE through libmpv in every tile, the scene of its seed as its analyser");
+    table.describe("--width", "one tile's width in pixels (default 480)");
+    table.describe("--height", "one tile's height in pixels (default 270)");
+    table.describe("--frames", "frames to play (default 250)");
+    table.describe("--png", "write the whole wall to FILE");
 }
 
-std::string wallUsage(const char* program) {
-    return std::string("Usage: ") + program + " [--tiles N] [--video FILE] [options]\n" +
-           "A camera wall of N x N tiles (default 3, up to 5), each a QOpenGLWidget with its own\n"
-           "port and context playing the street scene with seed --seed + its index, or with\n"
-           "--video the file through libmpv, the scene of that seed as its analyser. --width and\n"
-           "--height are one tile's (default 480 x 270), --frames defaults to 250, --png FILE\n"
-           "writes the whole wall. The demo's options apply to every tile (not --png-every,\n"
-           "which is the demo's alone):\n\n" +
-           demoUsage(program).substr(demoUsage(program).find("\n  --") + 1);
-}
+const char* const kWallAbout =
+    "A camera wall of N x N tiles, each a QOpenGLWidget with its own port and context playing\n"
+    "the street scene with seed --seed + its index. The demo's options apply to every tile\n"
+    "(--png-every is the demo's alone).";
 
 // Steps every tile to the next frame once all have painted the one before.
 class Wall : public QWidget {
@@ -141,21 +121,19 @@ private:
 
 int main(int argc, char** argv) {
     WallOptions options;
-    std::string message;
-    switch (parseWallOptions(argc, argv, options, message)) {
-        case ParseOutcome::Help: std::fputs(wallUsage(argv[0]).c_str(), stdout); return 0;
-        case ParseOutcome::Error: std::fprintf(stderr, "kxwall: %s\n", message.c_str()); return 2;
-        case ParseOutcome::Run: break;
-    }
-    QApplication app(argc, argv);
-    if (options.tile.logOption) KX_SetLogOption(*options.tile.logOption);
-    KX_Startup();
-    Wall wall(options);
-    if (!wall.portsOpen()) {
-        std::fprintf(stderr, "kxwall: a port could not be opened\n");
-        return 1;
-    }
-    wall.show();
-    const int status = app.exec();
-    return status != 0 ? status : wall.status();
+    OptionTable table(argv[0], kWallAbout, "");
+    addWallOptions(table, options);
+    return runCommandLine("kxwall", table, argc, argv, [&] {
+        QApplication app(argc, argv);
+        if (options.tile.logOption) KX_SetLogOption(*options.tile.logOption);
+        KX_Startup();
+        Wall wall(options);
+        if (!wall.portsOpen()) {
+            std::fprintf(stderr, "kxwall: a port could not be opened\n");
+            return 1;
+        }
+        wall.show();
+        const int status = app.exec();
+        return status != 0 ? status : wall.status();
+    });
 }
