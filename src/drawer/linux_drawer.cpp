@@ -65,7 +65,9 @@ void CLinuxDrawer::SetupDrawer(void* display, void* window) {
     bSetUp = false;
     nWidth = 0;
     nHeight = 0;
-    const std::shared_ptr<CKXContextResources> context = currentContextResources();
+    // Looked up once a frame: the frame's submits and its end use the same.
+    frameContext_ = currentContextResources();
+    const std::shared_ptr<CKXContextResources>& context = frameContext_;
     if (!context) {
         OS_Warn(warnings_, WarningKind::NoContext, LogAudience::Established,
                 "Info | no OpenGL context is current: nothing drawn.\n");
@@ -93,10 +95,16 @@ void CLinuxDrawer::SetupDrawer(void* display, void* window) {
 
 // Hosts draw their video through rectangle textures and expect the target back on.
 void CLinuxDrawer::CleanDrawer() {
-    const std::shared_ptr<CKXContextResources> context = currentContextResources();
+    const std::shared_ptr<CKXContextResources> context = frameResources();
     submitRecorded();
     if (context && context->traits.backend == GlBackendKind::FixedFunction)
         glEnable(GL_TEXTURE_RECTANGLE);
+    frameContext_.reset();
+}
+
+// Tests size a drawer by hand, without SetupDrawer: then the current context is asked.
+std::shared_ptr<CKXContextResources> CLinuxDrawer::frameResources() const {
+    return frameContext_ ? frameContext_ : currentContextResources();
 }
 
 void CLinuxDrawer::warnIfNoProjection() {
@@ -131,7 +139,7 @@ IDrawBackend* CLinuxDrawer::backendFor(GlBackendKind kind) {
 
 void CLinuxDrawer::submitRecorded() {
     if (!list_.empty() || list_.hasFinalColor()) {
-        const std::shared_ptr<CKXContextResources> context = currentContextResources();
+        const std::shared_ptr<CKXContextResources> context = frameResources();
         IDrawBackend* backend = context ? backendFor(context->traits.backend) : nullptr;
         if (backend != nullptr) {
             submitted_.lines += static_cast<uint32_t>(list_.lineCount());

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CKXRecordingFont;
+class CKXContextResources;
 class FTFont;
 
 // Records a frame's lines and glyphs into a draw list and hands it at CleanDrawer to the OpenGL
@@ -82,6 +83,7 @@ private:
     std::vector<__KX_PEN*> sparePens_;
 
     IDrawBackend* backendFor(GlBackendKind kind);
+    std::shared_ptr<CKXContextResources> frameResources() const;
     // A fixed-function host that set no projection sees almost none of the overlay.
     void warnIfNoProjection();
 
@@ -95,4 +97,5 @@ private:
     DrawCounts submitted_;
     TextMakeCounts madeBefore_;
     WarningGate warnings_;
+    std::shared_ptr<CKXContextResources> frameContext_;  // from SetupDrawer to CleanDrawer
 };
