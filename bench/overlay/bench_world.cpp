@@ -1,4 +1,5 @@
 #include "bench_world.h"
+#include "bench_ports.h"
 
 #include "list_only_drawer.h"
 #include "same_primitives.h"
@@ -111,7 +112,8 @@ const HeavyScene& BenchWorld::scene(int multiple) {
 
 const OverlayPort& BenchWorld::port(int multiple) {
     auto& port = ports_[multiple];
-    if (!port) port = std::make_unique<OverlayPort>(multiple, scene(multiple));
+    if (!port)
+        port = std::make_unique<OverlayPort>(benchports::kFrame + multiple - 1, scene(multiple));
     return *port;
 }
 

@@ -1,4 +1,5 @@
 #include "bounded_rows.h"
+#include "bench_ports.h"
 
 #include "bench_world.h"
 
@@ -22,9 +23,9 @@
 
 namespace {
 
-constexpr int kClosedPort = 500;  // clear of the other rows' ports (1..16, 201..216, 300..303, 400..)
-constexpr int kFedPort = 501;
-constexpr int kGridPort = 502;
+constexpr int kClosedPort = benchports::kBoundedClosed;
+constexpr int kFedPort = benchports::kBoundedFed;
+constexpr int kGridPort = benchports::kBoundedGrid;
 constexpr int32_t kFinest = KX_ANALYSIS_SPACE;  // 8192 x 8192 cells: 64 MiB a grid
 constexpr int kGrids = 10;
 

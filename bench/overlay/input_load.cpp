@@ -1,4 +1,5 @@
 #include "input_load.h"
+#include "bench_ports.h"
 
 #include "heavy_scene.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 constexpr size_t kHistoryLength = 20;  // entries the library keeps per object
 constexpr size_t kRecordBytes = sizeof(RV_KX_INTL_OBJECT) + sizeof(RV_KX_OBJECT_FACE);
-constexpr int kInputPortBase = 200;
+constexpr int kInputPortBase = benchports::kInput;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The heavy frame of row 1 drawn on ports whose label style has one flag on (and all four), each
 // port holding the same scene; timed as row 1 is.
 #include "label_style_rows.h"
+#include "bench_ports.h"
 
 #include "bench_world.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kFirstPort = 400;  // clear of the other rows' ports (1..16, 201..216, 300..303)
+constexpr int kFirstPort = benchports::kLabelStyles;
 
 struct StyleRow {
     uint32_t flags;

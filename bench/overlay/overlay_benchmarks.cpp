@@ -1,6 +1,7 @@
 // The rows of the overlay table. Every GL row ends its timed work with glFinish, and is timed by
 // the wall clock: llvmpipe rasterises on threads of its own. CPU times are counters beside it.
 #include "bench_world.h"
+#include "bench_ports.h"
 #include "cpu_clock.h"
 #include "list_only_drawer.h"
 #include "parallel_ports.h"
@@ -237,10 +238,10 @@ WallTiles& wallTiles(int threads) {
         return wall;
     };
     if (threads == 1) {
-        static const std::unique_ptr<WallTiles> one = make(1, 400);
+        static const std::unique_ptr<WallTiles> one = make(1, benchports::kWallOne);
         return *one;
     }
-    static const std::unique_ptr<WallTiles> four = make(4, 420);
+    static const std::unique_ptr<WallTiles> four = make(4, benchports::kWallFour);
     return *four;
 }
 

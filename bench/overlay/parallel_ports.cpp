@@ -1,4 +1,5 @@
 #include "parallel_ports.h"
+#include "bench_ports.h"
 
 #include "cpu_clock.h"
 #include "draw_list_floor.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int kParallelPortBase = 300;
+constexpr int kParallelPortBase = benchports::kParallel;
 
 // Windows and contexts are made and torn down one at a time; only the drawing runs at once.
 std::mutex& setUpLock() {

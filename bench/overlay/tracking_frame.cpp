@@ -2,6 +2,7 @@
 // apart, every box 40 units further right in the later report, and drawn at a PTS between the two,
 // so that every object is interpolated; the same port with the option off gives the ratio.
 #include "bench_world.h"
+#include "bench_ports.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int kTrackingPortBase = 400;
+constexpr int kTrackingPortBase = benchports::kTracking;
 constexpr uint32_t kBefore = 15, kAfter = 25;  // ticks of the reports from the drawn PTS
 constexpr int kShift = 40;
 

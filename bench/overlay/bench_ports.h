@@ -1,0 +1,18 @@
+#pragma once
+
+// Every row's ports, apart from every other row's: a full run opens them all in one process, and
+// a row that found its port taken would measure another row's port instead.
+namespace benchports {
+
+constexpr int kFrame = 1;           // 1..16: the heavy frame at each multiple of the scene
+constexpr int kInput = 200;         // 200..216: ports fed while others draw
+constexpr int kParallel = 300;      // 300..303: a port per drawing thread
+constexpr int kTracking = 340;      // 340, 341: without and with interpolation
+constexpr int kWallOne = 400;       // 400..415: the wall's tiles, one render thread
+constexpr int kWallFour = 420;      // 420..435: the wall's tiles, four render threads
+constexpr int kBoundedClosed = 500; // the bounded rows' ports
+constexpr int kBoundedFed = 501;
+constexpr int kBoundedGrid = 502;
+constexpr int kLabelStyles = -300;  // -300 + flags: a port per label style (ports may be negative)
+
+}  // namespace benchports
