@@ -228,8 +228,9 @@ KXF_API void kxf_ffmpeg_free(kxf_ffmpeg_reader* reader);
 KXF_API int kxf_ffmpeg_set_label(kxf_ffmpeg_reader* reader, const char* label, uint8_t classID);
 KXF_API int kxf_ffmpeg_set_style(kxf_ffmpeg_reader* reader, uint8_t classID, uint32_t show,
                                  uint32_t color);
-/* Empties the batch and fills it from the frame's boxes (none: an empty batch, KXF_OK). A box the
- * builder refuses is left out and its code returned after the others are in. */
+/* Empties the batch and fills it from the frame's boxes (none: an empty batch, KXF_OK). Side data
+ * whose boxes do not lie within it (KXF_ERR_SCHEMA), or a box the builder refuses, leaves the
+ * batch empty and gives the code. */
 KXF_API int kxf_ffmpeg_read(kxf_ffmpeg_reader* reader, const struct AVFrame* frame,
                             kxf_batch* batch);
 
