@@ -124,6 +124,21 @@ TEST_F(FeedDrawing, OnvifBoxesLandWhereTheStreamPutsThem) {
     expectNear(second.at(0x00FF00), {64, 48, 128, 144}, "face of the second frame");
 }
 
+// One moving cell of a 2 x 2 layout, the second bit of the bitmap (its most significant bit
+// first): the top right quarter, outlined in the library's red.
+TEST_F(FeedDrawing, OnvifActiveCellsLandInTheirCell) {
+    const std::string stream =
+        "<?xml version=\"1.0\"?><tt:MetadataStream xmlns:tt=\"http://www.onvif.org/ver10/schema\">"
+        "<tt:VideoAnalytics><tt:Frame UtcTime=\"2024-05-01T12:00:00Z\">"
+        "<tt:CellLayout Columns=\"2\" Rows=\"2\"/><tt:SimpleItem Name=\"ActiveCells\" Value=\"AEA=\"/>"
+        "</tt:Frame></tt:VideoAnalytics></tt:MetadataStream>";
+    KX_SetEnable(kPort, KX_DATATYPE_MOTION, 1);
+    sendOnvifFrame(stream, 100);
+    const auto boxes = boxesByColour(portscene::drawInFeedback(gl, kPort, 1, 4000, 100));
+    ASSERT_EQ(boxes.size(), 1u);
+    expectNear(boxes.at(0xFF0000), {320, 0, 640, 240}, "the top right cell");
+}
+
 TEST_F(FeedDrawing, JsonBoxesLandWhereTheLinesPutThem) {
     const std::string lines =
         "{\"frame\": 300, \"pts\": 12000, \"objects\": ["
