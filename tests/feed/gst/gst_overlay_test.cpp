@@ -11,6 +11,15 @@
 #include <string>
 #include <vector>
 
+// GStreamer, GLib and Mesa keep their process-wide state until exit; under LeakSanitizer that is
+// not ours to answer for. Found by the sanitizer runtime when it is linked in, unused otherwise.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgstreamer-1.0\nleak:libgstgl-1.0\n"
+           "leak:libgstvideo-1.0\nleak:libgstbase-1.0\nleak:libGLX_mesa\nleak:libgallium\n"
+           "leak:libEGL_mesa\nleak:libLLVM\nleak:libgstopengl\nleak:libgstvideotestsrc\n"
+           "leak:libdbus\nleak:libX11\n";
+}
+
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
@@ -97,6 +106,10 @@ Picture runPipeline() {
 TEST(FeedGstreamer, RegionsOfInterestShowAsBoxesAtTheirPlace) {
     if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
     setenv("GST_PLUGIN_PATH", KESTRIX_GST_PLUGIN_DIR, 1);
+    // Scanned in this process, so that an element built with the sanitizers finds their runtime,
+    // into a registry of the build's own.
+    setenv("GST_REGISTRY_FORK", "no", 1);
+    setenv("GST_REGISTRY", KESTRIX_GST_PLUGIN_DIR "/registry.bin", 1);
     const Picture picture = runPipeline();
     ASSERT_EQ(picture.rgba.size(), size_t(kWidth) * kHeight * 4);
     // Corner marks (the default line type): the top left corner of each box, in its class's colour,
