@@ -160,6 +160,7 @@ KXF_API uint32_t kxf_pts_from_ms(int64_t milliseconds);
 
 /* Readers hand out each frame they have read whole, and say what went wrong with one they could
  * not: `where` is the line number (JSON lines, from 1), or the byte offset of the stream (ONVIF). */
+/* The sink is called from inside the reader's feed call: it must not feed or free that reader. */
 typedef struct kxf_sink {
     /* The batch is the reader's and valid during the call: send it, or copy what is needed. */
     void (*frame)(void* user, kxf_batch* batch, uint32_t frameNo, uint32_t pts);
@@ -207,7 +208,9 @@ typedef struct kxf_clock {
 typedef struct kxf_onvif_reader kxf_onvif_reader;
 KXF_API kxf_onvif_reader* kxf_onvif_new(const kxf_sink* sink, const kxf_clock* clock);
 KXF_API void kxf_onvif_free(kxf_onvif_reader* reader);
-/* Returns KXF_OK, or the code of the last error within these bytes. */
+/* Returns KXF_OK, or the code of the last error found while reading these bytes. Bytes of a tag
+ * that has not ended yet may be held back until it does (expat reads an unfinished token from
+ * its start again at every call). */
 KXF_API int kxf_onvif_feed(kxf_onvif_reader* reader, const char* bytes, size_t length);
 /* The cell layout to use until the stream gives one (rows, cols at most 1024 each). */
 KXF_API int kxf_onvif_set_cells(kxf_onvif_reader* reader, int32_t rows, int32_t cols);
