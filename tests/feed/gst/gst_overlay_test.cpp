@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -105,6 +107,9 @@ Picture runPipeline() {
 
 TEST(FeedGstreamer, RegionsOfInterestShowAsBoxesAtTheirPlace) {
     if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+    // GStreamer unloads Mesa's driver with its display; kept loaded, what the driver keeps until
+    // exit still has a name for the sanitizers' suppressions.
+    dlopen(KESTRIX_MESA_DRIVER, RTLD_NOW | RTLD_NODELETE);
     setenv("GST_PLUGIN_PATH", KESTRIX_GST_PLUGIN_DIR, 1);
     // Scanned in this process, so that an element built with the sanitizers finds their runtime,
     // into a registry of the build's own.
