@@ -276,27 +276,37 @@ struct kxf_onvif_reader {
         return best;
     }
 
-    // The elements a frame stood in, opened again with the namespaces they declared, so that the
-    // rest of the document parses after a frame that broke.
+    // The elements a frame stood in, opened again with the namespaces in scope, so that the rest
+    // of the document parses after a frame that broke. Without them, a root of our own.
     std::string resumePrologue() const {
+        std::vector<std::string> elements = prologAncestors;
+        if (elements.empty()) elements.push_back("kxf-resume");
         std::string text;
-        for (size_t i = 0; i < prologAncestors.size(); ++i) {
-            text += "<" + prologAncestors[i];
-            if (i == 0) {
-                for (const auto& ns : namespaces) {
-                    text += ns.first.empty() ? " xmlns=\"" : " xmlns:" + ns.first + "=\"";
-                    text += ns.second + "\"";
-                }
-            }
+        for (size_t i = 0; i < elements.size(); ++i) {
+            text += "<" + elements[i];
+            if (i == 0) text += namespaceAttributes();
             text += ">";
         }
-        if (prologAncestors.empty()) {
-            text = "<kxf-resume";
-            for (const auto& ns : namespaces) {
-                text += ns.first.empty() ? " xmlns=\"" : " xmlns:" + ns.first + "=\"";
-                text += ns.second + "\"";
-            }
-            text += ">";
+        return text;
+    }
+
+    std::string namespaceAttributes() const {
+        std::string text;
+        for (const auto& ns : namespaces) {
+            text += ns.first.empty() ? " xmlns=\"" : " xmlns:" + ns.first + "=\"";
+            text += escapedAttribute(ns.second) + "\"";
+        }
+        return text;
+    }
+
+    // A namespace name as expat handed it, decoded: written back into the prologue, escaped.
+    static std::string escapedAttribute(const std::string& value) {
+        std::string text;
+        for (char c : value) {
+            if (c == '&') text += "&amp;";
+            else if (c == '<') text += "&lt;";
+            else if (c == '"') text += "&quot;";
+            else text += c;
         }
         return text;
     }

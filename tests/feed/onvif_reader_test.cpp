@@ -183,4 +183,32 @@ TEST(FeedOnvif, BadFramesAreReportedAndTheNextFrameIsRead) {
     }
 }
 
+// A frame that breaks inside its document: the reader goes on at the document's next frame,
+// with the namespaces and elements it stood in (a prefix of the stream's own choosing), and the
+// document's end still parses.
+TEST(FeedOnvif, ABrokenFrameResumesAtTheNextFrameOfItsDocument) {
+    auto frame = [](const char* time, const char* id) {
+        return std::string("<o:Frame UtcTime=\"") + time + "\"><o:Object ObjectId=\"" + id +
+               "\"><o:Appearance><o:Shape><o:BoundingBox left=\"-0.5\" top=\"0.5\" "
+               "right=\"0.5\" bottom=\"-0.5\"/></o:Shape><o:Class><o:Type Likelihood=\"1\">"
+               "Human</o:Type></o:Class></o:Appearance></o:Object></o:Frame>";
+    };
+    const std::string stream =
+        "<?xml version=\"1.0\"?><o:MetadataStream xmlns:o=\"http://www.onvif.org/ver10/schema\" "
+        "xmlns=\"urn:a&amp;b\"><o:VideoAnalytics>" +
+        frame("2024-05-01T12:00:00Z", "1") +
+        "<o:Frame UtcTime=\"2024-05-01T12:00:00.040Z\"><o:Object></o:Frame>" +
+        frame("2024-05-01T12:00:00.080Z", "3") + "</o:VideoAnalytics></o:MetadataStream>" +
+        document(bodyFrame("2024-05-01T12:00:00.120Z", "4", kGoodBox));
+    for (size_t piece : {0u, 1u, 9u}) {
+        const CollectedFrames frames = readOnvif(stream, piece);
+        EXPECT_EQ(frames.errorCodes, std::vector<int>{KXF_ERR_SYNTAX}) << piece;
+        ASSERT_EQ(frames.batches.size(), 3u) << piece;
+        EXPECT_EQ(frames.batches[0].records[0].id, 1) << piece;
+        EXPECT_EQ(frames.batches[1].records[0].id, 3) << piece;
+        EXPECT_EQ(frames.batches[2].records[0].id, 4) << piece;
+        EXPECT_EQ(frames.stamps, (std::vector<uint32_t>{4000, 4080, 4120})) << piece;
+    }
+}
+
 }  // namespace
