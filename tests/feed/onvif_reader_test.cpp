@@ -183,6 +183,21 @@ TEST(FeedOnvif, BadFramesAreReportedAndTheNextFrameIsRead) {
     }
 }
 
+TEST(FeedOnvif, TheHostSetsWhatEachClassShows) {
+    CollectedFrames frames;
+    const kxf_sink sink = frames.sink();
+    std::unique_ptr<kxf_onvif_reader, OnvifDeleter> reader(kxf_onvif_new(&sink, &kClock));
+    ASSERT_EQ(kxf_onvif_set_style(reader.get(), INTL_CLASS_BODY, KXF_SHOW_BOX, 0xFF0000), KXF_OK);
+    EXPECT_EQ(kxf_onvif_set_style(reader.get(), 99, KXF_SHOW_BOX, 0), KXF_ERR_ARGUMENT);
+    const std::string stream = document(bodyFrame("2024-05-01T12:00:00Z", "5", kGoodBox));
+    ASSERT_EQ(kxf_onvif_feed(reader.get(), stream.data(), stream.size()), KXF_OK);
+    auto batch = newBatch();
+    const kxf_object o = normalisedObject(5, 0.25, 0.25, 0.5, 0.5, 0xFF0000, KXF_SHOW_BOX);
+    ASSERT_EQ(kxf_body(batch.get(), &o, 0.5f), KXF_OK);
+    ASSERT_EQ(frames.batches.size(), 1u);
+    EXPECT_EQ(frames.batches[0], viewOf(batch.get()));
+}
+
 // A frame that breaks inside its document: the reader goes on at the document's next frame,
 // with the namespaces and elements it stood in (a prefix of the stream's own choosing), and the
 // document's end still parses.
