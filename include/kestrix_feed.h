@@ -30,7 +30,8 @@
  * Memory bounds
  *   A batch holds at most KXF_MAX_OBJECTS objects (each at most 656 bytes and a 255-byte text)
  *   and one motion grid of at most KXF_MAX_MOTION_CELLS cells: about 4 MiB + 16 MiB.
- *   The JSON lines reader holds one line of at most KXF_JSON_MAX_LINE bytes and its parsed tree.
+ *   The JSON lines reader holds one line of at most KXF_JSON_MAX_LINE bytes, its parsed tree (some
+ *   tens of bytes a value, so at most some tens of MiB) and one batch.
  *   The ONVIF reader holds what its XML parser buffers of the current frame, at most
  *   KXF_ONVIF_MAX_FRAME_BYTES, one batch, and its namespace declarations (at most 64).
  *   The FFmpeg reader holds its label table, at most KXF_FFMPEG_MAX_LABELS entries.
