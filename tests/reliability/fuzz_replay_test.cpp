@@ -80,7 +80,8 @@ TEST(FuzzReplayGl, EveryCommittedInputOfTheSubmittingTargetRunsClean) {
 
 // A corpus or regression folder that no replay above reads would be committed for nothing.
 TEST(FuzzReplayFolders, EveryFolderOfInputsIsReplayed) {
-    std::set<std::string> replayed = {kGlTarget};
+    // The feed's readers are replayed by tests/feed/fuzz_replay_test.cpp.
+    std::set<std::string> replayed = {kGlTarget, "feed_json", "feed_onvif", "feed_ffmpeg"};
     for (const FuzzTarget& target : kTargets) replayed.insert(target.name);
     for (const char* folder : {"corpus", "regressions"})
         for (const auto& entry : fs::directory_iterator(fuzzFolder(folder)))

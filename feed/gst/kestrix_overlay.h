@@ -1,0 +1,29 @@
+#pragma once
+
+/* kestrixoverlay: a GstGLFilter that draws a buffer's GstVideoRegionOfInterestMetas as kestrix
+ * overlays onto its GL texture: ... ! glupload ! kestrixoverlay ! glimagesink. */
+
+#include <gst/gl/gl.h>
+#include <gst/gl/gstglfilter.h>
+
+#include "kestrix_feed.h"
+
+G_BEGIN_DECLS
+
+#define GST_TYPE_KESTRIX_OVERLAY (gst_kestrix_overlay_get_type())
+G_DECLARE_FINAL_TYPE(GstKestrixOverlay, gst_kestrix_overlay, GST, KESTRIX_OVERLAY, GstGLFilter)
+
+struct _GstKestrixOverlay {
+    GstGLFilter parent;
+    int port;               /* the element's own port, open from init to finalize */
+    kxf_batch* batch;
+    guint labelStyle;       /* KX_LABEL_* flags */
+    gboolean interpolate;   /* KX_TRACK_INTERPOLATE */
+    guint64 frameNo;        /* buffers seen since start */
+    uint32_t drawPts;       /* stamps of the frame being drawn, for the GL thread */
+    uint32_t drawFrame;
+    GstGLShader* flip;      /* draws a texture upside down */
+    GstGLMemory* scratch;   /* the frame the right way up for the library, made at first use */
+};
+
+G_END_DECLS

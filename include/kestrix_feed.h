@@ -1,0 +1,245 @@
+/*
+ * kestrix-feed: analysis metadata in the forms it arrives in, turned into kestrix records.
+ *
+ * A host builds a batch of one analysed frame's objects and motion grid from plain values (the
+ * record builder), or has a reader make it from what its analyser or camera sends: JSON lines,
+ * an ONVIF metadata stream, or FFmpeg's detection boxes. kxf_send hands a batch to a port through
+ * KX_InputCommonData with the frame's number and 16-bit PTS. The port must be open and its data
+ * types enabled (KX_SetEnable) as without this library.
+ *
+ * Results
+ *   KXF_OK (0) or one of the negative KXF_ERR_* codes below. A call that fails leaves the batch
+ *   as it was: an object that cannot be built is not added, a frame a reader cannot read is not
+ *   handed out.
+ *
+ * Threading
+ *   A batch or a reader is used by one thread at a time; different ones may be used on any
+ *   threads at once. kxf_send may run while the port draws (the library's own rule).
+ *
+ * Boxes
+ *   Left, top, width and height, origin at the top left of the picture, y downward, in one of
+ *   three spaces: the library's analysis space (0..8192), normalised (0..1 of the picture), or
+ *   the pixels of a frame whose size is given. A box must be finite, not negative in size, and
+ *   lie within the picture widened by one picture on every side (-1..2 normalised); anything
+ *   else is KXF_ERR_RANGE. Centre and half sizes are rounded to whole analysis units.
+ *
+ * Texts
+ *   Names and plates are UTF-8; bytes that are not (a broken or overlong sequence, a surrogate)
+ *   give KXF_ERR_TEXT. A text longer than its record field is cut at a character boundary.
+ *
+ * Memory bounds
+ *   A batch holds at most KXF_MAX_OBJECTS objects (each at most 656 bytes and a 255-byte text)
+ *   and one motion grid of at most KXF_MAX_MOTION_CELLS cells: about 4 MiB + 16 MiB.
+ *   The JSON lines reader holds one line of at most KXF_JSON_MAX_LINE bytes, its parsed tree (some
+ *   tens of bytes a value, so at most some tens of MiB) and one batch.
+ *   The ONVIF reader holds what its XML parser buffers of the current frame, at most
+ *   KXF_ONVIF_MAX_FRAME_BYTES, one batch, and its namespace declarations (at most 64).
+ *   The FFmpeg reader holds its label table, at most KXF_FFMPEG_MAX_LABELS entries.
+ */
+#ifndef KESTRIX_FEED_H
+#define KESTRIX_FEED_H
+
+#include "kestrix.h"
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define KXF_API __attribute__((visibility("default")))
+#else
+#define KXF_API
+#endif
+
+#define KXF_OK 0
+#define KXF_ERR_ARGUMENT -1 /* a null pointer, an unknown space or class, a frame size of 0 */
+#define KXF_ERR_RANGE -2    /* a box, number or grid size outside what the records can carry */
+#define KXF_ERR_TEXT -3     /* a name or plate that is not UTF-8 */
+#define KXF_ERR_FULL -4     /* the batch holds KXF_MAX_OBJECTS objects, or already a grid */
+#define KXF_ERR_MEMORY -5
+#define KXF_ERR_SYNTAX -6   /* a JSON line or XML that does not parse */
+#define KXF_ERR_SCHEMA -7   /* parses, but a field is missing or of the wrong type */
+#define KXF_ERR_LIMIT -8    /* a line, frame, nesting depth or declaration beyond the bounds */
+#define KXF_ERR_PORT -9     /* kxf_send: the port is not open */
+
+#define KXF_MAX_OBJECTS 4096
+#define KXF_MAX_MOTION_CELLS (4096 * 4096)
+
+/* kxf_box.space */
+#define KXF_SPACE_ANALYSIS 0   /* 0..KX_ANALYSIS_SPACE on both axes */
+#define KXF_SPACE_NORMALISED 1 /* 0..1 of the picture's width and height */
+#define KXF_SPACE_PIXELS 2     /* pixels of a frame of frameWidth x frameHeight */
+
+typedef struct kxf_box {
+    uint32_t space;       /* KXF_SPACE_* */
+    double left;
+    double top;
+    double width;
+    double height;
+    uint32_t frameWidth;  /* KXF_SPACE_PIXELS only */
+    uint32_t frameHeight;
+} kxf_box;
+
+/* Which labels an object shows; a flag a class has no label for is ignored. */
+#define KXF_SHOW_ID 0x001u          /* every class: the object's number */
+#define KXF_SHOW_BOX 0x002u         /* every class */
+#define KXF_SHOW_SCORE 0x004u       /* face, body */
+#define KXF_SHOW_NAME 0x008u        /* face, goods: the name band along the top of the box */
+#define KXF_SHOW_TYPE 0x010u        /* vehicle: its type code */
+#define KXF_SHOW_CONFIDENCE 0x020u  /* face */
+#define KXF_SHOW_QUALITY 0x040u     /* face */
+#define KXF_SHOW_POSE 0x080u        /* face: pitch, roll, yaw */
+#define KXF_SHOW_FUZZY 0x100u       /* face */
+#define KXF_SHOW_SIZE 0x200u        /* face */
+#define KXF_SHOW_TEMPERATURE 0x400u /* face */
+/* What the readers show: number, box, score, name band and type. */
+#define KXF_SHOW_DEFAULT (KXF_SHOW_ID | KXF_SHOW_BOX | KXF_SHOW_SCORE | KXF_SHOW_NAME | KXF_SHOW_TYPE)
+
+/* What every object has. */
+typedef struct kxf_object {
+    int32_t id;     /* with the class, the object's identity across frames; its number label */
+    kxf_box box;
+    uint32_t show;  /* KXF_SHOW_* */
+    uint32_t color; /* 0xRRGGBB */
+} kxf_object;
+
+/* What a face may carry besides; all zero (or a null pointer) for none. */
+typedef struct kxf_face_info {
+    const char* name;   /* UTF-8, at most 127 bytes are kept */
+    float score;
+    uint8_t confidence;
+    uint8_t quality;
+    int16_t size;
+    float pitch;
+    float roll;
+    float yaw;
+    float fuzzy;
+    float temperature;  /* degrees Celsius */
+} kxf_face_info;
+
+typedef struct kxf_batch kxf_batch;
+
+/* A new empty batch, or null without memory. */
+KXF_API kxf_batch* kxf_batch_new(void);
+KXF_API void kxf_batch_free(kxf_batch* batch);
+/* Empties the batch for the next frame. */
+KXF_API void kxf_batch_clear(kxf_batch* batch);
+
+/* Add one object each. A vehicle's plate (UTF-8, may be null) stays with the batch
+ * (kxf_batch_text): the library's traffic record has no text field to draw it in. Goods go after
+ * the other classes in the buffer; a batch of goods only is stored by the library as a goods
+ * batch, drawn while the port holds no other object. */
+KXF_API int kxf_face(kxf_batch* batch, const kxf_object* object, const kxf_face_info* info);
+KXF_API int kxf_vehicle(kxf_batch* batch, const kxf_object* object, uint8_t type,
+                        const char* plate);
+KXF_API int kxf_body(kxf_batch* batch, const kxf_object* object, float score);
+KXF_API int kxf_goods(kxf_batch* batch, const kxf_object* object, const char* name);
+/* The frame's motion grid, over the whole picture: rows x cols bytes, row 0 at the top, any
+ * non-zero byte marks motion. One grid a batch (KXF_ERR_FULL for a second). */
+KXF_API int kxf_motion(kxf_batch* batch, int32_t rows, int32_t cols, const uint8_t* cells);
+
+/* Stamps every record with frameNo and pts (pts & 0xFFFF) and hands objects and grid to the port:
+ * KXF_OK, or KXF_ERR_PORT. The batch stays as it is and may be sent again. */
+KXF_API int kxf_send(kxf_batch* batch, int port, uint32_t frameNo, uint32_t pts);
+
+/* The envelopes in the order kxf_send hands them over, with the stamps of the last send (0
+ * before); their payloads belong to the batch. */
+KXF_API const RV_KX_INTL_OBJECT* kxf_batch_objects(const kxf_batch* batch, size_t* count);
+/* The grid record, or null when the batch has none. */
+KXF_API const RV_KX_MOTION_FULL* kxf_batch_motion(const kxf_batch* batch);
+/* The plate of the vehicle at that index of kxf_batch_objects, or null. */
+KXF_API const char* kxf_batch_text(const kxf_batch* batch, size_t index);
+
+/* The 16-bit PTS of a presentation time: milliseconds modulo 65536, the clock the library's
+ * matching limits are made for. A time that is not finite gives 0. */
+KXF_API uint32_t kxf_pts_from_seconds(double seconds);
+KXF_API uint32_t kxf_pts_from_90khz(int64_t ticks);
+KXF_API uint32_t kxf_pts_from_ms(int64_t milliseconds);
+
+/* Readers hand out each frame they have read whole, and say what went wrong with one they could
+ * not: `where` is the line number (JSON lines, from 1), or the byte offset of the stream (ONVIF). */
+/* The sink is called from inside the reader's feed call: it must not feed or free that reader. */
+typedef struct kxf_sink {
+    /* The batch is the reader's and valid during the call: send it, or copy what is needed. */
+    void (*frame)(void* user, kxf_batch* batch, uint32_t frameNo, uint32_t pts);
+    void (*error)(void* user, int code, uint64_t where, const char* message); /* may be null */
+    void* user;
+} kxf_sink;
+
+/* JSON lines (docs/feed-json.md): one object a frame, one frame a line. Bytes may come in pieces
+ * split anywhere; a line ends at '\n'. Each line that does not parse or breaks the schema is
+ * reported and skipped. */
+#define KXF_JSON_MAX_LINE (1u << 20)
+#define KXF_JSON_MAX_DEPTH 16
+typedef struct kxf_json_reader kxf_json_reader;
+KXF_API kxf_json_reader* kxf_json_new(const kxf_sink* sink);
+KXF_API void kxf_json_free(kxf_json_reader* reader);
+/* Returns KXF_OK, or the code of the last line in these bytes that failed. */
+KXF_API int kxf_json_feed(kxf_json_reader* reader, const char* bytes, size_t length);
+/* Reads a last line that has no '\n'. */
+KXF_API int kxf_json_finish(kxf_json_reader* reader);
+
+/* ONVIF analytics metadata (tt:MetadataStream, one or many documents back to back, as from RTP
+ * or a file), read as the bytes arrive, split anywhere: one frame out per tt:Frame. Coordinates
+ * are ONVIF's normalised -1..1 with y up, after the frame's tt:Transformation. The most likely
+ * class candidate decides the class: Face a face, Human a body, Vehicle or LicensePlate a vehicle
+ * (its plate number as the batch text); other objects are left out. Cell motion: ActiveCells
+ * (base64 of a PackBits bitmap, a bit a cell, row by row) in the frame, laid out by the last
+ * tt:CellLayout seen or the layout set here. Unknown elements are skipped. A document type
+ * declaration, malformed XML, nesting beyond KXF_ONVIF_MAX_DEPTH or a frame beyond
+ * KXF_ONVIF_MAX_FRAME_BYTES is reported, that frame is dropped and reading goes on at the next
+ * tt:Frame or document. */
+#define KXF_ONVIF_MAX_DEPTH 64
+#define KXF_ONVIF_MAX_FRAME_BYTES (1u << 20)
+#define KXF_ONVIF_MAX_TEXT 4096
+
+/* The host's clock: UtcTime to frame number and PTS. With `map` null, frame = round((utc -
+ * originUtc) x fps) and pts = kxf_pts_from_seconds(utc - originUtc); an originUtc of 0 takes the
+ * first frame's time. A frame before the origin is reported (KXF_ERR_RANGE) and dropped. */
+typedef struct kxf_clock {
+    double originUtc; /* seconds since 1970-01-01T00:00:00Z */
+    double fps;
+    int (*map)(void* user, double utcSeconds, uint32_t* frameNo, uint32_t* pts); /* KXF_OK */
+    void* user;
+} kxf_clock;
+
+typedef struct kxf_onvif_reader kxf_onvif_reader;
+KXF_API kxf_onvif_reader* kxf_onvif_new(const kxf_sink* sink, const kxf_clock* clock);
+KXF_API void kxf_onvif_free(kxf_onvif_reader* reader);
+/* Returns KXF_OK, or the code of the last error found while reading these bytes. Bytes of a tag
+ * that has not ended yet may be held back until it does (expat reads an unfinished token from
+ * its start again at every call). */
+KXF_API int kxf_onvif_feed(kxf_onvif_reader* reader, const char* bytes, size_t length);
+/* The cell layout to use until the stream gives one (rows, cols at most 1024 each). */
+KXF_API int kxf_onvif_set_cells(kxf_onvif_reader* reader, int32_t rows, int32_t cols);
+/* What objects show and their colour, by class code (INTL_CLASS_*); defaults KXF_SHOW_DEFAULT. */
+KXF_API int kxf_onvif_set_style(kxf_onvif_reader* reader, uint8_t classID, uint32_t show,
+                                uint32_t color);
+
+/* FFmpeg: the AV_FRAME_DATA_DETECTION_BBOXES side data of a decoded frame. Boxes are in the
+ * frame's pixels; each label is looked up in the reader's table (face, person, car, ... to start
+ * with); a label the table does not hold makes a goods object named by the label, or is left out
+ * when the table maps it to 0. Objects are numbered by their place in the side data. */
+#define KXF_FFMPEG_MAX_LABELS 256
+struct AVFrame;
+typedef struct kxf_ffmpeg_reader kxf_ffmpeg_reader;
+KXF_API kxf_ffmpeg_reader* kxf_ffmpeg_new(void);
+KXF_API void kxf_ffmpeg_free(kxf_ffmpeg_reader* reader);
+/* Maps a label (compared without case) to INTL_CLASS_*, or 0 to leave such boxes out. */
+KXF_API int kxf_ffmpeg_set_label(kxf_ffmpeg_reader* reader, const char* label, uint8_t classID);
+KXF_API int kxf_ffmpeg_set_style(kxf_ffmpeg_reader* reader, uint8_t classID, uint32_t show,
+                                 uint32_t color);
+/* Empties the batch and fills it from the frame's boxes (none: an empty batch, KXF_OK). Side data
+ * whose boxes do not lie within it (KXF_ERR_SCHEMA), or a box the builder refuses, leaves the
+ * batch empty and gives the code. */
+KXF_API int kxf_ffmpeg_read(kxf_ffmpeg_reader* reader, const struct AVFrame* frame,
+                            kxf_batch* batch);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KESTRIX_FEED_H */

@@ -1,0 +1,189 @@
+// What the readers hand out, sent to a port and drawn on real OpenGL: each box where its format
+// puts it, within a pixel.
+
+#include "batch_view.h"
+#include "feed_fixture_files.h"
+#include "support/gl_segments.h"
+#include "support/port_scene.h"
+#include "support/test_output.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/detection_bbox.h>
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kPort = 61;
+
+struct PixelBox {
+    float left, top, right, bottom; // window pixels, origin top left
+};
+
+uint32_t rgbOf(const FeedbackVertex& v) {
+    // The library makes colours by dividing by 256: 255 comes back as 255/256.
+    auto byte = [](float c) { return static_cast<uint32_t>(std::min(255L, std::lround(c * 256))); };
+    return byte(v.r) << 16 | byte(v.g) << 8 | byte(v.b);
+}
+
+// The extent of the lines of each colour: full boxes, so one box a colour.
+std::map<uint32_t, PixelBox> boxesByColour(const FeedbackCapture& capture) {
+    std::map<uint32_t, PixelBox> boxes;
+    for (const FeedbackLine& line : capture.lines) {
+        for (const FeedbackVertex& v : {line.a, line.b}) {
+            const float x = v.x, y = kHeight - v.y;
+            auto it = boxes.find(rgbOf(v));
+            if (it == boxes.end()) {
+                boxes[rgbOf(v)] = {x, y, x, y};
+                continue;
+            }
+            PixelBox& b = it->second;
+            b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+        }
+    }
+    return boxes;
+}
+
+// A pixel, and the float rounding of the drawn coordinates: boxes pass through whole analysis
+// units, and the drawer puts lines on whole pixels.
+constexpr float kPixel = 1.001f;
+
+void expectNear(const PixelBox& drawn, const PixelBox& expected, const std::string& what) {
+    EXPECT_NEAR(drawn.left, expected.left, kPixel) << what;
+    EXPECT_NEAR(drawn.top, expected.top, kPixel) << what;
+    EXPECT_NEAR(drawn.right, expected.right, kPixel) << what;
+    EXPECT_NEAR(drawn.bottom, expected.bottom, kPixel) << what;
+}
+
+class FeedDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+        ASSERT_TRUE(gl.ok()) << gl.error();
+        ASSERT_EQ(KX_Open(kPort), 1);
+        KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
+        KX_SetShapeLineType(kPort, KX_DATATYPE_INTL, 0); // whole boxes: their extent is the box
+    }
+    void TearDown() override { KX_Close(kPort); }
+
+    // Sends what a reader handed out and draws that frame.
+    std::map<uint32_t, PixelBox> sendAndDraw(kxf_batch* batch, uint32_t frame, uint32_t pts) {
+        EXPECT_EQ(kxf_send(batch, kPort, frame, pts), KXF_OK);
+        return boxesByColour(portscene::drawInFeedback(gl, kPort, 1, pts, frame));
+    }
+
+    GlWindow gl{kWidth, kHeight};
+};
+
+// Sends only the frame of one number, as a player would send each in its turn.
+struct OneFrameSender {
+    int port;
+    uint32_t frameNo;
+    static void onFrame(void* user, kxf_batch* batch, uint32_t frameNo, uint32_t pts) {
+        const auto* self = static_cast<const OneFrameSender*>(user);
+        if (frameNo == self->frameNo) kxf_send(batch, self->port, frameNo, pts);
+    }
+};
+
+void sendOnvifFrame(const std::string& stream, uint32_t frameNo) {
+    OneFrameSender sender{kPort, frameNo};
+    const kxf_sink sink{OneFrameSender::onFrame, nullptr, &sender};
+    const kxf_clock clock{1714564800.0 - 4.0, 25.0, nullptr, nullptr};
+    kxf_onvif_reader* reader = kxf_onvif_new(&sink, &clock);
+    EXPECT_EQ(kxf_onvif_feed(reader, stream.data(), stream.size()), KXF_OK);
+    kxf_onvif_free(reader);
+}
+
+TEST_F(FeedDrawing, OnvifBoxesLandWhereTheStreamPutsThem) {
+    const std::string stream = fixture("onvif_street.xml");
+    sendOnvifFrame(stream, 100);
+    const auto first = boxesByColour(portscene::drawInFeedback(gl, kPort, 1, 4000, 100));
+    ASSERT_EQ(first.size(), 3u);
+    // Face: left -0.5, top 0.5, right -0.25, bottom 0 -> x 160..240, y 120..240.
+    expectNear(first.at(0x00FF00), {160, 120, 240, 240}, "face");
+    // Human: 0 .. 0.2, 0.6 .. -0.4 -> x 320..384, y 96..336.
+    expectNear(first.at(0xFFFF00), {320, 96, 384, 336}, "body");
+    // Vehicle: 0.4 .. 0.9, -0.2 .. -0.7 -> x 448..608, y 288..408.
+    expectNear(first.at(0x00FFFF), {448, 288, 608, 408}, "vehicle");
+
+    // The second frame's pixels of 640 x 480 through its tt:Transformation.
+    KX_Clean(kPort, 0);
+    sendOnvifFrame(stream, 101);
+    const auto second = boxesByColour(portscene::drawInFeedback(gl, kPort, 1, 4040, 101));
+    ASSERT_EQ(second.size(), 1u);
+    expectNear(second.at(0x00FF00), {64, 48, 128, 144}, "face of the second frame");
+}
+
+// One moving cell of a 2 x 2 layout, the second bit of the bitmap (its most significant bit
+// first): the top right quarter, outlined in the library's red.
+TEST_F(FeedDrawing, OnvifActiveCellsLandInTheirCell) {
+    const std::string stream =
+        "<?xml version=\"1.0\"?><tt:MetadataStream xmlns:tt=\"http://www.onvif.org/ver10/schema\">"
+        "<tt:VideoAnalytics><tt:Frame UtcTime=\"2024-05-01T12:00:00Z\">"
+        "<tt:CellLayout Columns=\"2\" Rows=\"2\"/><tt:SimpleItem Name=\"ActiveCells\" Value=\"AEA=\"/>"
+        "</tt:Frame></tt:VideoAnalytics></tt:MetadataStream>";
+    KX_SetEnable(kPort, KX_DATATYPE_MOTION, 1);
+    sendOnvifFrame(stream, 100);
+    const auto boxes = boxesByColour(portscene::drawInFeedback(gl, kPort, 1, 4000, 100));
+    ASSERT_EQ(boxes.size(), 1u);
+    expectNear(boxes.at(0xFF0000), {320, 0, 640, 240}, "the top right cell");
+}
+
+TEST_F(FeedDrawing, JsonBoxesLandWhereTheLinesPutThem) {
+    const std::string lines =
+        "{\"frame\": 300, \"pts\": 12000, \"objects\": ["
+        "{\"class\": \"face\", \"id\": 1, \"box\": [0.1, 0.2, 0.15, 0.25], \"color\": \"#ff0000\"},"
+        "{\"class\": \"goods\", \"id\": 2, \"box\": [0.5, 0.5, 0.25, 0.125], \"color\": \"#0000ff\"}]}\n"
+        "{\"frame\": 301, \"pts\": 13000, \"units\": \"pixels\", \"frame_size\": [1920, 1080], "
+        "\"objects\": [{\"class\": \"body\", \"id\": 3, \"box\": [960, 270, 192, 540], \"color\": \"#ffffff\"}]}\n";
+    int port = kPort;
+    auto send = [](void* user, kxf_batch* batch, uint32_t frameNo, uint32_t pts) {
+        kxf_send(batch, *static_cast<int*>(user), frameNo, pts);
+    };
+    const kxf_sink sink{send, nullptr, &port};
+    kxf_json_reader* reader = kxf_json_new(&sink);
+    ASSERT_EQ(kxf_json_feed(reader, lines.data(), lines.size()), KXF_OK);
+    kxf_json_free(reader);
+    const auto frame300 = boxesByColour(portscene::drawInFeedback(gl, kPort, 1, 12000, 300));
+    ASSERT_EQ(frame300.size(), 2u);
+    expectNear(frame300.at(0xFF0000), {64, 96, 160, 216}, "face");
+    expectNear(frame300.at(0x0000FF), {320, 240, 480, 300}, "goods after the face");
+    const auto frame301 = boxesByColour(portscene::drawInFeedback(gl, kPort, 1, 13000, 301));
+    // Pixels of 1920 x 1080 onto 640 x 480: 960..1152 x 270..810 -> 320..384 x 120..360.
+    expectNear(frame301.at(0xFFFFFF), {320, 120, 384, 360}, "body in frame pixels");
+}
+
+TEST_F(FeedDrawing, FfmpegBoxesLandWhereTheSideDataPutsThem) {
+    AVFrame* frame = av_frame_alloc();
+    frame->width = 1280;
+    frame->height = 720;
+    AVDetectionBBoxHeader* header = av_detection_bbox_create_side_data(frame, 2);
+    AVDetectionBBox* face = av_get_detection_bbox(header, 0);
+    face->x = 128, face->y = 72, face->w = 256, face->h = 288;
+    std::snprintf(face->detect_label, sizeof face->detect_label, "face");
+    AVDetectionBBox* car = av_get_detection_bbox(header, 1);
+    car->x = 640, car->y = 360, car->w = 400, car->h = 300;
+    std::snprintf(car->detect_label, sizeof car->detect_label, "car");
+    kxf_ffmpeg_reader* reader = kxf_ffmpeg_new();
+    auto batch = newBatch();
+    ASSERT_EQ(kxf_ffmpeg_read(reader, frame, batch.get()), KXF_OK);
+    kxf_ffmpeg_free(reader);
+    av_frame_free(&frame);
+    const auto boxes = sendAndDraw(batch.get(), 40, 1600);
+    ASSERT_EQ(boxes.size(), 2u);
+    // Half the frame's size in each direction, 1280 x 720 onto 640 x 480.
+    expectNear(boxes.at(0x00FF00), {64, 48, 192, 240}, "face");
+    expectNear(boxes.at(0x00FFFF), {320, 240, 520, 440}, "car");
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "batch_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct JsonDeleter {
+    void operator()(kxf_json_reader* r) const { kxf_json_free(r); }
+};
+
+CollectedFrames readJson(const std::string& text, size_t piece = 0) {
+    CollectedFrames frames;
+    const kxf_sink sink = frames.sink();
+    std::unique_ptr<kxf_json_reader, JsonDeleter> reader(kxf_json_new(&sink));
+    if (piece == 0) piece = text.size();
+    for (size_t at = 0; at < text.size(); at += piece) {
+        kxf_json_feed(reader.get(), text.data() + at, std::min(piece, text.size() - at));
+    }
+    kxf_json_finish(reader.get());
+    return frames;
+}
+
+const char* const kLines =
+    "{\"frame\": 120, \"pts\": 4800, \"objects\": ["
+    "{\"class\": \"face\", \"id\": 7, \"box\": [0.10, 0.20, 0.05, 0.08], \"name\": \"李雷\", "
+    "\"score\": 0.93},"
+    "{\"class\": \"vehicle\", \"id\": 3, \"box\": [0.5, 0.5, 0.2, 0.1], \"plate\": \"沪A12345\", "
+    "\"type\": 2},"
+    "{\"class\": \"body\", \"id\": 9, \"box\": [0.3, 0.1, 0.1, 0.6], \"score\": 0.8, \"color\": "
+    "\"#ff8000\"},"
+    "{\"class\": \"goods\", \"id\": 1, \"box\": [0.7, 0.7, 0.1, 0.1], \"name\": \"box\", "
+    "\"show\": [\"box\", \"name\"]}],"
+    " \"motion\": {\"rows\": 2, \"cols\": 4, \"cells\": [\"0110\", \"0000\"]}}\r\n"
+    "\n"
+    "{\"frame\": 121, \"time\": 4.84, \"units\": \"pixels\", \"frame_size\": [1280, 720], "
+    "\"objects\": [{\"class\": \"body\", \"id\": 9, \"box\": [384, 72, 128, 432]}]}\n";
+
+BatchView firstLineByBuilder() {
+    auto batch = newBatch();
+    kxf_face_info face{};
+    face.name = "李雷";
+    face.score = 0.93f;
+    kxf_object o = normalisedObject(7, 0.10, 0.20, 0.05, 0.08, 0x00FF00);
+    EXPECT_EQ(kxf_face(batch.get(), &o, &face), KXF_OK);
+    o = normalisedObject(3, 0.5, 0.5, 0.2, 0.1, 0x00FF00);
+    EXPECT_EQ(kxf_vehicle(batch.get(), &o, 2, "沪A12345"), KXF_OK);
+    o = normalisedObject(9, 0.3, 0.1, 0.1, 0.6, 0xFF8000);
+    EXPECT_EQ(kxf_body(batch.get(), &o, 0.8f), KXF_OK);
+    o = normalisedObject(1, 0.7, 0.7, 0.1, 0.1, 0x00FF00, KXF_SHOW_BOX | KXF_SHOW_NAME);
+    EXPECT_EQ(kxf_goods(batch.get(), &o, "box"), KXF_OK);
+    const uint8_t cells[] = {0, 1, 1, 0, 0, 0, 0, 0};
+    EXPECT_EQ(kxf_motion(batch.get(), 2, 4, cells), KXF_OK);
+    return viewOf(batch.get());
+}
+
+TEST(FeedJson, LinesMakeTheBatchesTheBuilderMakes) {
+    const CollectedFrames frames = readJson(kLines);
+    ASSERT_TRUE(frames.errorCodes.empty()) << frames.messages[0];
+    ASSERT_EQ(frames.batches.size(), 2u);
+    EXPECT_EQ(frames.batches[0], firstLineByBuilder());
+    EXPECT_EQ(frames.frameNumbers, (std::vector<uint32_t>{120, 121}));
+    EXPECT_EQ(frames.stamps, (std::vector<uint32_t>{4800, 4840}));
+
+    auto batch = newBatch();
+    kxf_object o = normalisedObject(9, 0.3, 0.1, 0.1, 0.6, 0x00FF00);
+    ASSERT_EQ(kxf_body(batch.get(), &o, 0), KXF_OK);
+    EXPECT_EQ(frames.batches[1], viewOf(batch.get())) << "pixels of 1280 x 720";
+}
+
+// A stream that arrives a byte at a time, or in pieces that split the multi-byte names.
+TEST(FeedJson, PiecesSplitAnywhereReadTheSame) {
+    const CollectedFrames whole = readJson(kLines);
+    for (size_t piece : {1u, 2u, 7u, 100u}) {
+        const CollectedFrames split = readJson(kLines, piece);
+        EXPECT_EQ(split.batches, whole.batches) << piece;
+        EXPECT_TRUE(split.errorCodes.empty()) << piece;
+    }
+}
+
+TEST(FeedJson, BadLinesAreReportedWithTheirNumberAndSkipped) {
+    struct Case {
+        const char* what;
+        std::string line;
+        int code;
+    } cases[] = {
+        {"not JSON", "{\"frame\": 1, \"pts\": ", KXF_ERR_SYNTAX},
+        {"not an object", "[1, 2]", KXF_ERR_SCHEMA},
+        {"no frame", "{\"pts\": 1}", KXF_ERR_SCHEMA},
+        {"frame as text", "{\"frame\": \"1\", \"pts\": 1}", KXF_ERR_SCHEMA},
+        {"negative frame", "{\"frame\": -1, \"pts\": 1}", KXF_ERR_SCHEMA},
+        {"frame past 32 bits", "{\"frame\": 4294967296, \"pts\": 1}", KXF_ERR_SCHEMA},
+        {"huge frame", "{\"frame\": 1e999, \"pts\": 1}", KXF_ERR_SYNTAX},
+        {"pts past 16 bits", "{\"frame\": 1, \"pts\": 65536}", KXF_ERR_SCHEMA},
+        {"pts and time", "{\"frame\": 1, \"pts\": 1, \"time\": 2}", KXF_ERR_SCHEMA},
+        {"objects not an array", "{\"frame\": 1, \"pts\": 1, \"objects\": {}}", KXF_ERR_SCHEMA},
+        {"unknown class",
+         "{\"frame\": 1, \"pts\": 1, \"objects\": [{\"class\": \"cat\", \"id\": 1, \"box\": [0,0,1,1]}]}",
+         KXF_ERR_SCHEMA},
+        {"id as float",
+         "{\"frame\": 1, \"pts\": 1, \"objects\": [{\"class\": \"body\", \"id\": 1.5, \"box\": [0,0,1,1]}]}",
+         KXF_ERR_SCHEMA},
+        {"id past 32 bits",
+         "{\"frame\": 1, \"pts\": 1, \"objects\": [{\"class\": \"body\", \"id\": 2147483648, \"box\": [0,0,1,1]}]}",
+         KXF_ERR_SCHEMA},
+        {"box of three",
+         "{\"frame\": 1, \"pts\": 1, \"objects\": [{\"class\": \"body\", \"id\": 1, \"box\": [0,0,1]}]}",
+         KXF_ERR_SCHEMA},
+        {"box of strings",
+         "{\"frame\": 1, \"pts\": 1, \"objects\": [{\"class\": \"body\", \"id\": 1, \"box\": [\"0\",0,1,1]}]}",
+         KXF_ERR_SCHEMA},
+        {"box far outside",
+         "{\"frame\": 1, \"pts\": 1, \"objects\": [{\"class\": \"body\", \"id\": 1, \"box\": [1e30,0,1,1]}]}",
+         KXF_ERR_RANGE},
+        {"score past float",
+         "{\"frame\": 1, \"pts\": 1, \"objects\": [{\"class\": \"body\", \"id\": 1, \"box\": [0,0,1,1], \"score\": 1e300}]}",
+         KXF_ERR_SCHEMA},
+        {"name as number",
+         "{\"frame\": 1, \"pts\": 1, \"objects\": [{\"class\": \"face\", \"id\": 1, \"box\": [0,0,1,1], \"name\": 5}]}",
+         KXF_ERR_SCHEMA},
+        {"name with a zero",
+         "{\"frame\": 1, \"pts\": 1, \"objects\": [{\"class\": \"face\", \"id\": 1, \"box\": [0,0,1,1], \"name\": \"a\\u0000b\"}]}",
+         KXF_ERR_TEXT},
+        {"name not UTF-8",
+         "{\"frame\": 1, \"pts\": 1, \"objects\": [{\"class\": \"face\", \"id\": 1, \"box\": [0,0,1,1], \"name\": \"caf\xE9\"}]}",
+         KXF_ERR_SYNTAX},
+        {"unknown label",
+         "{\"frame\": 1, \"pts\": 1, \"objects\": [{\"class\": \"body\", \"id\": 1, \"box\": [0,0,1,1], \"show\": [\"hat\"]}]}",
+         KXF_ERR_SCHEMA},
+        {"pixels without a size",
+         "{\"frame\": 1, \"pts\": 1, \"units\": \"pixels\", \"objects\": []}", KXF_ERR_SCHEMA},
+        {"motion row too short",
+         "{\"frame\": 1, \"pts\": 1, \"motion\": {\"rows\": 1, \"cols\": 2, \"cells\": [\"1\"]}}",
+         KXF_ERR_SCHEMA},
+        {"motion too large",
+         "{\"frame\": 1, \"pts\": 1, \"motion\": {\"rows\": 5000, \"cols\": 2, \"cells\": []}}",
+         KXF_ERR_SCHEMA},
+        {"nested too deep", "{\"frame\": 1, \"pts\": 1, \"x\": " + std::string(100, '[') +
+                                std::string(100, ']') + "}",
+         KXF_ERR_LIMIT},
+        {"longer than a line may be", "{\"frame\": 1, \"pts\": 1, \"x\": \"" +
+                                          std::string(KXF_JSON_MAX_LINE, 'a') + "\"}",
+         KXF_ERR_LIMIT},
+    };
+    const std::string good = "{\"frame\": 9, \"pts\": 9, \"objects\": [{\"class\": \"body\", "
+                             "\"id\": 1, \"box\": [0,0,0.5,0.5]}]}\n";
+    for (const Case& c : cases) {
+        // The bad line between two good ones: its number is 2, the lines around it are read.
+        const CollectedFrames frames = readJson(good + c.line + "\n" + good);
+        ASSERT_EQ(frames.errorCodes, std::vector<int>{c.code}) << c.what;
+        EXPECT_EQ(frames.errorPlaces, std::vector<uint64_t>{2}) << c.what;
+        EXPECT_FALSE(frames.messages[0].empty()) << c.what;
+        ASSERT_EQ(frames.batches.size(), 2u) << c.what;
+        EXPECT_EQ(frames.batches[1], frames.batches[0]) << c.what << ": nothing of it carried on";
+    }
+}
+
+}  // namespace
