@@ -1,0 +1,149 @@
+#include "render/column_bands.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Label columns are at most this wide in the crowds that matter: one band then holds all that a
+// column can meet. Wide windows widen the pitch to keep within kMaxBands.
+constexpr float kPitch = 160.0f;
+
+bool overlapsHorizontally(const LabelRect& a, const LabelRect& b) {
+    return a.left < b.right && b.left < a.right;
+}
+
+bool overlapsVertically(float top, float bottom, const LabelRect& b) {
+    return top < b.bottom && b.top < bottom;
+}
+
+// Sweep orders: the downward sweep meets columns by top (then bottom), the upward one by bottom
+// from below (then top from below). `reach` says how far a column reaches against the sweep, and
+// `passed` whether a column reaching only that far is behind a sweep at `end`, for good.
+struct DownOrder {
+    static bool before(const LabelRect& a, const LabelRect& b) {
+        return a.top < b.top || (a.top == b.top && a.bottom < b.bottom);
+    }
+    static float reach(const LabelRect& r) { return r.bottom; }
+    static float further(float a, float b) { return std::max(a, b); }
+    static bool passed(float reach, float top, float /*bottom*/) { return reach <= top; }
+    // Past every column still to come in this order.
+    static bool beyond(const LabelRect& r, float /*top*/, float bottom) { return r.top >= bottom; }
+    static float nextTop(const LabelRect& r, float gap, float /*height*/) { return r.bottom + gap; }
+};
+
+struct UpOrder {
+    static bool before(const LabelRect& a, const LabelRect& b) {
+        return a.bottom > b.bottom || (a.bottom == b.bottom && a.top > b.top);
+    }
+    static float reach(const LabelRect& r) { return r.top; }
+    static float further(float a, float b) { return std::min(a, b); }
+    static bool passed(float reach, float /*top*/, float bottom) { return reach >= bottom; }
+    static bool beyond(const LabelRect& r, float top, float /*bottom*/) { return r.bottom <= top; }
+    static float nextTop(const LabelRect& r, float gap, float height) { return r.top - gap - height; }
+};
+
+}  // namespace
+
+void ColumnBands::clear(float windowWidth) {
+    pitch_ = std::max(kPitch, windowWidth / kMaxBands);
+    count_ = std::clamp(static_cast<int>(std::ceil(windowWidth / pitch_)) - 1, 1, kMaxBands);
+    bands_.resize(static_cast<size_t>(kMaxBands));
+    for (Band& band : bands_) {
+        band.byTop.clear();
+        band.byBottom.clear();
+    }
+}
+
+int ColumnBands::slot(float x) const {
+    const float s = std::floor(x / pitch_);
+    if (!(s >= 0)) return 0;
+    return s >= static_cast<float>(count_ - 1) ? count_ - 1 : static_cast<int>(s);
+}
+
+float ColumnBands::bandStart(int band) const { return static_cast<float>(band) * pitch_; }
+
+template <class Order>
+void ColumnBands::insert(std::vector<Entry>& entries, const LabelRect& column) {
+    const auto at = std::upper_bound(
+        entries.begin(), entries.end(), column,
+        [](const LabelRect& r, const Entry& e) { return Order::before(r, e.rect); });
+    const float reach = Order::reach(column);
+    const float before = at == entries.begin() ? reach : Order::further(at[-1].reach, reach);
+    auto placed = entries.insert(at, Entry{column, before});
+    // Running reach: stops where the entries already reach as far.
+    for (++placed; placed != entries.end() && Order::further(placed->reach, reach) != placed->reach;
+         ++placed)
+        placed->reach = reach;
+}
+
+void ColumnBands::add(const LabelRect& column) {
+    // Kept out: a column without finite edges would break the orders (none is made).
+    if (!std::isfinite(column.left) || !std::isfinite(column.right) ||
+        !std::isfinite(column.top) || !std::isfinite(column.bottom))
+        return;
+    const float low = std::min(column.left, column.right);
+    const float high = std::max(column.left, column.right);
+    for (int band = std::max(0, slot(low) - 1); band <= slot(high); ++band) {
+        const bool reachesLeft = band == 0 || high > bandStart(band);
+        const bool reachesRight = band == count_ - 1 || low < bandStart(band + 2);
+        if (!reachesLeft || !reachesRight) continue;
+        insert<DownOrder>(bands_[static_cast<size_t>(band)].byTop, column);
+        insert<UpOrder>(bands_[static_cast<size_t>(band)].byBottom, column);
+    }
+}
+
+// Every other band from the column's left slot: together they cover it, and each column that
+// meets it across lies in one of them.
+void ColumnBands::bandsMeeting(const LabelRect& column) {
+    const float high = std::max(column.left, column.right);
+    chosen_.clear();
+    for (int band = slot(std::min(column.left, column.right));; band = std::min(band + 2, count_ - 1)) {
+        chosen_.push_back(band);
+        if (band == count_ - 1 || high <= bandStart(band + 2)) break;
+    }
+}
+
+// The sweep walks the chosen bands' columns merged in its order (a column held by two of them
+// comes twice; the second time it is behind the candidate) and moves the candidate past each one
+// it meets. Columns the candidate has left behind for good are skipped from the start.
+template <class Order>
+float ColumnBands::sweep(const LabelRect& column, float gap, std::vector<Entry> Band::*order) {
+    const float height = column.bottom - column.top;
+    float top = column.top;
+    bandsMeeting(column);
+    runs_.clear();
+    for (int band : chosen_) {
+        const std::vector<Entry>& entries = bands_[static_cast<size_t>(band)].*order;
+        const float bottom = top + height;
+        const auto from = std::partition_point(entries.begin(), entries.end(), [&](const Entry& e) {
+            return Order::passed(e.reach, top, bottom);
+        });
+        if (from != entries.end()) runs_.push_back({&*from, entries.data() + entries.size()});
+    }
+    while (const LabelRect* other = nextIn<Order>()) {
+        if (!overlapsHorizontally(column, *other)) continue;
+        const float bottom = top + height;
+        if (Order::beyond(*other, top, bottom)) break;
+        if (overlapsVertically(top, bottom, *other)) top = Order::nextTop(*other, gap, height);
+    }
+    return top;
+}
+
+// The first unread column of the runs in `Order`, taken from its run.
+template <class Order>
+const LabelRect* ColumnBands::nextIn() {
+    Run* first = nullptr;
+    for (Run& run : runs_)
+        if (run.at != run.end && (!first || Order::before(run.at->rect, first->at->rect)))
+            first = &run;
+    return first ? &(first->at++)->rect : nullptr;
+}
+
+float ColumnBands::sweepDown(const LabelRect& column, float gap) {
+    return sweep<DownOrder>(column, gap, &Band::byTop);
+}
+
+float ColumnBands::sweepUp(const LabelRect& column, float gap) {
+    return sweep<UpOrder>(column, gap, &Band::byBottom);
+}
