@@ -107,8 +107,9 @@ void ColumnBands::bandsMeeting(const LabelRect& column) {
 // The sweep walks the chosen bands' columns merged in its order (a column held by two of them
 // comes twice; the second time it is behind the candidate) and moves the candidate past each one
 // it meets. Columns the candidate has left behind for good are skipped from the start.
-template <class Order>
-float ColumnBands::sweep(const LabelRect& column, float gap, std::vector<Entry> Band::*order) {
+template <class Order, class Done>
+float ColumnBands::sweep(const LabelRect& column, float gap, std::vector<Entry> Band::*order,
+                         Done done) {
     const float height = column.bottom - column.top;
     float top = column.top;
     bandsMeeting(column);
@@ -121,11 +122,26 @@ float ColumnBands::sweep(const LabelRect& column, float gap, std::vector<Entry> 
         });
         if (from != entries.end()) runs_.push_back({&*from, entries.data() + entries.size()});
     }
-    while (const LabelRect* other = nextIn<Order>()) {
+    // Most columns are no wider than a pitch: one band, read straight through.
+    if (runs_.size() == 1) {
+        Run run = runs_.front();
+        return walk<Order>(column, top, gap, done, [&run] {
+            return run.at != run.end ? &(run.at++)->rect : nullptr;
+        });
+    }
+    return walk<Order>(column, top, gap, done, [this] { return nextIn<Order>(); });
+}
+
+template <class Order, class Done, class Next>
+float ColumnBands::walk(const LabelRect& column, float top, float gap, Done done, Next next) {
+    const float height = column.bottom - column.top;
+    while (const LabelRect* other = next()) {
         if (!overlapsHorizontally(column, *other)) continue;
         const float bottom = top + height;
         if (Order::beyond(*other, top, bottom)) break;
-        if (overlapsVertically(top, bottom, *other)) top = Order::nextTop(*other, gap, height);
+        if (!overlapsVertically(top, bottom, *other)) continue;
+        top = Order::nextTop(*other, gap, height);
+        if (done(top)) break;
     }
     return top;
 }
@@ -140,10 +156,14 @@ const LabelRect* ColumnBands::nextIn() {
     return first ? &(first->at++)->rect : nullptr;
 }
 
-float ColumnBands::sweepDown(const LabelRect& column, float gap) {
-    return sweep<DownOrder>(column, gap, &Band::byTop);
+float ColumnBands::sweepDown(const LabelRect& column, float gap, float lowestBottom) {
+    const float height = column.bottom - column.top;
+    return sweep<DownOrder>(column, gap, &Band::byTop,
+                            [=](float top) { return top + height > lowestBottom; });
 }
 
-float ColumnBands::sweepUp(const LabelRect& column, float gap) {
-    return sweep<UpOrder>(column, gap, &Band::byBottom);
+float ColumnBands::sweepUp(const LabelRect& column, float gap, float highestTop, float farthest) {
+    return sweep<UpOrder>(column, gap, &Band::byBottom, [=](float top) {
+        return top < highestTop || column.top - top > farthest;
+    });
 }

@@ -21,9 +21,11 @@ public:
     void add(const LabelRect& column);
 
     // The top the downward sweep reaches from `column.top` and the one the upward sweep reaches:
-    // each column met on the way moves the candidate just past it, by `gap`.
-    float sweepDown(const LabelRect& column, float gap);
-    float sweepUp(const LabelRect& column, float gap);
+    // each column met on the way moves the candidate just past it, by `gap`. A sweep stops early
+    // once the candidate, moving on, can only stay past a limit it has passed: its bottom below
+    // `lowestBottom`; its top above `highestTop`, or more than `farthest` above where it started.
+    float sweepDown(const LabelRect& column, float gap, float lowestBottom);
+    float sweepUp(const LabelRect& column, float gap, float highestTop, float farthest);
 
     static constexpr int kMaxBands = 16;
 
@@ -44,8 +46,10 @@ private:
 
     template <class Order>
     static void insert(std::vector<Entry>& entries, const LabelRect& column);
-    template <class Order>
-    float sweep(const LabelRect& column, float gap, std::vector<Entry> Band::*order);
+    template <class Order, class Done>
+    float sweep(const LabelRect& column, float gap, std::vector<Entry> Band::*order, Done done);
+    template <class Order, class Done, class Next>
+    static float walk(const LabelRect& column, float top, float gap, Done done, Next next);
     template <class Order>
     const LabelRect* nextIn();
     int slot(float x) const;

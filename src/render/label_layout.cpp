@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -77,9 +78,13 @@ bool LabelLayout::fitsVertically(float top, float height) const {
 // where it is when there is none.
 float LabelLayout::apartTop(const LabelRect& column) {
     const float height = column.bottom - column.top;
-    const float down = bands_.sweepDown(column, kGap);
-    const float up = bands_.sweepUp(column, kGap);
+    // Each sweep gives up once what it finds can no longer be chosen: outside the window with
+    // KEEP_INSIDE, or, upward, further than the place found downward.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float down = bands_.sweepDown(column, kGap, keepInside_ ? height_ : inf);
     const bool downOk = !keepInside_ || fitsVertically(down, height);
+    const float up =
+        bands_.sweepUp(column, kGap, keepInside_ ? 0.0f : -inf, downOk ? down - column.top : inf);
     const bool upOk = !keepInside_ || fitsVertically(up, height);
     if (downOk && (!upOk || down - column.top <= column.top - up)) return down;
     if (upOk) return up;
