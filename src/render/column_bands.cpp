@@ -17,9 +17,10 @@ bool overlapsVertically(float top, float bottom, const LabelRect& b) {
     return top < b.bottom && b.top < bottom;
 }
 
-// Sweep orders: the downward sweep meets columns by top (then bottom), the upward one by bottom
-// from below (then top from below). `reach` says how far a column reaches against the sweep, and
-// `passed` whether a column reaching only that far is behind a sweep at `end`, for good.
+// The two sweeps: downward meets columns by top (then bottom), upward by bottom from below (then
+// top from below). For a candidate at [top, bottom): `passed`, whether columns reaching only
+// `reach` against the sweep are behind it for good; `beyond`, whether it is past this column and
+// all that follow it in the order; `nextTop`, its top once moved past the column.
 struct DownOrder {
     static bool before(const LabelRect& a, const LabelRect& b) {
         return a.top < b.top || (a.top == b.top && a.bottom < b.bottom);
@@ -27,7 +28,6 @@ struct DownOrder {
     static float reach(const LabelRect& r) { return r.bottom; }
     static float further(float a, float b) { return std::max(a, b); }
     static bool passed(float reach, float top, float /*bottom*/) { return reach <= top; }
-    // Past every column still to come in this order.
     static bool beyond(const LabelRect& r, float /*top*/, float bottom) { return r.top >= bottom; }
     static float nextTop(const LabelRect& r, float gap, float /*height*/) { return r.bottom + gap; }
 };
@@ -40,7 +40,9 @@ struct UpOrder {
     static float further(float a, float b) { return std::min(a, b); }
     static bool passed(float reach, float /*top*/, float bottom) { return reach >= bottom; }
     static bool beyond(const LabelRect& r, float top, float /*bottom*/) { return r.bottom <= top; }
-    static float nextTop(const LabelRect& r, float gap, float height) { return r.top - gap - height; }
+    static float nextTop(const LabelRect& r, float gap, float height) {
+        return r.top - gap - height;
+    }
 };
 
 }  // namespace
@@ -98,9 +100,10 @@ void ColumnBands::add(const LabelRect& column) {
 void ColumnBands::bandsMeeting(const LabelRect& column) {
     const float high = std::max(column.left, column.right);
     chosen_.clear();
-    for (int band = slot(std::min(column.left, column.right));; band = std::min(band + 2, count_ - 1)) {
+    for (int band = slot(std::min(column.left, column.right));;) {
         chosen_.push_back(band);
         if (band == count_ - 1 || high <= bandStart(band + 2)) break;
+        band = std::min(band + 2, count_ - 1);
     }
 }
 

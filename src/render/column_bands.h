@@ -2,7 +2,6 @@
 
 #include "render/label_rect.h"
 
-#include <cstddef>
 #include <vector>
 
 // The columns placed so far, indexed by x for the apart sweeps. The window's width is cut into
@@ -14,7 +13,8 @@
 //
 // Bound: at most kMaxBands bands; a column is held in each band it crosses, twice, so the storage
 // is at most 2 * kMaxBands * sizeof(Entry) = 640 bytes per column of the largest frame (2.5 MiB at
-// the 4096 objects a port holds). It is reused from frame to frame, like the placed columns.
+// the 4096 objects a port holds; the vectors' growth may reserve up to as much again). It is
+// reused from frame to frame, like the placed columns.
 class ColumnBands {
 public:
     void clear(float windowWidth);
@@ -32,7 +32,8 @@ public:
 private:
     struct Entry {
         LabelRect rect;
-        float reach;  // how far this entry and those before it reach: largest bottom (down), least top (up)
+        // How far this entry and those before it reach: largest bottom (down), least top (up).
+        float reach;
     };
     struct Band {
         std::vector<Entry> byTop;     // by top, then bottom: the downward sweep's order

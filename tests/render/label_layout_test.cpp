@@ -73,7 +73,8 @@ std::vector<LabelRect> columnsOf(const Layout& l, unsigned seed) {
     std::vector<LabelRect> columns;
     for (int i = 0; i < l.count; ++i) {
         const float left = snap(x(random)), top = snap(y(random));
-        const float height = l.grid > 0 ? snap(17.0f * rows(random)) : 17.0f * rows(random) * fraction(random);
+        const float rowsTall = 17.0f * static_cast<float>(rows(random));
+        const float height = l.grid > 0 ? snap(rowsTall) : rowsTall * fraction(random);
         columns.push_back({left, top, left + snap(width(random)), top + height});
     }
     return columns;
