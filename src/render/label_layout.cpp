@@ -47,7 +47,7 @@ LabelLayout::Offset LabelLayout::place(const LabelRect& column, float otherSide,
         placed_.push_back(moved(column, offset.dx, offset.dy));
         if (apart_) bands_.add(placed_.back());
     } catch (...) {
-        // Out of memory: later columns do not see this one.
+        // Out of memory: later columns may not see this one.
     }
     return offset;
 }
