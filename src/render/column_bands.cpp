@@ -57,10 +57,14 @@ void ColumnBands::clear(float windowWidth) {
     }
 }
 
+// The last slot starting at or before x (the first for anything left of it, the last for
+// anything right of that).
 int ColumnBands::slot(float x) const {
     const float s = std::floor(x / pitch_);
     if (!(s >= 0)) return 0;
-    return s >= static_cast<float>(count_ - 1) ? count_ - 1 : static_cast<int>(s);
+    const int last = s >= static_cast<float>(count_ - 1) ? count_ - 1 : static_cast<int>(s);
+    // The quotient may round up onto the next slot; a sweep must start where x lies.
+    return last > 0 && bandStart(last) > x ? last - 1 : last;
 }
 
 float ColumnBands::bandStart(int band) const { return static_cast<float>(band) * pitch_; }
