@@ -4,19 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 // Columns set apart keep one pixel between them.
 constexpr float kGap = 1.0f;
-
-bool overlapsHorizontally(const LabelRect& a, const LabelRect& b) {
-    return a.left < b.right && b.left < a.right;
-}
-
-bool overlapsVertically(float top, float bottom, const LabelRect& b) {
-    return top < b.bottom && b.top < bottom;
-}
 
 LabelRect moved(const LabelRect& r, float dx, float dy) {
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
@@ -40,6 +33,7 @@ void LabelLayout::beginFrame(uint32_t flags, int32_t windowWidth, int32_t window
     width_ = static_cast<float>(windowWidth);
     height_ = static_cast<float>(windowHeight);
     placed_.clear();
+    if (apart_) bands_.clear(width_);
 }
 
 LabelLayout::Offset LabelLayout::place(const LabelRect& column, float otherSide, float boxBottom) {
@@ -51,8 +45,9 @@ LabelLayout::Offset LabelLayout::place(const LabelRect& column, float otherSide,
     }
     try {
         placed_.push_back(moved(column, offset.dx, offset.dy));
+        if (apart_) bands_.add(placed_.back());
     } catch (...) {
-        // Out of memory: later columns do not see this one.
+        // Out of memory: later columns may not see this one.
     }
     return offset;
 }
@@ -82,28 +77,14 @@ bool LabelLayout::fitsVertically(float top, float height) const {
 // downward on a tie. With KEEP_INSIDE only tops inside the window count, and the column stays
 // where it is when there is none.
 float LabelLayout::apartTop(const LabelRect& column) {
-    near_.clear();
-    for (const LabelRect& other : placed_)
-        if (overlapsHorizontally(column, other)) near_.push_back(&other);
     const float height = column.bottom - column.top;
-
-    // Sorted by top, one pass finds the first free place below: once a column starts below the
-    // candidate's end, every later one does.
-    std::sort(near_.begin(), near_.end(), [](const LabelRect* a, const LabelRect* b) {
-        return a->top < b->top || (a->top == b->top && a->bottom < b->bottom);
-    });
-    float down = column.top;
-    for (const LabelRect* other : near_)
-        if (overlapsVertically(down, down + height, *other)) down = other->bottom + kGap;
-
-    std::sort(near_.begin(), near_.end(), [](const LabelRect* a, const LabelRect* b) {
-        return a->bottom > b->bottom || (a->bottom == b->bottom && a->top > b->top);
-    });
-    float up = column.top;
-    for (const LabelRect* other : near_)
-        if (overlapsVertically(up, up + height, *other)) up = other->top - kGap - height;
-
+    // Each sweep gives up once what it finds can no longer be chosen: outside the window with
+    // KEEP_INSIDE, or, upward, further than the place found downward.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float down = bands_.sweepDown(column, kGap, keepInside_ ? height_ : inf);
     const bool downOk = !keepInside_ || fitsVertically(down, height);
+    const float up =
+        bands_.sweepUp(column, kGap, keepInside_ ? 0.0f : -inf, downOk ? down - column.top : inf);
     const bool upOk = !keepInside_ || fitsVertically(up, height);
     if (downOk && (!upOk || down - column.top <= column.top - up)) return down;
     if (upOk) return up;

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "render/column_bands.h"
+#include "render/label_rect.h"
+
 #include <cstdint>
 #include <vector>
-
-// A label column's extent in window pixels, y down.
-struct LabelRect {
-    float left, top, right, bottom;
-};
 
 // Where the label columns of one frame go when the port keeps them inside the window
 // (KX_LABEL_KEEP_INSIDE) or apart from each other (KX_LABEL_APART). The port keeps one and starts
@@ -39,5 +37,5 @@ private:
     float width_ = 0;
     float height_ = 0;
     std::vector<LabelRect> placed_;
-    std::vector<const LabelRect*> near_;  // placed columns that share the column's x range
+    ColumnBands bands_;  // placed_ again, indexed for the apart sweeps
 };
