@@ -50,6 +50,8 @@
  *     analysis space is the only way to reach it. A draw reads the grid it picked in place, with
  *     no copy; should input drop that grid while the draw runs, it is freed when the draw ends
  *     (at most one grid more, for that long).
+ *   With KX_LABEL_APART, the placed label columns of a frame take about 640 bytes each, kept
+ *   for the next frames: at most 2.5 MiB for 4096 objects (up to twice that with spare room).
  *   A frame outlines at most 262144 (512 x 512) moving cells of its grid, the first in row order,
  *   with a log line when more are moving: its recorded lines stay within about 42 MiB, kept for
  *   the port's next frames until one uses less than an eighth of them. The GLSL backends stream
