@@ -297,7 +297,8 @@ typedef struct RV_KX_MOTION_FULL {
 /* KX_LABEL_STYLE.flags, for the label columns beside the boxes (name bands keep their look);
  * other bits are ignored and read back as 0. */
 #define KX_LABEL_PLATE 0x1u       /* a black plate at plateAlpha behind every label row's text */
-#define KX_LABEL_OUTLINE 0x2u     /* text with a one-pixel dark outline */
+#define KX_LABEL_OUTLINE 0x2u     /* text with a dark outline, 1 pixel wide up to 16-pixel text,
+                                     a sixteenth of the text's size above */
 #define KX_LABEL_KEEP_INSIDE 0x4u /* a label column crossing the right or top edge goes to the
                                      other side of its box (to its left, up from its lower edge),
                                      or is shifted inside when neither side fits; one crossing the

@@ -151,36 +151,6 @@ bool CKXGlyphAtlas::use(uint32_t id) {
     return true;
 }
 
-bool CKXGlyphAtlas::placeDilated(uint32_t owner, const Place& source, int width, int height,
-                                 Place* place) {
-    *place = Place{};
-    auto page = pages_.find(source.page);
-    if (page == pages_.end() || width <= 0 || height <= 0) return false;
-    const int grownWidth = width + 2, grownHeight = height + 2;
-    std::vector<unsigned char> grown;
-    try {
-        grown.assign(static_cast<size_t>(grownWidth) * grownHeight, 0);
-    } catch (...) {
-        return false;
-    }
-    const std::vector<unsigned char>& bytes = page->second.bytes;
-    const int pageWidth = page->second.width;
-    // Every source pixel raises its 3 x 3 neighbourhood in the grown bitmap.
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const unsigned char value =
-                bytes[static_cast<size_t>(source.y + y) * pageWidth + source.x + x];
-            if (value == 0) continue;
-            for (int dy = 0; dy < 3; ++dy)
-                for (int dx = 0; dx < 3; ++dx) {
-                    unsigned char& target =
-                        grown[static_cast<size_t>(y + dy) * grownWidth + x + dx];
-                    target = std::max(target, value);
-                }
-        }
-    return this->place(owner, grownWidth, grownHeight, grown.data(), grownWidth, place);
-}
-
 void CKXGlyphAtlas::releaseOwner(uint32_t ownerId) {
     auto owner = owners_.find(ownerId);
     if (owner == owners_.end()) return;

@@ -42,10 +42,6 @@ public:
     // False when no page can hold it or memory runs out.
     bool place(uint32_t owner, int width, int height, const unsigned char* bitmap, int pitch,
                Place* place);
-    // A copy of the placed bitmap `source` (width x height) grown by one pixel on every side,
-    // each pixel the largest of its 3 x 3 neighbours: the glyph's one-pixel outline, placed in a
-    // page of the same owner. False as place() is.
-    bool placeDilated(uint32_t owner, const Place& source, int width, int height, Place* place);
     void releaseOwner(uint32_t owner);
 
     // A frame that samples pages begins: pages it marks used stay until frameEnded(stamp).

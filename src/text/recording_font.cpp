@@ -3,6 +3,9 @@
 #include "text/glyph_atlas.h"
 #include "text/text_counters.h"
 
+#include FT_GLYPH_H
+#include FT_STROKER_H
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -29,6 +32,45 @@ bool rasterise(FT_GlyphSlot slot, uint32_t owner, CKXGlyphAtlas::Place* place, i
     *height = static_cast<int>(slot->bitmap.rows);
     return glyphAtlas().place(owner, *width, *height, slot->bitmap.buffer, slot->bitmap.pitch,
                               place);
+}
+
+// The outline's width in 26.6 pixels: one pixel up to 16-pixel text, a sixteenth of the size
+// above, so that it stays visible around thick strokes and does not swallow thin ones.
+FT_Fixed outlineRadius(FT_Face face) {
+    const FT_UShort size = face->size != nullptr ? face->size->metrics.y_ppem : 0;
+    return std::max<FT_Fixed>(64, static_cast<FT_Fixed>(size) * 64 / 16);
+}
+
+// The glyph grown by the outline's width, solid inside, stroked by FreeType and placed in a page
+// of the owner; its corner relative to the glyph's own in *left, *top. False when FreeType or
+// the atlas cannot make it.
+bool rasteriseOutline(FT_Face face, FT_UInt index, uint32_t owner, CKXGlyphAtlas::Place* place,
+                      int* width, int* height, int* left, int* top) {
+    *place = CKXGlyphAtlas::Place{};
+    if (FT_Load_Glyph(face, index, kLoadFlags) != 0) return false;
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(face->glyph, &glyph) != 0) return false;
+    FT_Stroker stroker = nullptr;
+    bool made = false;
+    if (FT_Stroker_New(face->glyph->library, &stroker) == 0) {
+        FT_Stroker_Set(stroker, outlineRadius(face), FT_STROKER_LINECAP_ROUND,
+                       FT_STROKER_LINEJOIN_ROUND, 0);
+        // The outside border of the outline, with the glyph's inside: a solid grown glyph.
+        if (FT_Glyph_StrokeBorder(&glyph, stroker, false, true) == 0 &&
+            FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true) == 0) {
+            const auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
+            *width = static_cast<int>(bitmap->bitmap.width);
+            *height = static_cast<int>(bitmap->bitmap.rows);
+            *left = bitmap->left;
+            *top = bitmap->top;
+            made = *width > 0 && *height > 0 &&
+                   glyphAtlas().place(owner, *width, *height, bitmap->bitmap.buffer,
+                                      bitmap->bitmap.pitch, place);
+        }
+        FT_Stroker_Done(stroker);
+    }
+    FT_Done_Glyph(glyph);
+    return made;
 }
 
 // One glyph: FTGL's texture-glyph geometry over a place in the atlas. The atlas may drop the
@@ -117,24 +159,30 @@ private:
         target.list->addGlyphQuad(quad, page);
     }
 
-    // The dilated bitmap one pixel bigger on every side, made the first time it is asked for.
+    // The stroked outline, made the first time it is asked for.
     void recordOutline(const GlyphTarget& target, float dx, float dy) {
         if (source_.page == CKXDrawList::kNoPage) return;  // a blank glyph has no outline
         if (!outlineMade_) {
             outlineMade_ = true;
-            const int width = static_cast<int>(width_), height = static_cast<int>(height_);
-            if (!glyphAtlas().placeDilated(owner_, source_, width, height, &outline_)) return;
+            int width = 0, height = 0, left = 0, top = 0;
+            if (!rasteriseOutline(face_, index_, owner_, &outline_, &width, &height, &left, &top))
+                return;
             ++threadTextMakeCounts().glyphsRasterised;
+            outlineWidth_ = static_cast<float>(width);
+            outlineHeight_ = static_cast<float>(height);
+            outlineDx_ = static_cast<float>(left) - cornerX_;
+            outlineDy_ = static_cast<float>(top) - cornerY_;
             // Room for the outline may have taken the glyph's own page: it is made again.
             if (!placeKept()) return;
         }
         if (outline_.page == CKXDrawList::kNoPage) return;
-        const float w = width_ + 2, h = height_ + 2;
+        const float w = outlineWidth_, h = outlineHeight_;
         const float u0 = static_cast<float>(outline_.x) / static_cast<float>(outline_.pageWidth);
         const float v0 = static_cast<float>(outline_.y) / static_cast<float>(outline_.pageHeight);
         const float u1 = static_cast<float>(outline_.x + w) / static_cast<float>(outline_.pageWidth);
         const float v1 = static_cast<float>(outline_.y + h) / static_cast<float>(outline_.pageHeight);
-        const float x = dx - 1, y = dy + 1;
+        // Both corners are whole pixels from the glyph's origin, as the glyph's own quad is.
+        const float x = dx + outlineDx_, y = dy + outlineDy_;
         CKXDrawList::GlyphVertex quad[4] = {{x, y, u0, v0, 0, 0, 0},
                                             {x, y - h, u0, v1, 0, 0, 0},
                                             {x + w, y - h, u1, v1, 0, 0, 0},
@@ -152,6 +200,7 @@ private:
     CKXGlyphAtlas::Place source_;
     bool outlineMade_ = false;
     CKXGlyphAtlas::Place outline_;
+    float outlineWidth_ = 0, outlineHeight_ = 0, outlineDx_ = 0, outlineDy_ = 0;
     const GlyphTarget* const* target_;
 };
 
