@@ -14,5 +14,6 @@ constexpr int kBoundedClosed = 500; // the bounded rows' ports
 constexpr int kBoundedFed = 501;
 constexpr int kBoundedGrid = 502;
 constexpr int kLabelStyles = -300;  // -300 + flags: a port per label style (ports may be negative)
+constexpr int kOutlineProbe = -400; // light labels on white, counted for how dark their edges are
 
 }  // namespace benchports

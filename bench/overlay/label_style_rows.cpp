@@ -4,6 +4,9 @@
 #include "bench_ports.h"
 
 #include "bench_world.h"
+#include "support/gl_window.h"
+
+#include "kestrix.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +75,52 @@ void styleRows(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(FrameLabelStyle)->Apply(styleRows);
 
+// Pixels darker than 60 in every channel around light label text on white, the text drawn with
+// `flags`: what makes such labels readable on a bright picture.
+int darkPixelsAroundLightText(uint32_t flags) {
+    GlWindow gl(640, 360);
+    if (!gl.ok()) return -1;
+    gl.makeCurrent();
+    gl.setHostProjection();
+    const int port = benchports::kOutlineProbe;
+    if (KX_Open(port) != 1) return -1;
+    KX_SetEnable(port, KX_DATATYPE_INTL, 1);
+    KX_LABEL_STYLE style{sizeof style, flags, 255, {}};  // an opaque plate, the darkest it gets
+    KX_Ioctl(port, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
+    std::vector<RV_KX_OBJECT_FACE> faces(6);
+    std::vector<RV_KX_INTL_OBJECT> objects(faces.size());
+    for (size_t i = 0; i < faces.size(); ++i) {
+        RV_KX_OBJECT_FACE& face = faces[i];
+        face = RV_KX_OBJECT_FACE{};
+        face.dwColor = 0xF0F0F0;
+        face.nCenterX = static_cast<int16_t>(900 + 2600 * (i % 3));
+        face.nCenterY = static_cast<int16_t>(1800 + 4000 * (i / 3));
+        face.nHalfWidth = 500;
+        face.nHalfHeight = 1200;
+        face.byShowMask = 0x01 | 0x04 | 0x08 | 0x80;  // ID, CONF, QLTY and score rows, no box
+        face.nID = 4711 + static_cast<int32_t>(i);
+        face.byConfidence = 93;
+        face.byQuality = 77;
+        face.fScore = 0.75f;
+        objects[i] = RV_KX_INTL_OBJECT{};
+        objects[i].byClassID = INTL_CLASS_FACE;
+        objects[i].nObjectID = static_cast<int32_t>(i + 1);
+        objects[i].nFrameNo = 10;
+        objects[i].nPTS = 100;
+        objects[i].pObject = &face;
+    }
+    KX_InputCommonData(port, KX_DATATYPE_INTL, objects.data(),
+                       static_cast<int>(objects.size() * sizeof objects[0]), 10);
+    gl.clear(1, 1, 1);
+    KX_Draw_PTS(port, gl.display(), gl.handle(), 100, 10);
+    const std::vector<unsigned char> rgb = gl.readPixels();
+    KX_Close(port);
+    int dark = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        dark += rgb[i] < 60 && rgb[i + 1] < 60 && rgb[i + 2] < 60;
+    return dark;
+}
+
 std::string milliseconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
@@ -99,5 +148,10 @@ std::string labelStyleTable(const RunSamples& samples) {
             std::snprintf(ratio, sizeof ratio, "%.2f", s.median / frame.median);
         out << milliseconds(s.median) << " | " << spread << " | " << ratio << " |\n";
     }
+    // Goal: at least 300, the plate's figure in the same picture being far above.
+    out << "\n- Light label text on white, pixels darker than 60: outline dark "
+        << darkPixelsAroundLightText(KX_LABEL_OUTLINE) << " (plate "
+        << darkPixelsAroundLightText(KX_LABEL_PLATE) << ", neither "
+        << darkPixelsAroundLightText(0) << "; goal: outline at least 300).\n";
     return out.str();
 }
