@@ -46,6 +46,10 @@
  *   A draw records the frame's lines and glyphs first and makes every OpenGL call at its end, in a
  *   few batches.
  *
+ *   With a video rectangle (KX_IOCTL_SET_VIDEO_RECT) the overlay is drawn into that part of
+ *   the area, sized as for a window of the rectangle's size; KX_VIDEO_CLIP sets a scissor box
+ *   for the frame and puts the host's box and scissor test back.
+ *
  *   Drawing goes into the context current on the calling thread (GLX or EGL), through the backend
  *   that context takes, chosen at its first draw from what it is: fixed-function OpenGL for
  *   compatibility profiles and OpenGL before 3.1; GLSL 1.50 for desktop core profiles 3.2 and
@@ -61,7 +65,8 @@
  *
  *   Fixed-function: the host sets the projection, one unit per pixel of the area with the origin
  *   at the bottom left (for instance glOrtho(0, width, 0, height, -1, 1) with an identity
- *   modelview), and the viewport. Left changed after KX_Draw_PTS: the current colour, the line
+ *   modelview), and the viewport; or asks the library to with KX_VIDEO_OWN_PROJECTION, which
+ *   puts the projection and modelview matrices, the matrix mode and the viewport back. Left changed after KX_Draw_PTS: the current colour, the line
  *   width, and GL_TEXTURE_RECTANGLE, which is disabled while drawing and enabled afterwards
  *   whatever its state was before.
  *   GLSL 1.50 and GLSL ES 3.00: the host sets nothing; the library maps the area itself (for a
@@ -298,6 +303,36 @@ typedef struct KX_LOG_SINK {
 #define KX_LOG_INFO 1
 #define KX_LOG_WARNING 2
 
+/* Where the video is shown in the drawing area, in the area's pixels with the origin at its top
+ * left (as X11, GTK, Qt and mpv's osd-dimensions give it). The analysis space then maps onto the
+ * rectangle, and every size that follows the window without it (text size, label geometry, the
+ * name band, motion cells) follows the rectangle instead: a rectangle W x H at an offset draws
+ * exactly what a W x H window draws, moved by the offset. A width or height of 0 means the whole
+ * area (a new port's rectangle); a negative one is -2. A rectangle partly or wholly outside the
+ * area is valid (zoom, pan). Label columns may run into the area beside the video unless
+ * KX_VIDEO_CLIP; KX_LABEL_KEEP_INSIDE keeps them inside the area, or inside the rectangle with
+ * KX_VIDEO_CLIP. GET reads back what SET stored, unknown flag bits as 0. */
+#define KX_IOCTL_SET_VIDEO_RECT 0x4B580007
+#define KX_IOCTL_GET_VIDEO_RECT 0x4B580008
+#define KX_VIDEO_CLIP 0x1u           /* nothing is drawn outside the rectangle: a scissor box for
+                                        the frame; the host's scissor box and test are put back */
+#define KX_VIDEO_OWN_PROJECTION 0x2u /* compatibility contexts: the library sets a projection of
+                                        one unit per pixel of the area (and, for a window, the
+                                        viewport to it) for the frame and puts the host's matrices,
+                                        matrix mode and viewport back, so a host that sets none
+                                        still sees the overlay; the other backends map the area
+                                        themselves anyway */
+
+typedef struct KX_VIDEO_RECT {
+    uint32_t size;  /* bytes of the record, sizeof(KX_VIDEO_RECT) */
+    uint32_t flags; /* KX_VIDEO_* */
+    int32_t x;      /* left edge, from the area's left */
+    int32_t y;      /* top edge, from the area's top */
+    int32_t width;  /* 0: the whole area */
+    int32_t height; /* 0: the whole area */
+} KX_VIDEO_RECT;
+#define KX_VIDEO_RECT_SIZE_V1 24
+
 #if defined(__cplusplus)
 #define KX_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
 #elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
@@ -375,6 +410,12 @@ KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, glyphs) == 28, "stats glyphs");
 KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, fontsBuilt) == 32, "stats fontsBuilt");
 KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, glyphsRasterised) == 36, "stats glyphsRasterised");
 KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, drawNanoseconds) == 40, "stats drawNanoseconds");
+KX_STATIC_ASSERT(sizeof(KX_VIDEO_RECT) == KX_VIDEO_RECT_SIZE_V1, "KX_VIDEO_RECT is 24 bytes");
+KX_STATIC_ASSERT(offsetof(KX_VIDEO_RECT, flags) == 4, "video rect flags");
+KX_STATIC_ASSERT(offsetof(KX_VIDEO_RECT, x) == 8, "video rect x");
+KX_STATIC_ASSERT(offsetof(KX_VIDEO_RECT, y) == 12, "video rect y");
+KX_STATIC_ASSERT(offsetof(KX_VIDEO_RECT, width) == 16, "video rect width");
+KX_STATIC_ASSERT(offsetof(KX_VIDEO_RECT, height) == 20, "video rect height");
 /* The window argument carries an X11 Window (an XID) in a pointer-sized integer. */
 KX_STATIC_ASSERT(sizeof(unsigned long) == sizeof(void*), "window ids are pointer-sized");
 #endif

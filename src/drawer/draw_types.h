@@ -49,6 +49,14 @@ struct TextExtent {
     float left, top, right, bottom;
 };
 
+// Where a frame goes inside the drawing area, as the port's KX_VIDEO_RECT gives it: area pixels,
+// origin top left; a width or height of 0 is the whole area.
+struct VideoRect {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    uint32_t flags = 0;  // KX_VIDEO_*
+    bool wholeArea() const { return width <= 0 || height <= 0; }
+};
+
 // What a drawer sent to OpenGL since its last SetupDrawer, and what text it made for that.
 struct DrawCounts {
     uint32_t lines = 0;

@@ -47,6 +47,8 @@ public:
     void SetTextStyle(const TextStyle& style) override { textStyle_ = style; }
     bool MeasureString(const char* text, int32_t fontSize, TextExtent* extent) override;
     DrawCounts FrameCounts() const override;
+    void SetVideoRect(const VideoRect& rect) override { videoRect_ = rect; }
+    bool GetDrawBounds(__KX_RECT* bounds) const override;
 
     // Window coordinates (y down) to OpenGL window coordinates (y up).
     void pointConvertor(const __KXPOINT* source, int32_t count, __KXPOINT* destination) const;
@@ -81,6 +83,8 @@ private:
     static constexpr size_t kSparePens = 8;
     std::vector<__KX_PEN*> sparePens_;
 
+    // Sizes the frame by the video rectangle and places it there; SetupDrawer's last step.
+    void applyVideoRect();
     IDrawBackend* backendFor(GlBackendKind kind);
     // A fixed-function host that set no projection sees almost none of the overlay.
     void warnIfNoProjection();
@@ -91,6 +95,9 @@ private:
     std::unique_ptr<IDrawBackend> fixedFunction_;
     std::unique_ptr<IDrawBackend> programmable_;  // made at the first draw into such a context
     TextStyle textStyle_;
+    VideoRect videoRect_;
+    // True while the frame is sized by a video rectangle rather than the whole area.
+    bool inVideoRect_ = false;
     // Lines and glyph quads submitted since SetupDrawer, and the thread's text counts then.
     DrawCounts submitted_;
     TextMakeCounts madeBefore_;

@@ -127,7 +127,7 @@ void drawPieceNow(void* context, const wchar_t* text, int length, float x, float
                   int64_t rotation) {
     auto& recording = *static_cast<Recording*>(context);
     glPushMatrix();
-    glTranslatef(x, y, 0.0f);
+    glTranslatef(x + recording.list->originX(), y + recording.list->originY(), 0.0f);
     glRotatef(static_cast<float>(rotation), 0.0f, 0.0f, 1.0f);
     glColor3f(recording.color.r, recording.color.g, recording.color.b);
     recording.font->Render(text, length, FTPoint(0, 0, 0), FTPoint(0, 0, 0), FTGL::RENDER_ALL);

@@ -5,6 +5,7 @@
 #include "drawer/context_resources.h"
 #include "drawer/draw_backend.h"
 #include "drawer/line_quads.h"
+#include "drawer/video_rect_state.h"
 #include "log/os_log.h"
 
 #include <epoxy/gl.h>
@@ -293,6 +294,7 @@ void ProgrammableBackend::submit(const CKXDrawList& list, CKXContextResources& c
     CKXProgramObjects& objects = context.program;
     if (!ensureObjects(objects, context.traits)) return;
     saved.setForFrame(area);
+    const VideoRectState videoRect(area, false);
     context.textures.prepare(list);
     glUseProgram(objects.program);
     glUniform2f(objects.scaleLocation, 2.0f / static_cast<float>(area.width),

@@ -23,6 +23,14 @@ WindowScale windowScale(IBaseDrawer& drawer, void* window) {
             static_cast<int32_t>(rect.bottom - rect.top)};
 }
 
+// Where KEEP_INSIDE keeps label columns: the window, or what the drawer says of its video
+// rectangle.
+LabelRect labelBounds(const IBaseDrawer& drawer, const WindowScale& scale) {
+    __KX_RECT bounds;
+    if (drawer.GetDrawBounds(&bounds)) return {bounds.left, bounds.top, bounds.right, bounds.bottom};
+    return {0.0f, 0.0f, static_cast<float>(scale.width), static_cast<float>(scale.height)};
+}
+
 TextStyle textStyleOf(const LabelStyle& labels) {
     TextStyle style;
     style.plate = labels.has(KX_LABEL_PLATE);
@@ -98,6 +106,7 @@ int CKXDataUnit::DrawPTS(void* display, void* window, uint32_t pts, uint32_t fra
     const auto start = std::chrono::steady_clock::now();
     KX_FRAME_STATS stats{};
     const LabelStyle labelStyle = options_.labelStyle();
+    drawer_->SetVideoRect(options_.videoRect());
     drawer_->SetupDrawer(display, window);
     drawKXIfAttriByPTS(window, frameNo, pts, labelStyle, stats);
     drawKXMotionFullByPTS(window, frameNo, pts, stats);
@@ -127,7 +136,7 @@ void CKXDataUnit::drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pt
     const KX_TYPE_SETTING& setting = typeSettings_[kTypeIndexIntl];
     if (setting.enable() != 1) return;
     const WindowScale scale = windowScale(*drawer_, window);
-    labelLayout_.beginFrame(labelStyle.flags, scale.width, scale.height);
+    labelLayout_.beginFrame(labelStyle.flags, labelBounds(*drawer_, scale));
     objects_.selectFrameObjects(frameNo, pts, frameObjects_, tracking_.forFrame());
     const ObjectStyle style = objectStyle(setting, langID_, &labelLayout_, labelStyle);
     size_t drawn = 0;

@@ -33,6 +33,25 @@ int getLabelStyle(const CKXPortOptions& options, void* data, int length) {
     return writeRecord(data, length, KX_LABEL_STYLE_SIZE_V1, style);
 }
 
+int setVideoRect(CKXPortOptions& options, const void* data, int length) {
+    KX_VIDEO_RECT record;
+    const int status = readRecord(data, length, KX_VIDEO_RECT_SIZE_V1, &record);
+    if (status != kIoctlDone) return status;
+    VideoRect rect;
+    rect.x = record.x;
+    rect.y = record.y;
+    rect.width = record.width;
+    rect.height = record.height;
+    rect.flags = record.flags;
+    return options.setVideoRect(rect) ? kIoctlDone : kIoctlBadRecord;
+}
+
+int getVideoRect(const CKXPortOptions& options, void* data, int length) {
+    const VideoRect rect = options.videoRect();
+    return writeRecord(data, length, KX_VIDEO_RECT_SIZE_V1,
+                       KX_VIDEO_RECT{0, rect.flags, rect.x, rect.y, rect.width, rect.height});
+}
+
 int getFrameStats(const CKXPortOptions& options, void* data, int length) {
     return writeRecord(data, length, KX_FRAME_STATS_SIZE_V1, options.stats());
 }
@@ -71,6 +90,20 @@ void CKXPortOptions::setLabelStyle(uint32_t flags, uint8_t plateAlpha) {
     static_assert(LabelStyle::kKnownFlags <= 0xFF, "the flags fit the low byte");
     style_.store((flags & LabelStyle::kKnownFlags) | (static_cast<uint32_t>(plateAlpha) << 8),
                  std::memory_order_relaxed);
+}
+
+bool CKXPortOptions::setVideoRect(const VideoRect& rect) {
+    if (rect.width < 0 || rect.height < 0) return false;
+    VideoRect stored = rect;
+    stored.flags &= KX_VIDEO_CLIP | KX_VIDEO_OWN_PROJECTION;
+    std::lock_guard<std::mutex> guard(videoRectLock_);
+    videoRect_ = stored;
+    return true;
+}
+
+VideoRect CKXPortOptions::videoRect() const {
+    std::lock_guard<std::mutex> guard(videoRectLock_);
+    return videoRect_;
 }
 
 void CKXPortOptions::publishStats(const KX_FRAME_STATS& stats) {
@@ -122,6 +155,8 @@ int runPortIoctl(CKXPortOptions& options, TrackingOption& tracking, int command,
         case KX_IOCTL_SET_TRACKING: return setTracking(tracking, data, length);
         case KX_IOCTL_GET_TRACKING: return getTracking(tracking, data, length);
         case KX_IOCTL_SET_LOG_SINK: return setLogSink(data, length);
+        case KX_IOCTL_SET_VIDEO_RECT: return setVideoRect(options, data, length);
+        case KX_IOCTL_GET_VIDEO_RECT: return getVideoRect(options, data, length);
         default: return kIoctlUnknownCommand;
     }
 }

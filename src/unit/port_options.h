@@ -2,8 +2,11 @@
 
 #include "kestrix.h"
 
+#include "drawer/draw_types.h"
+
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 // The label style a draw reads, taken once per frame.
 struct LabelStyle {
@@ -26,6 +29,10 @@ public:
     // Unknown flag bits are dropped.
     void setLabelStyle(uint32_t flags, uint8_t plateAlpha);
 
+    // Where the video is in the drawing area. False, with nothing stored, for a negative size.
+    bool setVideoRect(const VideoRect& rect);
+    VideoRect videoRect() const;
+
     // Called by the draw thread only, once per draw. `stats.size` is ignored.
     void publishStats(const KX_FRAME_STATS& stats);
     // The last published stats, never a mix of two draws; size set to the whole record.
@@ -41,6 +48,9 @@ private:
     std::atomic<uint32_t> sequence_{0};
     std::atomic<uint32_t> counters_[kCounters] = {};
     std::atomic<uint64_t> drawNanoseconds_{0};
+    // Guards videoRect_ only, held for a copy of it: five values read together.
+    mutable std::mutex videoRectLock_;
+    VideoRect videoRect_;
 };
 
 class TrackingOption;
