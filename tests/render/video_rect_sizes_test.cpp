@@ -55,7 +55,7 @@ struct Captured {
 // What a port with the scene draws into a window of this size, under this rectangle; everything
 // moved back by (dx, dy).
 Captured capture(int windowWidth, int windowHeight, const KX_VIDEO_RECT* rect, float dx,
-                 float dy) {
+                 float dy, uint32_t labelFlags = 0) {
     GlWindow gl(windowWidth, windowHeight);
     EXPECT_TRUE(gl.ok()) << gl.error();
     Captured captured;
@@ -64,6 +64,9 @@ Captured capture(int windowWidth, int windowHeight, const KX_VIDEO_RECT* rect, f
     KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
     KX_SetEnable(kPort, KX_DATATYPE_MOTION, 1);
     inputScene(kPort);
+    if (labelFlags != 0) {
+        EXPECT_EQ(portscene::setLabelStyle(kPort, labelFlags), 0);
+    }
     if (rect != nullptr) {
         KX_VIDEO_RECT copy = *rect;
         EXPECT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_VIDEO_RECT, &copy, sizeof copy), 0);
@@ -126,5 +129,53 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"PartlyOutside", 400, 300, {kRectSize, 0, -60, -45, 520, 390}},
                     SizeCase{"ClippedToo", 640, 360, {kRectSize, KX_VIDEO_CLIP, 80, 0, 480, 360}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct Extent {
+    float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;  // GL window coordinates
+};
+
+Extent glyphExtent(const Captured& captured) {
+    Extent e;
+    for (const auto& xy : captured.polygons)
+        for (size_t k = 0; k + 1 < xy.size(); k += 2) {
+            e.left = std::min(e.left, xy[k]), e.right = std::max(e.right, xy[k]);
+            e.bottom = std::min(e.bottom, xy[k + 1]), e.top = std::max(e.top, xy[k + 1]);
+        }
+    return e;
+}
+
+struct KeepInsideCase {
+    const char* name;
+    uint32_t videoFlags;
+    // Where the label texts must stay, in GL window coordinates of the 640 x 360 area.
+    float left, bottom, right, top;
+    bool reachTheBars;  // some text lies beside the rectangle
+};
+
+void PrintTo(const KeepInsideCase& c, std::ostream* out) { *out << c.name; }
+
+class VideoRectKeepInside : public testing::TestWithParam<KeepInsideCase> {};
+
+// The pillarbox of the table above, its faces' columns at its edges.
+TEST_P(VideoRectKeepInside, KeepsLabelColumnsInsideTheAreaOrTheClippedRectangle) {
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+    const KeepInsideCase& c = GetParam();
+    const KX_VIDEO_RECT rect{sizeof rect, c.videoFlags, 400, 0, 240, 180};
+    const Captured drawn = capture(640, 360, &rect, 0, 0, KX_LABEL_KEEP_INSIDE);
+    ASSERT_FALSE(drawn.polygons.empty());
+    const Extent e = glyphExtent(drawn);
+    const float slack = 1.0f;
+    EXPECT_GE(e.left, c.left - slack);
+    EXPECT_LE(e.right, c.right + slack);
+    EXPECT_GE(e.bottom, c.bottom - slack);
+    EXPECT_LE(e.top, c.top + slack);
+    EXPECT_EQ(e.left < 400 - slack || e.bottom < 180 - slack, c.reachTheBars);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, VideoRectKeepInside,
+                         testing::Values(KeepInsideCase{"InsideTheArea", 0, 0, 0, 640, 360, true},
+                                         KeepInsideCase{"InsideTheClippedRectangle", KX_VIDEO_CLIP,
+                                                        400, 180, 640, 360, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
