@@ -248,8 +248,8 @@ typedef struct RV_KX_MOTION_FULL {
 #define KX_IOCTL_GET_LABEL_STYLE 0x4B580002
 #define KX_IOCTL_GET_FRAME_STATS 0x4B580003
 
-/* KX_LABEL_STYLE.flags, for the label columns beside the boxes (name bands keep their look);
- * other bits are ignored and read back as 0. */
+/* KX_LABEL_STYLE.flags, for the label columns beside the boxes (name bands keep their look unless
+ * KX_LABEL_NAME_BANDS); other bits are ignored and read back as 0. */
 #define KX_LABEL_PLATE 0x1u       /* a black plate at plateAlpha behind every label row's text */
 #define KX_LABEL_OUTLINE 0x2u     /* text with a one-pixel dark outline */
 #define KX_LABEL_KEEP_INSIDE 0x4u /* a label column crossing the right or top edge goes to the
@@ -259,15 +259,31 @@ typedef struct RV_KX_MOTION_FULL {
 #define KX_LABEL_APART 0x8u       /* label columns of different objects that would overlap are
                                      moved apart vertically; the object drawn first keeps its place
                                      (KEEP_INSIDE wins where both cannot be had) */
+#define KX_LABEL_ROWS_FOLLOW_TEXT 0x10u /* a column's rows stand at least 1.2 x its text's pixel
+                                           size apart, for text scaled up or given a floor;
+                                           without it the rows keep their established pitch */
+#define KX_LABEL_NAME_BANDS 0x20u /* plate, outline, KEEP_INSIDE and APART apply to the name band
+                                     along the top of a box too */
+#define KX_LABEL_CONTRAST 0x40u   /* plate and outline black behind light text and white behind
+                                     dark text, by the text colour's luminance (Rec. 709 weights,
+                                     dark below one half), so that dark labels stay readable */
 
-/* How a port draws its label texts; a new port has flags 0 and plateAlpha 160. */
+/* How a port draws its label texts; a new port has flags 0, plateAlpha 160, textScale 100 and
+ * minTextPixels 0. A version-1 record (12 bytes) sets flags and plateAlpha and leaves the text
+ * size as it is. The text size applies to all text, name bands included: a text's pixel size is
+ * the drawing area's width (or the video rectangle's) x its size / 1024, times textScale / 100,
+ * and at least minTextPixels. */
 typedef struct KX_LABEL_STYLE {
-    uint32_t size;        /* bytes of the record, sizeof(KX_LABEL_STYLE) */
-    uint32_t flags;       /* KX_LABEL_* */
-    uint8_t plateAlpha;   /* opacity of the plate, 0 transparent .. 255 opaque */
-    uint8_t reserved[3];  /* 0 */
+    uint32_t size;          /* bytes of the record, sizeof(KX_LABEL_STYLE) */
+    uint32_t flags;         /* KX_LABEL_* */
+    uint8_t plateAlpha;     /* opacity of the plate, 0 transparent .. 255 opaque */
+    uint8_t reserved[3];    /* 0 */
+    /* version 2 */
+    uint16_t textScale;     /* percent; 0 means 100; clamped to 25 .. 400 */
+    uint16_t minTextPixels; /* the smallest pixel size of any text; 0 none */
 } KX_LABEL_STYLE;
 #define KX_LABEL_STYLE_SIZE_V1 12
+#define KX_LABEL_STYLE_SIZE_V2 16
 
 /* What the port's last KX_Draw_PTS did; all 0 before its first. Counters of a data type that is
  * not enabled stay 0. */
@@ -392,7 +408,9 @@ KX_STATIC_ASSERT(sizeof(RV_KX_MOTION_FULL) == 24, "RV_KX_MOTION_FULL is 24 bytes
 KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, nRows) == 8, "motion nRows");
 KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, nCols) == 12, "motion nCols");
 KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, pCells) == 16, "motion pCells");
-KX_STATIC_ASSERT(sizeof(KX_LABEL_STYLE) == KX_LABEL_STYLE_SIZE_V1, "KX_LABEL_STYLE is 12 bytes");
+KX_STATIC_ASSERT(sizeof(KX_LABEL_STYLE) == KX_LABEL_STYLE_SIZE_V2, "KX_LABEL_STYLE is 16 bytes");
+KX_STATIC_ASSERT(offsetof(KX_LABEL_STYLE, textScale) == 12, "label style textScale");
+KX_STATIC_ASSERT(offsetof(KX_LABEL_STYLE, minTextPixels) == 14, "label style minTextPixels");
 KX_STATIC_ASSERT(sizeof(KX_LOG_SINK) == KX_LOG_SINK_SIZE_V1, "KX_LOG_SINK is 24 bytes");
 KX_STATIC_ASSERT(offsetof(KX_LOG_SINK, write) == 8, "log sink write");
 KX_STATIC_ASSERT(offsetof(KX_LOG_SINK, user) == 16, "log sink user");

@@ -49,6 +49,10 @@ public:
     DrawCounts FrameCounts() const override;
     void SetVideoRect(const VideoRect& rect) override { videoRect_ = rect; }
     bool GetDrawBounds(__KX_RECT* bounds) const override;
+    void SetTextSizing(const TextSizing& sizing) override { textSizing_ = sizing; }
+    int64_t TextPixelSize(int32_t fontSize) const override {
+        return textPixelSize(nWidth, fontSize, textSizing_);
+    }
 
     // Window coordinates (y down) to OpenGL window coordinates (y up).
     void pointConvertor(const __KXPOINT* source, int32_t count, __KXPOINT* destination) const;
@@ -96,6 +100,7 @@ private:
     std::unique_ptr<IDrawBackend> programmable_;  // made at the first draw into such a context
     TextStyle textStyle_;
     VideoRect videoRect_;
+    TextSizing textSizing_;
     // True while the frame is sized by a video rectangle rather than the whole area.
     bool inVideoRect_ = false;
     // Lines and glyph quads submitted since SetupDrawer, and the thread's text counts then.

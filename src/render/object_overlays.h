@@ -19,8 +19,10 @@ struct ObjectStyle {
     ClassFlags drawn;
     // The frame's placement of label columns; null or inactive: each column beside its box.
     LabelLayout* labels = nullptr;
-    // How the label rows' text is drawn; name bands keep the drawer's default.
+    // How the label rows' text is drawn; name bands keep the drawer's default unless styled.
     TextStyle labelText{};
+    bool rowsFollowText = false;   // rows at least 1.2 x their text's pixel size apart
+    bool styledNameBands = false;  // name bands drawn and placed as the label rows are
 };
 
 // Bits count from 1 at the least significant end; 0 and anything above 8 name no bit.

@@ -38,6 +38,7 @@ TextStyle textStyleOf(const LabelStyle& labels) {
     style.outline = labels.has(KX_LABEL_OUTLINE);
     // Columns the port places itself are drawn where it put them.
     style.atOutline = labels.has(KX_LABEL_KEEP_INSIDE) || labels.has(KX_LABEL_APART);
+    style.contrast = labels.has(KX_LABEL_CONTRAST);
     return style;
 }
 
@@ -49,7 +50,9 @@ ObjectStyle objectStyle(const KX_TYPE_SETTING& setting, uint16_t langID, LabelLa
             {setting.subEnable(kSubFace), setting.subEnable(kSubTraffic),
              setting.subEnable(kSubBody), setting.subEnable(kSubGoods)},
             labels,
-            textStyleOf(labelStyle)};
+            textStyleOf(labelStyle),
+            labelStyle.has(KX_LABEL_ROWS_FOLLOW_TEXT),
+            labelStyle.has(KX_LABEL_NAME_BANDS)};
 }
 
 uint32_t clampedCount(size_t count) {
@@ -107,6 +110,7 @@ int CKXDataUnit::DrawPTS(void* display, void* window, uint32_t pts, uint32_t fra
     KX_FRAME_STATS stats{};
     const LabelStyle labelStyle = options_.labelStyle();
     drawer_->SetVideoRect(options_.videoRect());
+    drawer_->SetTextSizing({labelStyle.textScale, labelStyle.minTextPixels});
     drawer_->SetupDrawer(display, window);
     drawKXIfAttriByPTS(window, frameNo, pts, labelStyle, stats);
     drawKXMotionFullByPTS(window, frameNo, pts, stats);

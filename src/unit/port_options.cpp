@@ -21,7 +21,13 @@ bool inLibraryRange(int command) {
 int setLabelStyle(CKXPortOptions& options, const void* data, int length) {
     KX_LABEL_STYLE style;
     const int status = readRecord(data, length, KX_LABEL_STYLE_SIZE_V1, &style);
-    if (status == kIoctlDone) options.setLabelStyle(style.flags, style.plateAlpha);
+    if (status != kIoctlDone) return status;
+    uint32_t size = 0;
+    std::memcpy(&size, data, sizeof size);
+    if (size < KX_LABEL_STYLE_SIZE_V2)
+        options.setLabelStyle(style.flags, style.plateAlpha);
+    else
+        options.setLabelStyle(style.flags, style.plateAlpha, style.textScale, style.minTextPixels);
     return status;
 }
 
@@ -30,6 +36,8 @@ int getLabelStyle(const CKXPortOptions& options, void* data, int length) {
     KX_LABEL_STYLE style{};
     style.flags = current.flags;
     style.plateAlpha = current.plateAlpha;
+    style.textScale = current.textScale;
+    style.minTextPixels = current.minTextPixels;
     return writeRecord(data, length, KX_LABEL_STYLE_SIZE_V1, style);
 }
 
@@ -78,18 +86,46 @@ int setLogSink(const void* data, int length) {
 
 }  // namespace
 
+uint64_t CKXPortOptions::packStyle(const LabelStyle& style) {
+    static_assert(LabelStyle::kKnownFlags <= 0xFF, "the flags fit the low byte");
+    return (style.flags & LabelStyle::kKnownFlags) | (static_cast<uint64_t>(style.plateAlpha) << 8) |
+           (static_cast<uint64_t>(style.textScale) << 16) |
+           (static_cast<uint64_t>(style.minTextPixels) << 32);
+}
+
 LabelStyle CKXPortOptions::labelStyle() const {
-    const uint32_t packed = style_.load(std::memory_order_relaxed);
+    const uint64_t packed = style_.load(std::memory_order_relaxed);
     LabelStyle style;
-    style.flags = packed & 0xFF;
+    style.flags = static_cast<uint32_t>(packed & 0xFF);
     style.plateAlpha = static_cast<uint8_t>(packed >> 8);
+    style.textScale = static_cast<uint16_t>(packed >> 16);
+    style.minTextPixels = static_cast<uint16_t>(packed >> 32);
     return style;
 }
 
 void CKXPortOptions::setLabelStyle(uint32_t flags, uint8_t plateAlpha) {
-    static_assert(LabelStyle::kKnownFlags <= 0xFF, "the flags fit the low byte");
-    style_.store((flags & LabelStyle::kKnownFlags) | (static_cast<uint32_t>(plateAlpha) << 8),
-                 std::memory_order_relaxed);
+    // A version-1 record keeps the text size: one exchange, so that a concurrent SET of the
+    // size is not lost.
+    uint64_t current = style_.load(std::memory_order_relaxed);
+    LabelStyle style;
+    do {
+        style.flags = flags;
+        style.plateAlpha = plateAlpha;
+        style.textScale = static_cast<uint16_t>(current >> 16);
+        style.minTextPixels = static_cast<uint16_t>(current >> 32);
+    } while (!style_.compare_exchange_weak(current, packStyle(style), std::memory_order_relaxed));
+}
+
+void CKXPortOptions::setLabelStyle(uint32_t flags, uint8_t plateAlpha, uint16_t textScale,
+                                   uint16_t minTextPixels) {
+    LabelStyle style;
+    style.flags = flags;
+    style.plateAlpha = plateAlpha;
+    style.textScale =
+        textScale == 0 ? LabelStyle::kDefaultTextScale
+                       : std::min(std::max(textScale, LabelStyle::kMinTextScale), LabelStyle::kMaxTextScale);
+    style.minTextPixels = minTextPixels;
+    style_.store(packStyle(style), std::memory_order_relaxed);
 }
 
 bool CKXPortOptions::setVideoRect(const VideoRect& rect) {
