@@ -349,6 +349,24 @@ typedef struct KX_VIDEO_RECT {
 } KX_VIDEO_RECT;
 #define KX_VIDEO_RECT_SIZE_V1 24
 
+/* Which object is under a point, for a host that lets its user click on one. In: x and y, a
+ * point in the drawing area's pixels with the origin at its top left (video rectangle or not).
+ * Out: found 1 and the object whose box, as the port's last KX_Draw_PTS placed it, holds the
+ * point (edges included): of several, the one drawn last, which lies on top; or found 0 and the
+ * rest 0. The box is the object's whether its outline is shown or not; objects of classes not
+ * drawn do not count. The port keeps the boxes of its last draw only, at most 5120 of them
+ * (160 KiB, made at its first draw); the draw path takes no lock for them. Any thread. */
+#define KX_IOCTL_HIT_TEST 0x4B58000A
+typedef struct KX_HIT_TEST {
+    uint32_t size;     /* bytes of the record, sizeof(KX_HIT_TEST) */
+    int32_t x, y;      /* in */
+    uint32_t found;    /* out: 1 or 0 */
+    uint32_t classId;  /* out: INTL_CLASS_* */
+    int32_t objectId;  /* out: nObjectID */
+    int32_t left, top, right, bottom; /* out: the box in the area's pixels, edges included */
+} KX_HIT_TEST;
+#define KX_HIT_TEST_SIZE_V1 40
+
 #if defined(__cplusplus)
 #define KX_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
 #elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
@@ -434,6 +452,13 @@ KX_STATIC_ASSERT(offsetof(KX_VIDEO_RECT, x) == 8, "video rect x");
 KX_STATIC_ASSERT(offsetof(KX_VIDEO_RECT, y) == 12, "video rect y");
 KX_STATIC_ASSERT(offsetof(KX_VIDEO_RECT, width) == 16, "video rect width");
 KX_STATIC_ASSERT(offsetof(KX_VIDEO_RECT, height) == 20, "video rect height");
+KX_STATIC_ASSERT(sizeof(KX_HIT_TEST) == KX_HIT_TEST_SIZE_V1, "KX_HIT_TEST is 40 bytes");
+KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, x) == 4, "hit test x");
+KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, found) == 12, "hit test found");
+KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, classId) == 16, "hit test classId");
+KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, objectId) == 20, "hit test objectId");
+KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, left) == 24, "hit test left");
+KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, bottom) == 36, "hit test bottom");
 /* The window argument carries an X11 Window (an XID) in a pointer-sized integer. */
 KX_STATIC_ASSERT(sizeof(unsigned long) == sizeof(void*), "window ids are pointer-sized");
 #endif

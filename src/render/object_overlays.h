@@ -39,6 +39,10 @@ void drawKXIfAttri_Body(IBaseDrawer& drawer, const ObjectStyle& style, const voi
 void drawKXIfAttri_Goods(IBaseDrawer& drawer, const ObjectStyle& style, const void* payload,
                          float sx, float sy);
 
+// The box the object's renderer places, in window pixels (y down), cut to whole pixels as its
+// lines are; false for a class without a renderer or without a payload.
+bool objectBox(const RV_KX_INTL_OBJECT& object, float sx, float sy, __KX_RECT* box);
+
 // The object's payload with its class's renderer when the class is drawn; classes without a
 // renderer draw nothing. True when a renderer was given a payload.
 bool drawKXIfObject(IBaseDrawer& drawer, const ObjectStyle& style, const RV_KX_INTL_OBJECT& object,

@@ -1,6 +1,7 @@
 #include "unit/port_options.h"
 
 #include "log/os_log.h"
+#include "unit/hit_boxes.h"
 #include "unit/tracking_option.h"
 #include "unit/versioned_record.h"
 
@@ -181,8 +182,8 @@ KX_FRAME_STATS CKXPortOptions::stats() const {
     return stats;
 }
 
-int runPortIoctl(CKXPortOptions& options, TrackingOption& tracking, int command, void* data,
-                 int length) {
+int runPortIoctl(CKXPortOptions& options, TrackingOption& tracking, const HitBoxes& hits,
+                 int command, void* data, int length) {
     if (!inLibraryRange(command)) return kIoctlDone;
     switch (static_cast<uint32_t>(command)) {
         case KX_IOCTL_SET_LABEL_STYLE: return setLabelStyle(options, data, length);
@@ -193,6 +194,7 @@ int runPortIoctl(CKXPortOptions& options, TrackingOption& tracking, int command,
         case KX_IOCTL_SET_LOG_SINK: return setLogSink(data, length);
         case KX_IOCTL_SET_VIDEO_RECT: return setVideoRect(options, data, length);
         case KX_IOCTL_GET_VIDEO_RECT: return getVideoRect(options, data, length);
+        case KX_IOCTL_HIT_TEST: return runHitTest(hits, data, length);
         default: return kIoctlUnknownCommand;
     }
 }

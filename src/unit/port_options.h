@@ -65,8 +65,9 @@ private:
 };
 
 class TrackingOption;
+class HitBoxes;
 
 // KX_Ioctl of an open port. The one place where commands are told apart: a new command is a case
 // here and a record in kestrix.h.
-int runPortIoctl(CKXPortOptions& options, TrackingOption& tracking, int command, void* data,
-                 int length);
+int runPortIoctl(CKXPortOptions& options, TrackingOption& tracking, const HitBoxes& hits,
+                 int command, void* data, int length);
