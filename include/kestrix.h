@@ -367,6 +367,23 @@ typedef struct KX_HIT_TEST {
 } KX_HIT_TEST;
 #define KX_HIT_TEST_SIZE_V1 40
 
+/* The TrueType or OpenType file all text is drawn with, for every port of the process (given on
+ * any open port), from the next draw on; a null path goes back to the default file. The file is
+ * opened once to check it: -2, with nothing changed, when it is no face the library can use
+ * (missing, unreadable, not a font, no Unicode map). Fonts made from the file used before are
+ * released as the frames drawing with them end, never under one; a frame being drawn on another
+ * thread at that moment may draw its remaining texts with the new file. The library keeps its
+ * own copy of the path. When the default file cannot be opened, the library draws with a face
+ * of Chinese coverage that fontconfig finds and names it once in a warning line; with none, it
+ * draws no text and says so once. */
+#define KX_IOCTL_SET_FONT 0x4B580009
+typedef struct KX_FONT {
+    uint32_t size;     /* bytes of the record, sizeof(KX_FONT) */
+    uint32_t reserved; /* 0 */
+    const char* path;  /* a file path, or null for the default */
+} KX_FONT;
+#define KX_FONT_SIZE_V1 16
+
 #if defined(__cplusplus)
 #define KX_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
 #elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
@@ -459,6 +476,8 @@ KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, classId) == 16, "hit test classId");
 KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, objectId) == 20, "hit test objectId");
 KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, left) == 24, "hit test left");
 KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, bottom) == 36, "hit test bottom");
+KX_STATIC_ASSERT(sizeof(KX_FONT) == KX_FONT_SIZE_V1, "KX_FONT is 16 bytes");
+KX_STATIC_ASSERT(offsetof(KX_FONT, path) == 8, "font path");
 /* The window argument carries an X11 Window (an XID) in a pointer-sized integer. */
 KX_STATIC_ASSERT(sizeof(unsigned long) == sizeof(void*), "window ids are pointer-sized");
 #endif

@@ -24,7 +24,7 @@ CKXTextFontCache::~CKXTextFontCache() {
 CKXRecordingFont* CKXTextFontCache::fontFor(int32_t pixelSize) {
     trim(kMaxFonts, pixelSize);
     for (Entry& entry : entries_) {
-        if (entry.pixelSize == pixelSize) {
+        if (entry.pixelSize == pixelSize && !entry.retired) {
             entry.lastUse = ++clock_;
             return entry.font;
         }
@@ -38,8 +38,27 @@ void CKXTextFontCache::pin(CKXRecordingFont* font) {
 }
 
 void CKXTextFontCache::unpin(CKXRecordingFont* font) {
-    for (Entry& entry : entries_)
-        if (entry.font == font && entry.pins > 0) --entry.pins;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->font != font || it->pins == 0) continue;
+        --it->pins;
+        if (it->retired && it->pins == 0) {
+            delete it->font;
+            entries_.erase(it);
+        }
+        return;
+    }
+}
+
+void CKXTextFontCache::retireAll() {
+    for (Entry& entry : entries_) entry.retired = true;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->pins != 0) {
+            ++it;
+            continue;
+        }
+        delete it->font;
+        it = entries_.erase(it);
+    }
 }
 
 CKXRecordingFont* CKXTextFontCache::build(int32_t pixelSize) {
@@ -48,7 +67,7 @@ CKXRecordingFont* CKXTextFontCache::build(int32_t pixelSize) {
     FTFont* font = makeTextFont(pixelSize, false);
     if (font == nullptr) return nullptr;
     auto* recording = static_cast<CKXRecordingFont*>(font);
-    entries_.push_back({pixelSize, recording, ++clock_, 0});
+    entries_.push_back({pixelSize, recording, ++clock_, 0, false});
     ++threadTextMakeCounts().fontsBuilt;
     return recording;
 }

@@ -32,6 +32,9 @@ public:
     // Pins are counted: a font goes only once every pin is undone.
     void pin(CKXRecordingFont* font);
     void unpin(CKXRecordingFont* font);
+    // The font file changed: every font is released now or, when a frame still pins it, as that
+    // frame's last pin goes; fontFor builds from the new file.
+    void retireAll();
 
     size_t fontCount() const { return entries_.size(); }
     // Textures of the context whose glyph pages went since it last drew.
@@ -47,6 +50,7 @@ private:
         CKXRecordingFont* font;
         uint64_t lastUse;
         uint32_t pins;
+        bool retired;  // made from a font file no longer in use
     };
 
     CKXRecordingFont* build(int32_t pixelSize);

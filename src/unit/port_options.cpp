@@ -1,5 +1,6 @@
 #include "unit/port_options.h"
 
+#include "drawer/text_font_factory.h"
 #include "log/os_log.h"
 #include "unit/hit_boxes.h"
 #include "unit/tracking_option.h"
@@ -59,6 +60,13 @@ int getVideoRect(const CKXPortOptions& options, void* data, int length) {
     const VideoRect rect = options.videoRect();
     return writeRecord(data, length, KX_VIDEO_RECT_SIZE_V1,
                        KX_VIDEO_RECT{0, rect.flags, rect.x, rect.y, rect.width, rect.height});
+}
+
+int setFont(const void* data, int length) {
+    KX_FONT record;
+    const int status = readRecord(data, length, KX_FONT_SIZE_V1, &record);
+    if (status != kIoctlDone) return status;
+    return chooseTextFontFile(record.path) ? kIoctlDone : kIoctlBadRecord;
 }
 
 int getFrameStats(const CKXPortOptions& options, void* data, int length) {
@@ -195,6 +203,7 @@ int runPortIoctl(CKXPortOptions& options, TrackingOption& tracking, const HitBox
         case KX_IOCTL_SET_VIDEO_RECT: return setVideoRect(options, data, length);
         case KX_IOCTL_GET_VIDEO_RECT: return getVideoRect(options, data, length);
         case KX_IOCTL_HIT_TEST: return runHitTest(hits, data, length);
+        case KX_IOCTL_SET_FONT: return setFont(data, length);
         default: return kIoctlUnknownCommand;
     }
 }
