@@ -250,7 +250,11 @@ TEST_F(ConcurrencyStress, PortsFedDrawnSetAndClosedFromManyThreads) {
     stop = true;
     for (auto& thread : inputs) thread.join();
     for (auto& thread : others) thread.join();
-    for (SteadyPort& steady : steady_) drawFullBoxes(steady.port);
+    for (SteadyPort& steady : steady_) {
+        drawFullBoxes(steady.port);
+        KX_VIDEO_RECT wholeWindow = {sizeof wholeWindow, 0, 0, 0, 0, 0};
+        KX_Ioctl(steady.port, KX_IOCTL_SET_VIDEO_RECT, &wholeWindow, sizeof wholeWindow);
+    }
     {
         std::lock_guard<std::mutex> lock(finalMutex);
         lastInputsDone = true;
