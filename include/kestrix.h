@@ -38,6 +38,7 @@
  *     analysis space is the only way to reach it.
  *   A frame outlines at most 262144 (512 x 512) moving cells of its grid, the first in row order,
  *   with a log line when more are moving: its lines stay within about 40 MiB until submitted.
+ *   The boxes of a port's last draw, for KX_IOCTL_HIT_TEST: at most 5120, 160 KiB.
  *   For the whole process, glyph bitmaps stay within 32 MiB (least recently used pixel sizes go
  *   first) plus the fonts of the frames being drawn at that moment, which stay until those frames
  *   are submitted; each OpenGL context's glyph textures mirror no more than those.
