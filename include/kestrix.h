@@ -74,10 +74,15 @@
  *   under GLX when another context takes its address or the 256 are exceeded. A context whose
  *   record went is set up again if it draws: its old objects stay in it, unused, until the host
  *   destroys it; only a host drawing into more than 256 live contexts in turn meets that.
+ *   The boxes of a port's last draw, for KX_IOCTL_HIT_TEST: at most 5120, 160 KiB.
  *
  * OpenGL state
  *   A draw records the frame's lines and glyphs first and makes every OpenGL call at its end, in a
  *   few batches.
+ *
+ *   With a video rectangle (KX_IOCTL_SET_VIDEO_RECT) the overlay is drawn into that part of
+ *   the area, sized as for a window of the rectangle's size; KX_VIDEO_CLIP sets a scissor box
+ *   for the frame and puts the host's box and scissor test back.
  *
  *   Drawing goes into the context current on the calling thread (GLX or EGL), through the backend
  *   that context takes, chosen at its first draw from what it is: fixed-function OpenGL for
@@ -94,7 +99,8 @@
  *
  *   Fixed-function: the host sets the projection, one unit per pixel of the area with the origin
  *   at the bottom left (for instance glOrtho(0, width, 0, height, -1, 1) with an identity
- *   modelview), and the viewport. Left changed after KX_Draw_PTS: the current colour, the line
+ *   modelview), and the viewport; or asks the library to with KX_VIDEO_OWN_PROJECTION, which
+ *   puts the projection and modelview matrices, the matrix mode and the viewport back. Left changed after KX_Draw_PTS: the current colour, the line
  *   width, and GL_TEXTURE_RECTANGLE, which is disabled while drawing and enabled afterwards
  *   whatever its state was before.
  *   GLSL 1.50 and GLSL ES 3.00: the host sets nothing; the library maps the area itself (for a
@@ -294,8 +300,8 @@ typedef struct RV_KX_MOTION_FULL {
 #define KX_IOCTL_GET_LABEL_STYLE 0x4B580002
 #define KX_IOCTL_GET_FRAME_STATS 0x4B580003
 
-/* KX_LABEL_STYLE.flags, for the label columns beside the boxes (name bands keep their look);
- * other bits are ignored and read back as 0. */
+/* KX_LABEL_STYLE.flags, for the label columns beside the boxes (name bands keep their look unless
+ * KX_LABEL_NAME_BANDS); other bits are ignored and read back as 0. */
 #define KX_LABEL_PLATE 0x1u       /* a black plate at plateAlpha behind every label row's text */
 #define KX_LABEL_OUTLINE 0x2u     /* text with a dark outline, 1 pixel wide up to 16-pixel text,
                                      a sixteenth of the text's size above */
@@ -306,15 +312,31 @@ typedef struct RV_KX_MOTION_FULL {
 #define KX_LABEL_APART 0x8u       /* label columns of different objects that would overlap are
                                      moved apart vertically; the object drawn first keeps its place
                                      (KEEP_INSIDE wins where both cannot be had) */
+#define KX_LABEL_ROWS_FOLLOW_TEXT 0x10u /* a column's rows stand at least 1.2 x its text's pixel
+                                           size apart, for text scaled up or given a floor;
+                                           without it the rows keep their established pitch */
+#define KX_LABEL_NAME_BANDS 0x20u /* plate, outline, KEEP_INSIDE and APART apply to the name band
+                                     along the top of a box too */
+#define KX_LABEL_CONTRAST 0x40u   /* plate and outline black behind light text and white behind
+                                     dark text, by the text colour's luminance (Rec. 709 weights,
+                                     dark below one half), so that dark labels stay readable */
 
-/* How a port draws its label texts; a new port has flags 0 and plateAlpha 160. */
+/* How a port draws its label texts; a new port has flags 0, plateAlpha 160, textScale 100 and
+ * minTextPixels 0. A version-1 record (12 bytes) sets flags and plateAlpha and leaves the text
+ * size as it is. The text size applies to all text, name bands included: a text's pixel size is
+ * the drawing area's width (or the video rectangle's) x its size / 1024, times textScale / 100,
+ * and at least minTextPixels. */
 typedef struct KX_LABEL_STYLE {
-    uint32_t size;        /* bytes of the record, sizeof(KX_LABEL_STYLE) */
-    uint32_t flags;       /* KX_LABEL_* */
-    uint8_t plateAlpha;   /* opacity of the plate, 0 transparent .. 255 opaque */
-    uint8_t reserved[3];  /* 0 */
+    uint32_t size;          /* bytes of the record, sizeof(KX_LABEL_STYLE) */
+    uint32_t flags;         /* KX_LABEL_* */
+    uint8_t plateAlpha;     /* opacity of the plate, 0 transparent .. 255 opaque */
+    uint8_t reserved[3];    /* 0 */
+    /* version 2 */
+    uint16_t textScale;     /* percent; 0 means 100; clamped to 25 .. 400 */
+    uint16_t minTextPixels; /* the smallest pixel size of any text; 0 none */
 } KX_LABEL_STYLE;
 #define KX_LABEL_STYLE_SIZE_V1 12
+#define KX_LABEL_STYLE_SIZE_V2 16
 
 /* What the port's last KX_Draw_PTS did; all 0 before its first. Counters of a data type that is
  * not enabled stay 0. */
@@ -349,6 +371,71 @@ typedef struct KX_LOG_SINK {
 #define KX_LOG_TRACE 0
 #define KX_LOG_INFO 1
 #define KX_LOG_WARNING 2
+
+/* Where the video is shown in the drawing area, in the area's pixels with the origin at its top
+ * left (as X11, GTK, Qt and mpv's osd-dimensions give it). The analysis space then maps onto the
+ * rectangle, and every size that follows the window without it (text size, label geometry, the
+ * name band, motion cells) follows the rectangle instead: a rectangle W x H at an offset draws
+ * exactly what a W x H window draws, moved by the offset. A width or height of 0 means the whole
+ * area (a new port's rectangle); a negative one is -2. A rectangle partly or wholly outside the
+ * area is valid (zoom, pan). Label columns may run into the area beside the video unless
+ * KX_VIDEO_CLIP; KX_LABEL_KEEP_INSIDE keeps them inside the area, or inside the rectangle with
+ * KX_VIDEO_CLIP. GET reads back what SET stored, unknown flag bits as 0. */
+#define KX_IOCTL_SET_VIDEO_RECT 0x4B580007
+#define KX_IOCTL_GET_VIDEO_RECT 0x4B580008
+#define KX_VIDEO_CLIP 0x1u           /* nothing is drawn outside the rectangle: a scissor box for
+                                        the frame; the host's scissor box and test are put back */
+#define KX_VIDEO_OWN_PROJECTION 0x2u /* compatibility contexts: the library sets a projection of
+                                        one unit per pixel of the area (and, for a window, the
+                                        viewport to it) for the frame and puts the host's matrices,
+                                        matrix mode and viewport back, so a host that sets none
+                                        still sees the overlay; the other backends map the area
+                                        themselves anyway */
+
+typedef struct KX_VIDEO_RECT {
+    uint32_t size;  /* bytes of the record, sizeof(KX_VIDEO_RECT) */
+    uint32_t flags; /* KX_VIDEO_* */
+    int32_t x;      /* left edge, from the area's left */
+    int32_t y;      /* top edge, from the area's top */
+    int32_t width;  /* 0: the whole area */
+    int32_t height; /* 0: the whole area */
+} KX_VIDEO_RECT;
+#define KX_VIDEO_RECT_SIZE_V1 24
+
+/* Which object is under a point, for a host that lets its user click on one. In: x and y, a
+ * point in the drawing area's pixels with the origin at its top left (video rectangle or not).
+ * Out: found 1 and the object whose box, as the port's last KX_Draw_PTS placed it, holds the
+ * point (edges included): of several, the one drawn last, which lies on top; or found 0 and the
+ * rest 0. The box is the object's whether its outline is shown or not; objects of classes not
+ * drawn do not count. The port keeps the boxes of its last draw only, at most 5120 of them
+ * (160 KiB, made at its first draw); the draw path takes no lock for them. Any thread. */
+#define KX_IOCTL_HIT_TEST 0x4B58000A
+typedef struct KX_HIT_TEST {
+    uint32_t size;     /* bytes of the record, sizeof(KX_HIT_TEST) */
+    int32_t x, y;      /* in */
+    uint32_t found;    /* out: 1 or 0 */
+    uint32_t classId;  /* out: INTL_CLASS_* */
+    int32_t objectId;  /* out: nObjectID */
+    int32_t left, top, right, bottom; /* out: the box in the area's pixels, edges included */
+} KX_HIT_TEST;
+#define KX_HIT_TEST_SIZE_V1 40
+
+/* The TrueType or OpenType file all text is drawn with, for every port of the process (given on
+ * any open port), from the next draw on; a null path goes back to the default file. The file is
+ * opened once to check it: -2, with nothing changed, when it is no face the library can use
+ * (missing, unreadable, not a font, no Unicode map). Fonts made from the file used before are
+ * released as the frames drawing with them end, never under one; a frame being drawn on another
+ * thread at that moment may draw its remaining texts with the new file. The library keeps its
+ * own copy of the path. When the default file cannot be opened, the library draws with a face
+ * of Chinese coverage that fontconfig finds and names it once in a warning line; with none, it
+ * draws no text and says so once. */
+#define KX_IOCTL_SET_FONT 0x4B580009
+typedef struct KX_FONT {
+    uint32_t size;     /* bytes of the record, sizeof(KX_FONT) */
+    uint32_t reserved; /* 0 */
+    const char* path;  /* a file path, or null for the default */
+} KX_FONT;
+#define KX_FONT_SIZE_V1 16
 
 #if defined(__cplusplus)
 #define KX_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
@@ -409,7 +496,9 @@ KX_STATIC_ASSERT(sizeof(RV_KX_MOTION_FULL) == 24, "RV_KX_MOTION_FULL is 24 bytes
 KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, nRows) == 8, "motion nRows");
 KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, nCols) == 12, "motion nCols");
 KX_STATIC_ASSERT(offsetof(RV_KX_MOTION_FULL, pCells) == 16, "motion pCells");
-KX_STATIC_ASSERT(sizeof(KX_LABEL_STYLE) == KX_LABEL_STYLE_SIZE_V1, "KX_LABEL_STYLE is 12 bytes");
+KX_STATIC_ASSERT(sizeof(KX_LABEL_STYLE) == KX_LABEL_STYLE_SIZE_V2, "KX_LABEL_STYLE is 16 bytes");
+KX_STATIC_ASSERT(offsetof(KX_LABEL_STYLE, textScale) == 12, "label style textScale");
+KX_STATIC_ASSERT(offsetof(KX_LABEL_STYLE, minTextPixels) == 14, "label style minTextPixels");
 KX_STATIC_ASSERT(sizeof(KX_LOG_SINK) == KX_LOG_SINK_SIZE_V1, "KX_LOG_SINK is 24 bytes");
 KX_STATIC_ASSERT(offsetof(KX_LOG_SINK, write) == 8, "log sink write");
 KX_STATIC_ASSERT(offsetof(KX_LOG_SINK, user) == 16, "log sink user");
@@ -427,6 +516,21 @@ KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, glyphs) == 28, "stats glyphs");
 KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, fontsBuilt) == 32, "stats fontsBuilt");
 KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, glyphsRasterised) == 36, "stats glyphsRasterised");
 KX_STATIC_ASSERT(offsetof(KX_FRAME_STATS, drawNanoseconds) == 40, "stats drawNanoseconds");
+KX_STATIC_ASSERT(sizeof(KX_VIDEO_RECT) == KX_VIDEO_RECT_SIZE_V1, "KX_VIDEO_RECT is 24 bytes");
+KX_STATIC_ASSERT(offsetof(KX_VIDEO_RECT, flags) == 4, "video rect flags");
+KX_STATIC_ASSERT(offsetof(KX_VIDEO_RECT, x) == 8, "video rect x");
+KX_STATIC_ASSERT(offsetof(KX_VIDEO_RECT, y) == 12, "video rect y");
+KX_STATIC_ASSERT(offsetof(KX_VIDEO_RECT, width) == 16, "video rect width");
+KX_STATIC_ASSERT(offsetof(KX_VIDEO_RECT, height) == 20, "video rect height");
+KX_STATIC_ASSERT(sizeof(KX_HIT_TEST) == KX_HIT_TEST_SIZE_V1, "KX_HIT_TEST is 40 bytes");
+KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, x) == 4, "hit test x");
+KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, found) == 12, "hit test found");
+KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, classId) == 16, "hit test classId");
+KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, objectId) == 20, "hit test objectId");
+KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, left) == 24, "hit test left");
+KX_STATIC_ASSERT(offsetof(KX_HIT_TEST, bottom) == 36, "hit test bottom");
+KX_STATIC_ASSERT(sizeof(KX_FONT) == KX_FONT_SIZE_V1, "KX_FONT is 16 bytes");
+KX_STATIC_ASSERT(offsetof(KX_FONT, path) == 8, "font path");
 /* The window argument carries an X11 Window (an XID) in a pointer-sized integer. */
 KX_STATIC_ASSERT(sizeof(unsigned long) == sizeof(void*), "window ids are pointer-sized");
 #endif

@@ -15,5 +15,6 @@ constexpr int kBoundedFed = 501;
 constexpr int kBoundedGrid = 502;
 constexpr int kLabelStyles = -300;  // -300 + flags: a port per label style (ports may be negative)
 constexpr int kOutlineProbe = -400; // light labels on white, counted for how dark their edges are
+constexpr int kPillarbox = -410;    // the heavy frame in a 4:3 video rectangle with a text floor
 
 }  // namespace benchports

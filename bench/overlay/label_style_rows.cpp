@@ -32,19 +32,39 @@ const StyleRow kRows[] = {
     {KX_LABEL_KEEP_INSIDE, "KEEP_INSIDE"},
     {KX_LABEL_APART, "APART"},
     {KX_LABEL_PLATE | KX_LABEL_OUTLINE | KX_LABEL_KEEP_INSIDE | KX_LABEL_APART, "all four"},
+    {0, "pillarbox 1440 x 1080, minTextPixels 24"},  // the video rectangle row, below
 };
+
+// Not a flag: the row of a 4:3 video pillarboxed in the 16:9 window, its text given a floor
+// that most of the scene's labels are below.
+constexpr uint32_t kPillarboxRow = 0x10000;
+constexpr uint16_t kPillarboxFloor = 24;
+
+uint32_t rowArg(const StyleRow& row) {
+    return row.name[0] == 'p' ? kPillarboxRow : row.flags;
+}
+
+void setPillarbox(int port) {
+    const int32_t width = kWindowHeight * 4 / 3;
+    KX_VIDEO_RECT rect = {sizeof rect, 0, (kWindowWidth - width) / 2, 0, width, kWindowHeight};
+    KX_Ioctl(port, KX_IOCTL_SET_VIDEO_RECT, &rect, sizeof rect);
+}
 
 const OverlayPort& styledPort(uint32_t flags) {
     static std::map<uint32_t, std::unique_ptr<OverlayPort>> ports;
     auto& port = ports[flags];
     if (!port) {
-        port = std::make_unique<OverlayPort>(kFirstPort + static_cast<int>(flags),
-                                             benchWorld().scene(1));
+        const bool pillarbox = flags == kPillarboxRow;
+        port = std::make_unique<OverlayPort>(
+            pillarbox ? benchports::kPillarbox : kFirstPort + static_cast<int>(flags),
+            benchWorld().scene(1));
         KX_LABEL_STYLE style = {};
         style.size = sizeof style;
-        style.flags = flags;
+        style.flags = pillarbox ? 0 : flags;
         style.plateAlpha = 160;
+        style.minTextPixels = pillarbox ? kPillarboxFloor : 0;
         KX_Ioctl(port->port(), KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
+        if (pillarbox) setPillarbox(port->port());
     }
     return *port;
 }
@@ -69,7 +89,7 @@ void FrameLabelStyle(benchmark::State& state) {
 }
 
 void styleRows(benchmark::internal::Benchmark* b) {
-    for (const StyleRow& row : kRows) b->Arg(row.flags);
+    for (const StyleRow& row : kRows) b->Arg(rowArg(row));
     // As row 1, so that the ratio compares like with like.
     b->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(20)->MinTime(0.2);
 }
@@ -85,7 +105,7 @@ int darkPixelsAroundLightText(uint32_t flags) {
     const int port = benchports::kOutlineProbe;
     if (KX_Open(port) != 1) return -1;
     KX_SetEnable(port, KX_DATATYPE_INTL, 1);
-    KX_LABEL_STYLE style{sizeof style, flags, 255, {}};  // an opaque plate, the darkest it gets
+    KX_LABEL_STYLE style{sizeof style, flags, 255, {}, 0, 0};  // an opaque plate, the darkest it gets
     KX_Ioctl(port, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
     std::vector<RV_KX_OBJECT_FACE> faces(6);
     std::vector<RV_KX_INTL_OBJECT> objects(faces.size());
@@ -136,7 +156,7 @@ std::string labelStyleTable(const RunSamples& samples) {
            "Ratio to row 1, same run |\n"
         << "|---|---:|---:|---:|\n";
     for (const StyleRow& row : kRows) {
-        const Summary s = summarize(samples, "FrameLabelStyle/" + std::to_string(row.flags));
+        const Summary s = summarize(samples, "FrameLabelStyle/" + std::to_string(rowArg(row)));
         out << "| " << row.name << " | ";
         if (!s.present) {
             out << "not run | | |\n";

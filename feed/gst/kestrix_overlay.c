@@ -27,7 +27,7 @@ static int open_free_port(void) {
 }
 
 static void apply_options(GstKestrixOverlay* self) {
-    KX_LABEL_STYLE style = {sizeof style, self->labelStyle, 160, {0, 0, 0}};
+    KX_LABEL_STYLE style = {sizeof style, self->labelStyle, 160, {0, 0, 0}, 0, 0};
     KX_Ioctl(self->port, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
     KX_TRACKING tracking = {sizeof tracking, self->interpolate ? KX_TRACK_INTERPOLATE : 0u, 0};
     KX_Ioctl(self->port, KX_IOCTL_SET_TRACKING, &tracking, sizeof tracking);

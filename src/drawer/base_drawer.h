@@ -37,6 +37,17 @@ public:
         return false;
     }
     virtual DrawCounts FrameCounts() const { return {}; }
+    // The video rectangle of the frames from the next SetupDrawer on: the drawer then sizes
+    // everything by the rectangle (GetDrawWindowRect gives its size) and moves it there. A drawer
+    // without it draws over the whole area.
+    virtual void SetVideoRect(const VideoRect& /*rect*/) {}
+    // Where labels may go: the drawing area in the frame's own coordinates, or the rectangle when
+    // it clips. False when the frame's window is all there is.
+    virtual bool GetDrawBounds(__KX_RECT* /*bounds*/) const { return false; }
+    // The text size of the frames from the next SetupDrawer on, and the pixel size a font size
+    // then gets (0 from a drawer that does not say).
+    virtual void SetTextSizing(const TextSizing& /*sizing*/) {}
+    virtual int64_t TextPixelSize(int32_t /*fontSize*/) const { return 0; }
 };
 
 // Every type makes the OpenGL drawer. Null when it cannot be allocated.

@@ -10,6 +10,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -65,6 +66,10 @@ void CLinuxDrawer::SetupDrawer(void* display, void* window) {
     bSetUp = false;
     nWidth = 0;
     nHeight = 0;
+    inVideoRect_ = false;
+    list_.setOrigin(0.0f, 0.0f);
+    area_.clip = false;
+    area_.ownProjection = false;
     // Looked up once a frame: the frame's submits and its end use the same.
     frameContext_ = currentContextResources();
     const std::shared_ptr<CKXContextResources>& context = frameContext_;
@@ -87,7 +92,9 @@ void CLinuxDrawer::SetupDrawer(void* display, void* window) {
     area_.width = nWidth;
     area_.height = nHeight;
     bSetUp = measured;
-    if (measured && traits.backend == GlBackendKind::FixedFunction && OS_WarningsWanted())
+    if (measured) applyVideoRect();
+    if (measured && traits.backend == GlBackendKind::FixedFunction && !area_.ownProjection &&
+        OS_WarningsWanted())
         warnIfNoProjection();
     // Compatibility contexts only: core profiles and OpenGL ES have no such switch.
     if (traits.backend == GlBackendKind::FixedFunction) glDisable(GL_TEXTURE_RECTANGLE);
@@ -107,8 +114,36 @@ std::shared_ptr<CKXContextResources> CLinuxDrawer::frameResources() const {
     return frameContext_ ? frameContext_ : currentContextResources();
 }
 
+void CLinuxDrawer::applyVideoRect() {
+    const VideoRect& rect = videoRect_;
+    area_.ownProjection = (rect.flags & KX_VIDEO_OWN_PROJECTION) != 0;
+    if (rect.wholeArea()) return;
+    inVideoRect_ = true;
+    nWidth = rect.width;
+    nHeight = rect.height;
+    // The rectangle's lower left corner, with OpenGL's y up.
+    const int64_t lowerY = static_cast<int64_t>(area_.height) - rect.y - rect.height;
+    list_.setOrigin(static_cast<float>(rect.x), static_cast<float>(lowerY));
+    area_.clip = (rect.flags & KX_VIDEO_CLIP) != 0;
+    area_.clipX = rect.x;
+    area_.clipY = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, lowerY)));
+    area_.clipWidth = rect.width;
+    area_.clipHeight = rect.height;
+}
+
+bool CLinuxDrawer::GetDrawBounds(__KX_RECT* bounds) const {
+    if (!inVideoRect_ || bounds == nullptr) return false;
+    if (area_.clip) {
+        *bounds = {0.0f, static_cast<float>(nHeight), static_cast<float>(nWidth), 0.0f};
+        return true;
+    }
+    const float x = static_cast<float>(videoRect_.x), y = static_cast<float>(videoRect_.y);
+    *bounds = {-x, static_cast<float>(area_.height) - y, static_cast<float>(area_.width) - x, -y};
+    return true;
+}
+
 void CLinuxDrawer::warnIfNoProjection() {
-    if (nWidth <= 2 && nHeight <= 2) return;
+    if (area_.width <= 2 && area_.height <= 2) return;
     GLfloat projection[16], modelview[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
@@ -121,7 +156,7 @@ void CLinuxDrawer::warnIfNoProjection() {
         OS_Warn(warnings_, WarningKind::NoProjection, LogAudience::WarningsOnly,
                 "Warn | projection and modelview are identity in a %d x %d area: the host set "
                 "no projection, so almost nothing of the overlay is visible.\n",
-                nWidth, nHeight);
+                area_.width, area_.height);
 }
 
 IDrawBackend* CLinuxDrawer::backendFor(GlBackendKind kind) {
@@ -146,8 +181,10 @@ void CLinuxDrawer::submitRecorded() {
             submitted_.glyphs += static_cast<uint32_t>(list_.glyphCount());
             // Tests size a drawer by hand, without SetupDrawer.
             DrawArea area = area_;
-            area.width = nWidth;
-            area.height = nHeight;
+            if (!inVideoRect_) {
+                area.width = nWidth;
+                area.height = nHeight;
+            }
             backend->submit(list_, *context, area);
         }
     }

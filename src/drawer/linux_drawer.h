@@ -48,6 +48,12 @@ public:
     void SetTextStyle(const TextStyle& style) override { textStyle_ = style; }
     bool MeasureString(const char* text, int32_t fontSize, TextExtent* extent) override;
     DrawCounts FrameCounts() const override;
+    void SetVideoRect(const VideoRect& rect) override { videoRect_ = rect; }
+    bool GetDrawBounds(__KX_RECT* bounds) const override;
+    void SetTextSizing(const TextSizing& sizing) override { textSizing_ = sizing; }
+    int64_t TextPixelSize(int32_t fontSize) const override {
+        return textPixelSize(nWidth, fontSize, textSizing_);
+    }
 
     // Window coordinates (y down) to OpenGL window coordinates (y up).
     void pointConvertor(const __KXPOINT* source, int32_t count, __KXPOINT* destination) const;
@@ -82,6 +88,8 @@ private:
     static constexpr size_t kSparePens = 8;
     std::vector<__KX_PEN*> sparePens_;
 
+    // Sizes the frame by the video rectangle and places it there; SetupDrawer's last step.
+    void applyVideoRect();
     IDrawBackend* backendFor(GlBackendKind kind);
     std::shared_ptr<CKXContextResources> frameResources() const;
     // A fixed-function host that set no projection sees almost none of the overlay.
@@ -93,6 +101,10 @@ private:
     std::unique_ptr<IDrawBackend> fixedFunction_;
     std::unique_ptr<IDrawBackend> programmable_;  // made at the first draw into such a context
     TextStyle textStyle_;
+    VideoRect videoRect_;
+    TextSizing textSizing_;
+    // True while the frame is sized by a video rectangle rather than the whole area.
+    bool inVideoRect_ = false;
     // Lines and glyph quads submitted since SetupDrawer, and the thread's text counts then.
     DrawCounts submitted_;
     TextMakeCounts madeBefore_;

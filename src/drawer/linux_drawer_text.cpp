@@ -67,7 +67,15 @@ struct Recording {
     CKXDrawList* list;
     __KX_COLOR color;
     uint8_t plateAlpha;
+    __KX_COLOR backing;  // of the plate and the outline
 };
+
+// Rec. 709 luminance: dark text gets a white backing when the style asks for contrast.
+__KX_COLOR backingFor(__KX_COLOR text, bool contrast) {
+    const float luminance = 0.2126f * text.r + 0.7152f * text.g + 0.0722f * text.b;
+    if (contrast && luminance < 0.5f) return {1.0f, 1.0f, 1.0f};
+    return {0.0f, 0.0f, 0.0f};
+}
 
 GlyphTarget targetAt(const Recording& recording, float x, float y, int64_t rotation) {
     GlyphTarget target;
@@ -96,7 +104,7 @@ void recordOutlinePiece(void* context, const wchar_t* text, int length, float x,
                         int64_t rotation) {
     auto& recording = *static_cast<Recording*>(context);
     GlyphTarget target = targetAt(recording, x, y, rotation);
-    target.color = {0.0f, 0.0f, 0.0f};
+    target.color = recording.backing;
     target.outline = true;
     static_cast<CKXRecordingFont*>(recording.font)->record(text, length, target);
 }
@@ -116,8 +124,8 @@ void recordPlatePiece(void* context, const wchar_t* text, int length, float x, f
     for (int i = 0; i < 4; ++i) {
         const float lx = local[i][0], ly = local[i][1];
         quad[i] = {target.cosine * lx - target.sine * ly + target.originX,
-                   target.sine * lx + target.cosine * ly + target.originY, 0.0f, 0.0f, 0.0f,
-                   alpha};
+                   target.sine * lx + target.cosine * ly + target.originY, recording.backing.r,
+                   recording.backing.g, recording.backing.b, alpha};
     }
     recording.list->addFillQuad(quad);
 }
@@ -127,7 +135,7 @@ void drawPieceNow(void* context, const wchar_t* text, int length, float x, float
                   int64_t rotation) {
     auto& recording = *static_cast<Recording*>(context);
     glPushMatrix();
-    glTranslatef(x, y, 0.0f);
+    glTranslatef(x + recording.list->originX(), y + recording.list->originY(), 0.0f);
     glRotatef(static_cast<float>(rotation), 0.0f, 0.0f, 1.0f);
     glColor3f(recording.color.r, recording.color.g, recording.color.b);
     recording.font->Render(text, length, FTPoint(0, 0, 0), FTPoint(0, 0, 0), FTGL::RENDER_ALL);
@@ -139,8 +147,7 @@ void drawPieceNow(void* context, const wchar_t* text, int length, float x, float
 void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t count,
                               __KX_COLOR color, int32_t fontSize) {
     if (text == nullptr || points == nullptr) return;
-    // The size is given for a window 1024 pixels wide.
-    const int64_t pixelSize = static_cast<int64_t>(nWidth) * fontSize / 1024;
+    const int64_t pixelSize = TextPixelSize(fontSize);
     if (pixelSize <= 0 || pixelSize > INT32_MAX) return;
     try {
         const bool perCall = textFontPerCall();
@@ -167,7 +174,8 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         const int32_t edgeHeight = textStyle_.atOutline ? INT32_MAX : nHeight;
         TextPlacement placement;
         if (!placeText(points, count, lineHeight, edgeWidth, edgeHeight, &placement)) return;
-        Recording recording{font, &list_, color, textStyle_.plateAlpha};
+        Recording recording{font, &list_, color, textStyle_.plateAlpha,
+                            backingFor(color, textStyle_.contrast)};
         if (!perCall && textStyle_.plate)
             layOut(decoded, decodedCount, placement, lineHeight, nHeight, recordPlatePiece,
                    &recording);
@@ -183,7 +191,7 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
 
 bool CLinuxDrawer::MeasureString(const char* text, int32_t fontSize, TextExtent* extent) {
     if (text == nullptr || extent == nullptr || textFontPerCall()) return false;
-    const int64_t pixelSize = static_cast<int64_t>(nWidth) * fontSize / 1024;
+    const int64_t pixelSize = TextPixelSize(fontSize);
     if (pixelSize <= 0 || pixelSize > INT32_MAX) return false;
     try {
         ZR_Guard guard(&textLock());

@@ -4,8 +4,8 @@
 
 void CKXDrawList::addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width) {
     const uint32_t first = static_cast<uint32_t>(lines_.size());
-    lines_.push_back({x1, y1, color.r, color.g, color.b});
-    lines_.push_back({x2, y2, color.r, color.g, color.b});
+    lines_.push_back({x1 + originX_, y1 + originY_, color.r, color.g, color.b});
+    lines_.push_back({x2 + originX_, y2 + originY_, color.r, color.g, color.b});
     noteColor(color);
     if (!runs_.empty() && runs_.back().kind == RunKind::Lines && runs_.back().lineWidth == width) {
         runs_.back().count += 2;
@@ -16,7 +16,11 @@ void CKXDrawList::addLine(float x1, float y1, float x2, float y2, __KX_COLOR col
 
 void CKXDrawList::addGlyphQuad(const GlyphVertex (&corners)[4], uint32_t page) {
     const uint32_t first = static_cast<uint32_t>(glyphs_.size());
-    glyphs_.insert(glyphs_.end(), corners, corners + 4);
+    for (const GlyphVertex& corner : corners) {
+        glyphs_.push_back(corner);
+        glyphs_.back().x += originX_;
+        glyphs_.back().y += originY_;
+    }
     if (!runs_.empty() && runs_.back().kind == RunKind::Glyphs) {
         Run& run = runs_.back();
         if (run.page == page || page == kNoPage) {
@@ -34,7 +38,11 @@ void CKXDrawList::addGlyphQuad(const GlyphVertex (&corners)[4], uint32_t page) {
 
 void CKXDrawList::addFillQuad(const FillVertex (&corners)[4]) {
     const uint32_t first = static_cast<uint32_t>(fills_.size());
-    fills_.insert(fills_.end(), corners, corners + 4);
+    for (const FillVertex& corner : corners) {
+        fills_.push_back(corner);
+        fills_.back().x += originX_;
+        fills_.back().y += originY_;
+    }
     if (!runs_.empty() && runs_.back().kind == RunKind::Fills) {
         runs_.back().count += 4;
         return;

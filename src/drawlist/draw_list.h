@@ -42,6 +42,15 @@ public:
     // A glyph without pixels (a space) still gets its quad: it is part of what OpenGL is given.
     static constexpr uint32_t kNoPage = 0;
 
+    // Where the frame's origin lies in the area: everything added from now on is moved by it
+    // (a video rectangle's place). clear() keeps it; a new frame sets it.
+    void setOrigin(float x, float y) {
+        originX_ = x;
+        originY_ = y;
+    }
+    float originX() const { return originX_; }
+    float originY() const { return originY_; }
+
     void addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width);
     void addGlyphQuad(const GlyphVertex (&corners)[4], uint32_t page);
     void addFillQuad(const FillVertex (&corners)[4]);
@@ -74,4 +83,6 @@ private:
     __KX_COLOR finalColor_{};
     bool hasFinalColor_ = false;
     const CKXGlyphPages* pages_ = nullptr;
+    float originX_ = 0.0f;
+    float originY_ = 0.0f;
 };

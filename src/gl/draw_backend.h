@@ -13,6 +13,11 @@ struct DrawArea {
     int32_t width = 0;
     int32_t height = 0;
     bool windowArea = true;
+    // The video rectangle's scissor box, in OpenGL window coordinates of the area (origin bottom
+    // left), when it clips; and whether a fixed-function frame sets its own projection.
+    bool clip = false;
+    int32_t clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
+    bool ownProjection = false;
 };
 
 // Submits a recorded frame into the GL context current on the calling thread, whose resources
@@ -26,7 +31,7 @@ public:
 };
 
 // Fixed-function OpenGL with client-side vertex arrays, for compatibility contexts. The host's
-// projection places the frame; the area is not used.
+// projection places the frame, unless the area asks for a projection of the library's own.
 std::unique_ptr<IDrawBackend> makeFixedFunctionBackend();
 // GLSL 1.50 or GLSL ES 3.00 with a vertex array and a streaming buffer of the context's own, for
 // core profiles and OpenGL ES 3; its projection maps the area one unit to a pixel.

@@ -4,6 +4,7 @@
 // fonts set them, and the current colour and line width left as the last primitive set them.
 #include "gl/context_resources.h"
 #include "gl/draw_backend.h"
+#include "gl/video_rect_state.h"
 
 #include <epoxy/gl.h>
 
@@ -299,10 +300,11 @@ void drawFills(const CKXDrawList& list, const CKXDrawList::Run& run) {
 }
 
 void FixedFunctionBackend::submit(const CKXDrawList& list, CKXContextResources& context,
-                                  const DrawArea&) {
+                                  const DrawArea& area) {
     if (list.empty() && !list.hasFinalColor()) return;
     if (!list.empty()) {
         FrameState state(context.traits);
+        const VideoRectState videoRect(area, true);
         context.textures.prepare(list);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);

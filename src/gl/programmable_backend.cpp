@@ -5,6 +5,7 @@
 #include "gl/context_resources.h"
 #include "gl/draw_backend.h"
 #include "gl/line_quads.h"
+#include "gl/video_rect_state.h"
 #include "drawlist/reusable_storage.h"
 #include "log/os_log.h"
 
@@ -357,6 +358,7 @@ void ProgrammableBackend::submit(const CKXDrawList& list, CKXContextResources& c
     CKXProgramObjects& objects = context.program;
     if (!ensureObjects(objects, context.traits)) return;
     saved.setForFrame(area);
+    const VideoRectState videoRect(area, false);
     context.textures.prepare(list);
     glUseProgram(objects.program);
     glUniform2f(objects.scaleLocation, 2.0f / static_cast<float>(area.width),

@@ -28,15 +28,25 @@ float shiftInside(float low, float high, float limit) {
 }  // namespace
 
 void LabelLayout::beginFrame(uint32_t flags, int32_t windowWidth, int32_t windowHeight) {
+    beginFrame(flags, {0.0f, 0.0f, static_cast<float>(windowWidth), static_cast<float>(windowHeight)});
+}
+
+void LabelLayout::beginFrame(uint32_t flags, const LabelRect& bounds) {
     keepInside_ = (flags & KX_LABEL_KEEP_INSIDE) != 0;
     apart_ = (flags & KX_LABEL_APART) != 0;
-    width_ = static_cast<float>(windowWidth);
-    height_ = static_cast<float>(windowHeight);
+    width_ = bounds.right - bounds.left;
+    height_ = bounds.bottom - bounds.top;
+    left_ = bounds.left;
+    top_ = bounds.top;
     placed_.clear();
     if (apart_) bands_.clear(width_);
 }
 
-LabelLayout::Offset LabelLayout::place(const LabelRect& column, float otherSide, float boxBottom) {
+LabelLayout::Offset LabelLayout::place(const LabelRect& windowColumn, float otherSide,
+                                       float windowBoxBottom) {
+    // Offsets do not depend on where the bounds start.
+    const LabelRect column = moved(windowColumn, -left_, -top_);
+    const float boxBottom = windowBoxBottom - top_;
     Offset offset{0.0f, 0.0f};
     if (keepInside_) offset = keptInside(column, otherSide, boxBottom);
     if (apart_) {

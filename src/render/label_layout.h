@@ -17,6 +17,8 @@ public:
 
     // flags: KX_LABEL_* bits; only the placement bits count.
     void beginFrame(uint32_t flags, int32_t windowWidth, int32_t windowHeight);
+    // The same within `bounds` (a video rectangle's drawing area, in window pixels).
+    void beginFrame(uint32_t flags, const LabelRect& bounds);
     // Whether columns are placed at all this frame.
     bool active() const { return keepInside_ || apart_; }
 
@@ -25,6 +27,7 @@ public:
     // the box's lower edge, which the column can hang from instead of its top.
     Offset place(const LabelRect& column, float otherSide, float boxBottom);
 
+    // Relative to the bounds' top left corner.
     const std::vector<LabelRect>& placed() const { return placed_; }
 
 private:
@@ -36,6 +39,8 @@ private:
     bool apart_ = false;
     float width_ = 0;
     float height_ = 0;
+    float left_ = 0;  // the bounds' top left corner: columns are placed relative to it
+    float top_ = 0;
     std::vector<LabelRect> placed_;
     ColumnBands bands_;  // placed_ again, indexed for the apart sweeps
 };

@@ -19,8 +19,10 @@ struct ObjectStyle {
     ClassFlags drawn;
     // The frame's placement of label columns; null or inactive: each column beside its box.
     LabelLayout* labels = nullptr;
-    // How the label rows' text is drawn; name bands keep the drawer's default.
+    // How the label rows' text is drawn; name bands keep the drawer's default unless styled.
     TextStyle labelText{};
+    bool rowsFollowText = false;   // rows at least 1.2 x their text's pixel size apart
+    bool styledNameBands = false;  // name bands drawn and placed as the label rows are
 };
 
 // Bits count from 1 at the least significant end; 0 and anything above 8 name no bit.
@@ -36,6 +38,10 @@ void drawKXIfAttri_Body(IBaseDrawer& drawer, const ObjectStyle& style, const voi
                         float sx, float sy);
 void drawKXIfAttri_Goods(IBaseDrawer& drawer, const ObjectStyle& style, const void* payload,
                          float sx, float sy);
+
+// The box the object's renderer places, in window pixels (y down), cut to whole pixels as its
+// lines are; false for a class without a renderer or without a payload.
+bool objectBox(const RV_KX_INTL_OBJECT& object, float sx, float sy, __KX_RECT* box);
 
 // The object's payload with its class's renderer when the class is drawn; classes without a
 // renderer draw nothing. True when a renderer was given a payload.

@@ -56,6 +56,8 @@ ObjectOverlay::ObjectOverlay(IBaseDrawer& drawer, const ObjectStyle& style,
     if (style.labels != nullptr && style.labels->active()) layout_ = style.labels;
     labelText_ = style.labelText;
     styledText_ = labelText_.plate || labelText_.outline || labelText_.atOutline;
+    rowsFollowText_ = style.rowsFollowText;
+    styledNameBands_ = style.styledNameBands;
 }
 
 ObjectOverlay::~ObjectOverlay() {
@@ -78,8 +80,15 @@ void ObjectOverlay::packedRow(int32_t fontSize, const char* format, ...) {
 
 float ObjectOverlay::columnLeft() const { return xr_ + static_cast<float>(lineWidth_) + 1.0f; }
 
+// Text scaled up or given a floor outgrows the established pitch unless the rows follow it.
+int64_t ObjectOverlay::pitch(int64_t step, int32_t fontSize) const {
+    if (!rowsFollowText_) return step;
+    const int64_t text = drawer_.TextPixelSize(fontSize);
+    return std::max(step, (text * 12 + 9) / 10);  // 1.2 x, rounded up
+}
+
 void ObjectOverlay::row(int64_t step, int32_t fontSize, const char* format, va_list args) {
-    const float y0 = yt_ + static_cast<float>(rows_ * step);
+    const float y0 = yt_ + static_cast<float>(rows_ * pitch(step, fontSize));
     ++rows_;
 
     char text[64];
@@ -140,7 +149,25 @@ void ObjectOverlay::drawNameBand(const char* name, int32_t fontSize) {
     const float x1 = xr_;
     const float y0 = yt_ + static_cast<float>(lineWidth_);
     const float y1 = yt_ + (xr_ - xl_) / 16.0f;
-    const __KXPOINT outline[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-    if (styledText_) drawer_.SetTextStyle(TextStyle{});
+    if (!styledNameBands_) {
+        const __KXPOINT outline[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+        if (styledText_) drawer_.SetTextStyle(TextStyle{});
+        drawer_.DrawString(name, outline, 5, nameColor_, fontSize);
+        return;
+    }
+    // Placed like a label column of its own, which stays over its box where it can.
+    LabelLayout::Offset offset{0.0f, 0.0f};
+    if (layout_ != nullptr) {
+        TextExtent extent;
+        if (!drawer_.MeasureString(name, fontSize, &extent)) extent = {0.0f, 0.0f, x1 - x0, y1 - y0};
+        const LabelRect band{x0 + extent.left, y0 + extent.top, x0 + extent.right,
+                             y0 + extent.bottom};
+        offset = layout_->place(band, 0.0f, yb_);
+    }
+    const float dx = offset.dx, dy = offset.dy;
+    const __KXPOINT outline[5] = {
+        {x0 + dx, y0 + dy}, {x1 + dx, y0 + dy}, {x1 + dx, y1 + dy}, {x0 + dx, y1 + dy},
+        {x0 + dx, y0 + dy}};
+    drawer_.SetTextStyle(labelText_);
     drawer_.DrawString(name, outline, 5, nameColor_, fontSize);
 }

@@ -90,6 +90,7 @@ private:
         __attribute__((format(printf, 4, 0)));
     void drawRow(const char* text, float x0, float y0, int32_t fontSize);
     float columnLeft() const;
+    int64_t pitch(int64_t step, int32_t fontSize) const;
     void drawNameBand(const char* name, int32_t fontSize);
 
     IBaseDrawer& drawer_;
@@ -105,6 +106,8 @@ private:
     LabelLayout* layout_ = nullptr;  // set only while the frame places its columns
     TextStyle labelText_;
     bool styledText_ = false;  // a label style is set: rows and bands switch the drawer's style
+    bool rowsFollowText_ = false;
+    bool styledNameBands_ = false;
     HeldRow held_[kMaxHeldRows];
     int heldCount_ = 0;
 };

@@ -38,7 +38,8 @@ public:
     size_t glyphObjectBytes() const;
     // Bytes of glyph bitmaps held for all fonts.
     size_t glyphBytes() const;
-    // Releases every font: for tests and benchmarks that need a cold cache.
+    // Releases every font: when the font file changes, and for tests and benchmarks that need a
+    // cold cache. The pages of frames being drawn stay with the atlas until those frames end.
     void clear();
 
 private:

@@ -15,6 +15,16 @@ FTFont* makeTextFont(int32_t pixelSize, bool stockTextureFont);
 void setTextFontPath(const char* path);
 const char* textFontPath();
 
+// A host's font file for all text (KX_IOCTL_SET_FONT), null for the default. The file is opened
+// once to check it: false, and nothing changes, when no face of it can be used. Fonts made from
+// the file used so far go as their frames end. Takes textLock() itself.
+bool chooseTextFontFile(const char* path);
+
+// When the default file cannot be opened, fonts come from a face with CJK coverage that
+// fontconfig finds, named once in a warning; with none, no text is drawn, also with a warning.
+// Tests make the default a missing file to see it; null restores the build's.
+void setDefaultTextFontPathForTests(const char* path);
+
 // Bench only: DrawString then builds a stock FTTextureFont for every call and releases it before
 // returning, the plain way of using FTGL, so that its cost can be measured against the cache.
 // Internal to the library; no host can reach it.

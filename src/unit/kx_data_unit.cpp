@@ -4,7 +4,9 @@
 #include "render/motion_draw.h"
 #include "render/object_overlays.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 
 namespace {
 
@@ -23,6 +25,14 @@ WindowScale windowScale(IBaseDrawer& drawer, void* window) {
             static_cast<int32_t>(rect.bottom - rect.top)};
 }
 
+// Where KEEP_INSIDE keeps label columns: the window, or what the drawer says of its video
+// rectangle.
+LabelRect labelBounds(const IBaseDrawer& drawer, const WindowScale& scale) {
+    __KX_RECT bounds;
+    if (drawer.GetDrawBounds(&bounds)) return {bounds.left, bounds.top, bounds.right, bounds.bottom};
+    return {0.0f, 0.0f, static_cast<float>(scale.width), static_cast<float>(scale.height)};
+}
+
 TextStyle textStyleOf(const LabelStyle& labels) {
     TextStyle style;
     style.plate = labels.has(KX_LABEL_PLATE);
@@ -30,6 +40,7 @@ TextStyle textStyleOf(const LabelStyle& labels) {
     style.outline = labels.has(KX_LABEL_OUTLINE);
     // Columns the port places itself are drawn where it put them.
     style.atOutline = labels.has(KX_LABEL_KEEP_INSIDE) || labels.has(KX_LABEL_APART);
+    style.contrast = labels.has(KX_LABEL_CONTRAST);
     return style;
 }
 
@@ -41,7 +52,28 @@ ObjectStyle objectStyle(const KX_TYPE_SETTING& setting, uint16_t langID, LabelLa
             {setting.subEnable(kSubFace), setting.subEnable(kSubTraffic),
              setting.subEnable(kSubBody), setting.subEnable(kSubGoods)},
             labels,
-            textStyleOf(labelStyle)};
+            textStyleOf(labelStyle),
+            labelStyle.has(KX_LABEL_ROWS_FOLLOW_TEXT),
+            labelStyle.has(KX_LABEL_NAME_BANDS)};
+}
+
+int32_t saturated(float value) {
+    if (!(value > -2147483648.0f)) return INT32_MIN;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+// The object's box in the area's pixels: moved to the video rectangle when there is one.
+void keepHitBox(HitBoxes& hits, const RV_KX_INTL_OBJECT& object, const WindowScale& scale,
+                const VideoRect& rect) {
+    __KX_RECT box;
+    if (!objectBox(object, scale.sx, scale.sy, &box)) return;
+    const float dx = rect.wholeArea() ? 0.0f : static_cast<float>(rect.x);
+    const float dy = rect.wholeArea() ? 0.0f : static_cast<float>(rect.y);
+    hits.add({object.byClassID, object.nObjectID, saturated(std::min(box.left, box.right) + dx),
+              saturated(std::min(box.top, box.bottom) + dy),
+              saturated(std::max(box.left, box.right) + dx),
+              saturated(std::max(box.top, box.bottom) + dy)});
 }
 
 uint32_t clampedCount(size_t count) {
@@ -98,8 +130,13 @@ int CKXDataUnit::DrawPTS(void* display, void* window, uint32_t pts, uint32_t fra
     const auto start = std::chrono::steady_clock::now();
     KX_FRAME_STATS stats{};
     const LabelStyle labelStyle = options_.labelStyle();
+    const VideoRect videoRect = options_.videoRect();
+    drawer_->SetVideoRect(videoRect);
+    drawer_->SetTextSizing({labelStyle.textScale, labelStyle.minTextPixels});
     drawer_->SetupDrawer(display, window);
-    drawKXIfAttriByPTS(window, frameNo, pts, labelStyle, stats);
+    hits_.beginFrame();
+    drawKXIfAttriByPTS(window, frameNo, pts, labelStyle, videoRect, stats);
+    hits_.publish();
     drawKXMotionFullByPTS(window, frameNo, pts, stats);
     drawer_->CleanDrawer();
     const DrawCounts counts = drawer_->FrameCounts();
@@ -122,17 +159,21 @@ int CKXDataUnit::Draw(void* display, void* window, int /*unused*/) {
 }
 
 void CKXDataUnit::drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pts,
-                                     const LabelStyle& labelStyle, KX_FRAME_STATS& stats) {
+                                     const LabelStyle& labelStyle, const VideoRect& videoRect,
+                                     KX_FRAME_STATS& stats) {
     OS_OutputDebugString("Info | Enter drawKXIfAttriByPTS.\n");
     const KX_TYPE_SETTING& setting = typeSettings_[kTypeIndexIntl];
     if (setting.enable() != 1) return;
     const WindowScale scale = windowScale(*drawer_, window);
-    labelLayout_.beginFrame(labelStyle.flags, scale.width, scale.height);
+    labelLayout_.beginFrame(labelStyle.flags, labelBounds(*drawer_, scale));
     objects_.selectFrameObjects(frameNo, pts, frameObjects_, tracking_.forFrame());
     const ObjectStyle style = objectStyle(setting, langID_, &labelLayout_, labelStyle);
     size_t drawn = 0;
-    for (size_t i = 0; i < frameObjects_.size(); ++i)
-        if (drawKXIfObject(*drawer_, style, frameObjects_[i], scale.sx, scale.sy)) ++drawn;
+    for (size_t i = 0; i < frameObjects_.size(); ++i) {
+        if (!drawKXIfObject(*drawer_, style, frameObjects_[i], scale.sx, scale.sy)) continue;
+        ++drawn;
+        keepHitBox(hits_, frameObjects_[i], scale, videoRect);
+    }
     warnOfUndrawnObjects(frameNo, pts);
     if (frameObjects_.fromGoodsBatch()) {
         stats.goodsDrawn = clampedCount(drawn);
@@ -226,7 +267,7 @@ void CKXDataUnit::Clean() {
 }
 
 int CKXDataUnit::Ioctl(int command, void* data, int length) {
-    return runPortIoctl(options_, tracking_, command, data, length);
+    return runPortIoctl(options_, tracking_, hits_, command, data, length);
 }
 
 int CKXDataUnit::SetTime(int64_t, int) { return 0; }

@@ -8,6 +8,7 @@
 #include "store/frame_objects.h"
 #include "store/object_store.h"
 #include "render/label_layout.h"
+#include "unit/hit_boxes.h"
 #include "unit/port_options.h"
 #include "unit/tracking_option.h"
 #include "unit/type_setting.h"
@@ -57,7 +58,8 @@ private:
     // Named for their log lines. Each picks the frame's data with its store locked, then draws
     // the copy without the lock.
     void drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pts,
-                            const LabelStyle& labelStyle, KX_FRAME_STATS& stats);
+                            const LabelStyle& labelStyle, const VideoRect& videoRect,
+                            KX_FRAME_STATS& stats);
     // Warnings for a frame that draws less than the port holds.
     void warnOfUndrawnObjects(uint32_t frameNo, uint32_t pts);
     void drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t pts,
@@ -75,4 +77,5 @@ private:
     CKXPortOptions options_;
     LabelLayout labelLayout_;
     WarningGate warnings_;
+    HitBoxes hits_;
 };

@@ -1,6 +1,8 @@
 #include "unit/port_options.h"
 
+#include "text/text_font_factory.h"
 #include "log/os_log.h"
+#include "unit/hit_boxes.h"
 #include "unit/tracking_option.h"
 #include "unit/versioned_record.h"
 
@@ -21,7 +23,13 @@ bool inLibraryRange(int command) {
 int setLabelStyle(CKXPortOptions& options, const void* data, int length) {
     KX_LABEL_STYLE style;
     const int status = readRecord(data, length, KX_LABEL_STYLE_SIZE_V1, &style);
-    if (status == kIoctlDone) options.setLabelStyle(style.flags, style.plateAlpha);
+    if (status != kIoctlDone) return status;
+    uint32_t size = 0;
+    std::memcpy(&size, data, sizeof size);
+    if (size < KX_LABEL_STYLE_SIZE_V2)
+        options.setLabelStyle(style.flags, style.plateAlpha);
+    else
+        options.setLabelStyle(style.flags, style.plateAlpha, style.textScale, style.minTextPixels);
     return status;
 }
 
@@ -30,7 +38,35 @@ int getLabelStyle(const CKXPortOptions& options, void* data, int length) {
     KX_LABEL_STYLE style{};
     style.flags = current.flags;
     style.plateAlpha = current.plateAlpha;
+    style.textScale = current.textScale;
+    style.minTextPixels = current.minTextPixels;
     return writeRecord(data, length, KX_LABEL_STYLE_SIZE_V1, style);
+}
+
+int setVideoRect(CKXPortOptions& options, const void* data, int length) {
+    KX_VIDEO_RECT record;
+    const int status = readRecord(data, length, KX_VIDEO_RECT_SIZE_V1, &record);
+    if (status != kIoctlDone) return status;
+    VideoRect rect;
+    rect.x = record.x;
+    rect.y = record.y;
+    rect.width = record.width;
+    rect.height = record.height;
+    rect.flags = record.flags;
+    return options.setVideoRect(rect) ? kIoctlDone : kIoctlBadRecord;
+}
+
+int getVideoRect(const CKXPortOptions& options, void* data, int length) {
+    const VideoRect rect = options.videoRect();
+    return writeRecord(data, length, KX_VIDEO_RECT_SIZE_V1,
+                       KX_VIDEO_RECT{0, rect.flags, rect.x, rect.y, rect.width, rect.height});
+}
+
+int setFont(const void* data, int length) {
+    KX_FONT record;
+    const int status = readRecord(data, length, KX_FONT_SIZE_V1, &record);
+    if (status != kIoctlDone) return status;
+    return chooseTextFontFile(record.path) ? kIoctlDone : kIoctlBadRecord;
 }
 
 int getFrameStats(const CKXPortOptions& options, void* data, int length) {
@@ -59,18 +95,60 @@ int setLogSink(const void* data, int length) {
 
 }  // namespace
 
+uint64_t CKXPortOptions::packStyle(const LabelStyle& style) {
+    static_assert(LabelStyle::kKnownFlags <= 0xFF, "the flags fit the low byte");
+    return (style.flags & LabelStyle::kKnownFlags) | (static_cast<uint64_t>(style.plateAlpha) << 8) |
+           (static_cast<uint64_t>(style.textScale) << 16) |
+           (static_cast<uint64_t>(style.minTextPixels) << 32);
+}
+
 LabelStyle CKXPortOptions::labelStyle() const {
-    const uint32_t packed = style_.load(std::memory_order_relaxed);
+    const uint64_t packed = style_.load(std::memory_order_relaxed);
     LabelStyle style;
-    style.flags = packed & 0xFF;
+    style.flags = static_cast<uint32_t>(packed & 0xFF);
     style.plateAlpha = static_cast<uint8_t>(packed >> 8);
+    style.textScale = static_cast<uint16_t>(packed >> 16);
+    style.minTextPixels = static_cast<uint16_t>(packed >> 32);
     return style;
 }
 
 void CKXPortOptions::setLabelStyle(uint32_t flags, uint8_t plateAlpha) {
-    static_assert(LabelStyle::kKnownFlags <= 0xFF, "the flags fit the low byte");
-    style_.store((flags & LabelStyle::kKnownFlags) | (static_cast<uint32_t>(plateAlpha) << 8),
-                 std::memory_order_relaxed);
+    // A version-1 record keeps the text size: one exchange, so that a concurrent SET of the
+    // size is not lost.
+    uint64_t current = style_.load(std::memory_order_relaxed);
+    LabelStyle style;
+    do {
+        style.flags = flags;
+        style.plateAlpha = plateAlpha;
+        style.textScale = static_cast<uint16_t>(current >> 16);
+        style.minTextPixels = static_cast<uint16_t>(current >> 32);
+    } while (!style_.compare_exchange_weak(current, packStyle(style), std::memory_order_relaxed));
+}
+
+void CKXPortOptions::setLabelStyle(uint32_t flags, uint8_t plateAlpha, uint16_t textScale,
+                                   uint16_t minTextPixels) {
+    LabelStyle style;
+    style.flags = flags;
+    style.plateAlpha = plateAlpha;
+    style.textScale =
+        textScale == 0 ? LabelStyle::kDefaultTextScale
+                       : std::min(std::max(textScale, LabelStyle::kMinTextScale), LabelStyle::kMaxTextScale);
+    style.minTextPixels = minTextPixels;
+    style_.store(packStyle(style), std::memory_order_relaxed);
+}
+
+bool CKXPortOptions::setVideoRect(const VideoRect& rect) {
+    if (rect.width < 0 || rect.height < 0) return false;
+    VideoRect stored = rect;
+    stored.flags &= KX_VIDEO_CLIP | KX_VIDEO_OWN_PROJECTION;
+    std::lock_guard<std::mutex> guard(videoRectLock_);
+    videoRect_ = stored;
+    return true;
+}
+
+VideoRect CKXPortOptions::videoRect() const {
+    std::lock_guard<std::mutex> guard(videoRectLock_);
+    return videoRect_;
 }
 
 void CKXPortOptions::publishStats(const KX_FRAME_STATS& stats) {
@@ -112,8 +190,8 @@ KX_FRAME_STATS CKXPortOptions::stats() const {
     return stats;
 }
 
-int runPortIoctl(CKXPortOptions& options, TrackingOption& tracking, int command, void* data,
-                 int length) {
+int runPortIoctl(CKXPortOptions& options, TrackingOption& tracking, const HitBoxes& hits,
+                 int command, void* data, int length) {
     if (!inLibraryRange(command)) return kIoctlDone;
     switch (static_cast<uint32_t>(command)) {
         case KX_IOCTL_SET_LABEL_STYLE: return setLabelStyle(options, data, length);
@@ -122,6 +200,10 @@ int runPortIoctl(CKXPortOptions& options, TrackingOption& tracking, int command,
         case KX_IOCTL_SET_TRACKING: return setTracking(tracking, data, length);
         case KX_IOCTL_GET_TRACKING: return getTracking(tracking, data, length);
         case KX_IOCTL_SET_LOG_SINK: return setLogSink(data, length);
+        case KX_IOCTL_SET_VIDEO_RECT: return setVideoRect(options, data, length);
+        case KX_IOCTL_GET_VIDEO_RECT: return getVideoRect(options, data, length);
+        case KX_IOCTL_HIT_TEST: return runHitTest(hits, data, length);
+        case KX_IOCTL_SET_FONT: return setFont(data, length);
         default: return kIoctlUnknownCommand;
     }
 }

@@ -17,7 +17,7 @@ constexpr uint32_t kFrame = 4;
 HostScene::HostScene(int port, uint32_t labelStyle) : port_(port) {
     KX_Open(port_);
     if (labelStyle != 0) {
-        KX_LABEL_STYLE style = {sizeof style, labelStyle, 160, {0, 0, 0}};
+        KX_LABEL_STYLE style = {sizeof style, labelStyle, 160, {0, 0, 0}, 0, 0};
         KX_Ioctl(port_, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
     }
     KX_SetEnable(port_, KX_DATATYPE_INTL, 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -20,13 +21,17 @@ struct Command {
     const char* name;
     int code;
     uint32_t firstVersion;
-    bool writes;  // GET: fills the host's record
+    bool writes;     // GET: fills the host's record
+    uint32_t known;  // what this library knows of the record: its newest version
 };
 
 const Command kCommands[] = {
-    {"SetLabelStyle", KX_IOCTL_SET_LABEL_STYLE, KX_LABEL_STYLE_SIZE_V1, false},
-    {"GetLabelStyle", KX_IOCTL_GET_LABEL_STYLE, KX_LABEL_STYLE_SIZE_V1, true},
-    {"GetFrameStats", KX_IOCTL_GET_FRAME_STATS, KX_FRAME_STATS_SIZE_V1, true},
+    {"SetLabelStyle", KX_IOCTL_SET_LABEL_STYLE, KX_LABEL_STYLE_SIZE_V1, false,
+     KX_LABEL_STYLE_SIZE_V2},
+    {"GetLabelStyle", KX_IOCTL_GET_LABEL_STYLE, KX_LABEL_STYLE_SIZE_V1, true,
+     KX_LABEL_STYLE_SIZE_V2},
+    {"GetFrameStats", KX_IOCTL_GET_FRAME_STATS, KX_FRAME_STATS_SIZE_V1, true,
+     KX_FRAME_STATS_SIZE_V1},
 };
 
 // A record as a host would pass it: `size` in its first field, `length` as the call's length.
@@ -111,7 +116,7 @@ TEST_P(PortIoctl, ChecksTheRecordAndTouchesNoMoreThanItsSize) {
     EXPECT_EQ(KX_Ioctl(kPort, command.code, shape.nullData ? nullptr : buffer, length),
               shape.expected);
 
-    const size_t known = command.firstVersion;  // what this library knows of each record
+    const size_t known = std::min<size_t>(command.known, size);
     if (command.writes && shape.expected == 0) {
         EXPECT_EQ(sizeField(buffer), known) << "size says how much was written";
         for (size_t i = known; i < sizeof buffer; ++i)
@@ -182,8 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
     Bits, LabelFlags,
     testing::Values(FlagCase{0, 0}, FlagCase{KX_LABEL_PLATE, KX_LABEL_PLATE},
                     FlagCase{KX_LABEL_OUTLINE | KX_LABEL_APART, KX_LABEL_OUTLINE | KX_LABEL_APART},
-                    FlagCase{0xF, 0xF}, FlagCase{0x10, 0}, FlagCase{0xF0, 0},
-                    FlagCase{0xFFFFFFFF, 0xF}, FlagCase{0x80000004, KX_LABEL_KEEP_INSIDE}));
+                    FlagCase{0xF, 0xF}, FlagCase{KX_LABEL_ROWS_FOLLOW_TEXT, KX_LABEL_ROWS_FOLLOW_TEXT},
+                    FlagCase{0xF0, 0x70}, FlagCase{0x80, 0}, FlagCase{0xFFFFFFFF, 0x7F},
+                    FlagCase{0x80000004, KX_LABEL_KEEP_INSIDE}));
 
 TEST(LabelStyle, ANewPortHasNoFlagsAndPlateAlpha160) {
     ASSERT_EQ(KX_Open(kPort), 1);

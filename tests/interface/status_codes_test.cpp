@@ -118,8 +118,10 @@ INSTANTIATE_TEST_SUITE_P(Ports, OpenPorts,
 // Nothing of a closed port's options or objects comes back with the next port of its number.
 TEST(OpenPorts, ReopenAfterCloseGivesFreshDefaults) {
     ASSERT_EQ(KX_Open(kPort), 1);
-    KX_LABEL_STYLE style{sizeof style, KX_LABEL_PLATE, 40, {}};
+    KX_LABEL_STYLE style{sizeof style, KX_LABEL_PLATE, 40, {}, 250, 9};
     ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style), 0);
+    KX_VIDEO_RECT rect{sizeof rect, KX_VIDEO_CLIP, 10, 20, 300, 200};
+    ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_VIDEO_RECT, &rect, sizeof rect), 0);
     KX_TRACKING tracking{sizeof tracking, KX_TRACK_INTERPOLATE, 90};
     ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_TRACKING, &tracking, sizeof tracking), 0);
     RV_KX_OBJECT_BODY body{};
@@ -139,10 +141,17 @@ TEST(OpenPorts, ReopenAfterCloseGivesFreshDefaults) {
     KX_Close(kPort);
 
     EXPECT_EQ(KX_Open(kPort), 1);
-    style = KX_LABEL_STYLE{sizeof style, 0, 0, {}};
+    style = KX_LABEL_STYLE{sizeof style, 0, 0, {}, 0, 0};
     ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_GET_LABEL_STYLE, &style, sizeof style), 0);
     EXPECT_EQ(style.flags, 0u);
     EXPECT_EQ(style.plateAlpha, 160);
+    EXPECT_EQ(style.textScale, 100);
+    EXPECT_EQ(style.minTextPixels, 0);
+    rect = KX_VIDEO_RECT{sizeof rect, 0, 1, 1, 1, 1};
+    ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_GET_VIDEO_RECT, &rect, sizeof rect), 0);
+    EXPECT_EQ(rect.flags, 0u);
+    EXPECT_EQ(rect.width, 0);
+    EXPECT_EQ(rect.height, 0);
     tracking = KX_TRACKING{sizeof tracking, 0, 0};
     ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_GET_TRACKING, &tracking, sizeof tracking), 0);
     EXPECT_EQ(tracking.flags, 0u);

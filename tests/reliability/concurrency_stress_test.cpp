@@ -154,6 +154,18 @@ protected:
                 KX_TRACKING tracking = {sizeof tracking, (round & 2) ? KX_TRACK_INTERPOLATE : 0u,
                                         round % 300};
                 KX_Ioctl(steady.port, KX_IOCTL_SET_TRACKING, &tracking, sizeof tracking);
+                // Rectangles, text sizes and hit tests while the port draws.
+                KX_VIDEO_RECT rect = {sizeof rect, round & 3, static_cast<int32_t>(round % 40),
+                                      7, static_cast<int32_t>(round % 3) * 150, 120};
+                KX_Ioctl(steady.port, KX_IOCTL_SET_VIDEO_RECT, &rect, sizeof rect);
+                KX_LABEL_STYLE style = {sizeof style, round & 0x7F, 100, {},
+                                        static_cast<uint16_t>(round % 500), 9};
+                KX_Ioctl(steady.port, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
+                KX_HIT_TEST hit = {};
+                hit.size = sizeof hit;
+                hit.x = static_cast<int32_t>(round % 300);
+                hit.y = 60;
+                KX_Ioctl(steady.port, KX_IOCTL_HIT_TEST, &hit, sizeof hit);
             }
         }
     }
@@ -238,7 +250,11 @@ TEST_F(ConcurrencyStress, PortsFedDrawnSetAndClosedFromManyThreads) {
     stop = true;
     for (auto& thread : inputs) thread.join();
     for (auto& thread : others) thread.join();
-    for (SteadyPort& steady : steady_) drawFullBoxes(steady.port);
+    for (SteadyPort& steady : steady_) {
+        drawFullBoxes(steady.port);
+        KX_VIDEO_RECT wholeWindow = {sizeof wholeWindow, 0, 0, 0, 0, 0};
+        KX_Ioctl(steady.port, KX_IOCTL_SET_VIDEO_RECT, &wholeWindow, sizeof wholeWindow);
+    }
     {
         std::lock_guard<std::mutex> lock(finalMutex);
         lastInputsDone = true;
