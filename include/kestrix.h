@@ -100,9 +100,9 @@
  *   Fixed-function: the host sets the projection, one unit per pixel of the area with the origin
  *   at the bottom left (for instance glOrtho(0, width, 0, height, -1, 1) with an identity
  *   modelview), and the viewport; or asks the library to with KX_VIDEO_OWN_PROJECTION, which
- *   puts the projection and modelview matrices, the matrix mode and the viewport back. Left changed after KX_Draw_PTS: the current colour, the line
- *   width, and GL_TEXTURE_RECTANGLE, which is disabled while drawing and enabled afterwards
- *   whatever its state was before.
+ *   puts the projection and modelview matrices, the matrix mode and the viewport back. Left
+ *   changed after KX_Draw_PTS: the current colour, the line width, and GL_TEXTURE_RECTANGLE,
+ *   which is disabled while drawing and enabled afterwards whatever its state was before.
  *   GLSL 1.50 and GLSL ES 3.00: the host sets nothing; the library maps the area itself (for a
  *   window it sets the viewport to the window for the frame). Nothing is left changed.
  *

@@ -47,14 +47,11 @@ void reportFrame(int frame) {
 }
 
 // Qt Quick's OpenGL context is a compatibility one, where fixed function draws in the host's
-// projection, and the RHI has no matrix calls: libGL's own set one unit per pixel, origin bottom
-// left. The one place to change for a library option that sets the projection itself.
-void setPixelProjection(int width, int height) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+// projection, and the RHI has no matrix calls: the library sets a projection of its own for each
+// frame, over the whole drawing area, and puts the RHI's back.
+void askForOwnProjection() {
+    KX_VIDEO_RECT whole = {sizeof whole, KX_VIDEO_OWN_PROJECTION, 0, 0, 0, 0};
+    KX_Ioctl(kPort, KX_IOCTL_SET_VIDEO_RECT, &whole, sizeof whole);
 }
 
 // The window's clear colour is the video here; the caption bar is Qt's scene over the overlay.
@@ -93,6 +90,7 @@ int main(int argc, char** argv) {
 
     KX_Open(kPort);
     KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
+    askForOwnProjection();
     KX_SetShapeLineType(kPort, KX_DATATYPE_INTL, 0);  // whole boxes, not corner marks
     std::atomic<int> frame{0};  // the frame the next render draws
     std::atomic<int> drawn{0};
@@ -120,7 +118,6 @@ int main(int argc, char** argv) {
             const int height = static_cast<int>(window->height() * window->effectiveDevicePixelRatio());
             window->beginExternalCommands();
             glViewport(0, 0, width, height);
-            setPixelProjection(width, height);
             KX_Draw_PTS(kPort, nullptr, 0, ptsOf(frame), static_cast<uint32_t>(frame.load()));
             window->endExternalCommands();
             drawn = frame + 1;

@@ -6,7 +6,6 @@
 // window open afterwards until it is closed. QT_SCALE_FACTOR=2 draws at twice the pixels.
 #include <kestrix.h>
 
-#include <GL/gl.h>
 #include <QApplication>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
@@ -45,14 +44,11 @@ void reportFrame(int frame) {
 }
 
 // Qt's default format is a compatibility context, where fixed function draws in the host's
-// projection, and Qt's GL wrapper has no matrix calls: libGL's own set one unit per pixel, origin
-// bottom left. The one place to change for a library option that sets the projection itself.
-void setPixelProjection(int width, int height) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+// projection, and Qt's GL wrapper has no matrix calls: the library sets a projection of its own
+// for each frame, over the whole drawing area, and puts Qt's back.
+void askForOwnProjection() {
+    KX_VIDEO_RECT whole = {sizeof whole, KX_VIDEO_OWN_PROJECTION, 0, 0, 0, 0};
+    KX_Ioctl(kPort, KX_IOCTL_SET_VIDEO_RECT, &whole, sizeof whole);
 }
 
 class OverlayWidget : public QOpenGLWidget, protected QOpenGLFunctions {
@@ -62,6 +58,7 @@ public:
         resize(640, 360);
         KX_Open(kPort);
         KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
+        askForOwnProjection();
         KX_SetShapeLineType(kPort, KX_DATATYPE_INTL, 0);  // whole boxes, not corner marks
         analyser_ = std::thread([this] {
             // Reports each frame a little ahead of the picture.
@@ -87,12 +84,8 @@ protected:
     }
     // Qt binds the widget's framebuffer and sets the viewport: the library covers that viewport.
     void paintGL() override {
-        const int width = static_cast<int>(this->width() * devicePixelRatio());
-        const int height = static_cast<int>(this->height() * devicePixelRatio());
         glClearColor(0.15f, 0.15f, 0.15f, 1);  // the video would be drawn here
         glClear(GL_COLOR_BUFFER_BIT);
-        if (context()->format().profile() != QSurfaceFormat::CoreProfile)
-            setPixelProjection(width, height);
         KX_Draw_PTS(kPort, nullptr, 0, ptsOf(frame_), static_cast<uint32_t>(frame_));
         drawn_ = frame_ + 1;
     }
