@@ -71,6 +71,10 @@ int64_t integerField(const json& object, const char* name, int64_t low, int64_t 
     return n;
 }
 
+int64_t optionalInteger(const json& object, const char* name, int64_t low, int64_t high) {
+    return field(object, name) != nullptr ? integerField(object, name, low, high) : 0;
+}
+
 std::string stringField(const json& object, const char* name) {
     const json* value = field(object, name);
     if (value == nullptr) return std::string();
@@ -177,13 +181,19 @@ void addObject(kxf_batch& batch, const json& object, const Units& units) {
         kxf_face_info info{};
         info.score = floatField(object, "score");
         info.temperature = floatField(object, "temperature");
+        // The measures "show" can name, so that a shown label has a value to show.
+        info.confidence = static_cast<uint8_t>(optionalInteger(object, "confidence", 0, 255));
+        info.quality = static_cast<uint8_t>(optionalInteger(object, "quality", 0, 255));
+        info.size = static_cast<int16_t>(optionalInteger(object, "size", INT16_MIN, INT16_MAX));
+        info.pitch = floatField(object, "pitch");
+        info.roll = floatField(object, "roll");
+        info.yaw = floatField(object, "yaw");
+        info.fuzzy = floatField(object, "fuzzy");
         status = addFace(batch, common, info, stringField(object, "name"));
     } else if (cls == "body") {
         status = addBody(batch, common, floatField(object, "score"));
     } else if (cls == "vehicle") {
-        const uint8_t type = field(object, "type") != nullptr
-                                 ? static_cast<uint8_t>(integerField(object, "type", 0, 255))
-                                 : 0;
+        const auto type = static_cast<uint8_t>(optionalInteger(object, "type", 0, 255));
         status = addVehicle(batch, common, type, stringField(object, "plate"));
     } else if (cls == "goods") {
         status = addGoods(batch, common, stringField(object, "name"));

@@ -46,13 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--label-style", "16"}, 2, "--label-style takes a whole number from 0 to 15"},
         CommandLineCase{{"--label-style=x"}, 2, "--label-style takes"},
         CommandLineCase{{"--stats=1"}, 2, "--stats takes no value"},
+        CommandLineCase{{"--write-metadata", "scene.txt"}, 2,
+                        "--write-metadata takes a file name ending .jsonl, .json or .xml"},
         CommandLineCase{{"--no-such-thing"}, 2, "unknown option --no-such-thing"}));
 
 TEST(DemoHelp, ListsExactlyTheAcceptedOptions) {
     const std::string dir = freshOutputDir();
     expectHelpListsExactlyTheAcceptedOptions(
         [&](const std::vector<std::string>& args) { return runKxdemo(args, dir); },
-        demoAcceptedOptions());
+        kxdemoAcceptedOptions());
 }
 
 class DemoThreadedRun : public ::testing::Test {

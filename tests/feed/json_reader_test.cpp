@@ -69,6 +69,35 @@ TEST(FeedJson, LinesMakeTheBatchesTheBuilderMakes) {
     EXPECT_EQ(frames.batches[1], viewOf(batch.get())) << "pixels of 1280 x 720";
 }
 
+// The face labels "show" can name get their values from the line, not zeros.
+TEST(FeedJson, FaceMeasuresReachTheRecord) {
+    const CollectedFrames frames = readJson(
+        "{\"frame\": 3, \"pts\": 9, \"units\": \"analysis\", \"objects\": [{\"class\": "
+        "\"face\", \"id\": 4, \"box\": [100, 200, 300, 400], \"show\": [\"id\", \"confidence\", "
+        "\"quality\", \"pose\", \"fuzzy\", \"size\", \"temperature\"], \"confidence\": 91, "
+        "\"quality\": 77, \"size\": -12, \"pitch\": -4.5, \"roll\": 1.5, \"yaw\": 12.25, "
+        "\"fuzzy\": 0.25, \"temperature\": 36.8, \"score\": 0.5}]}\n");
+    ASSERT_TRUE(frames.errorCodes.empty()) << frames.messages[0];
+    ASSERT_EQ(frames.batches.size(), 1u);
+    auto batch = newBatch();
+    kxf_face_info face{};
+    face.confidence = 91;
+    face.quality = 77;
+    face.size = -12;
+    face.pitch = -4.5f;
+    face.roll = 1.5f;
+    face.yaw = 12.25f;
+    face.fuzzy = 0.25f;
+    face.temperature = 36.8f;
+    face.score = 0.5f;
+    kxf_object o{4, {KXF_SPACE_ANALYSIS, 100, 200, 300, 400, 0, 0},
+                 KXF_SHOW_ID | KXF_SHOW_CONFIDENCE | KXF_SHOW_QUALITY | KXF_SHOW_POSE |
+                     KXF_SHOW_FUZZY | KXF_SHOW_SIZE | KXF_SHOW_TEMPERATURE,
+                 0x00FF00};
+    ASSERT_EQ(kxf_face(batch.get(), &o, &face), KXF_OK);
+    EXPECT_EQ(frames.batches[0], viewOf(batch.get()));
+}
+
 // A stream that arrives a byte at a time, or in pieces that split the multi-byte names.
 TEST(FeedJson, PiecesSplitAnywhereReadTheSame) {
     const CollectedFrames whole = readJson(kLines);
@@ -115,6 +144,9 @@ TEST(FeedJson, BadLinesAreReportedWithTheirNumberAndSkipped) {
          KXF_ERR_RANGE},
         {"score past float",
          "{\"frame\": 1, \"pts\": 1, \"objects\": [{\"class\": \"body\", \"id\": 1, \"box\": [0,0,1,1], \"score\": 1e300}]}",
+         KXF_ERR_SCHEMA},
+        {"confidence past a byte",
+         "{\"frame\": 1, \"pts\": 1, \"objects\": [{\"class\": \"face\", \"id\": 1, \"box\": [0,0,1,1], \"confidence\": 256}]}",
          KXF_ERR_SCHEMA},
         {"name as number",
          "{\"frame\": 1, \"pts\": 1, \"objects\": [{\"class\": \"face\", \"id\": 1, \"box\": [0,0,1,1], \"name\": 5}]}",

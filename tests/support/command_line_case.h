@@ -38,9 +38,17 @@ inline std::vector<AcceptedOption> demoAcceptedOptions() {
             {"--log", {"3"}}};
 }
 
+// What kxdemo adds to them.
+inline std::vector<AcceptedOption> kxdemoAcceptedOptions() {
+    std::vector<AcceptedOption> options = demoAcceptedOptions();
+    options.push_back({"--write-metadata", {"scene.jsonl"}});
+    return options;
+}
+
 inline std::vector<AcceptedOption> playAcceptedOptions() {
     std::vector<AcceptedOption> options = demoAcceptedOptions();
     options.insert(options.end(), {{"--video", {"clip.mp4"}},
+                                   {"--metadata", {"scene.jsonl"}},
                                    {"--metadata-lag", {"2"}},
                                    {"--pause-at", {"4"}},
                                    {"--pause-draws", {"3"}}});

@@ -29,6 +29,7 @@ struct DemoOptions {
     std::string pngFile;  // the last frame
     int pngEvery = 0;     // every Nth frame into pngDir
     std::string pngDir;
+    std::string writeMetadata;  // kxdemo: the analyser's stream written here before playing
 };
 
 // The window, scene, overlay and picture options every host tool shares, into `options`.

@@ -3,6 +3,7 @@
 #include "host_session.h"
 #include "host_window.h"
 #include "metadata_feed.h"
+#include "metadata_writer.h"
 #include "stats_line.h"
 #include "street_painter.h"
 
@@ -22,6 +23,15 @@ constexpr int kStatsPort = 2;
 
 int runDemo(const DemoOptions& o) {
     if (o.pngEvery > 0 && !makeDirectory(o.pngDir, "kxdemo")) return 1;
+    std::string error;
+    // The frames the analyser reports while the demo plays, its lead included.
+    if (!o.writeMetadata.empty() &&
+        !writeMetadata(kxscene::Scene(o.seed, o.fps, o.ptsRate),
+                       static_cast<uint32_t>(o.frames - 1 + analysisLead(o)),
+                       static_cast<uint32_t>(o.analysisEvery), o.writeMetadata, error)) {
+        std::fprintf(stderr, "kxdemo: %s\n", error.c_str());
+        return 1;
+    }
     HostWindow window(o.width, o.height, "kxdemo");
     if (!window.ok()) {
         std::fprintf(stderr, "kxdemo: %s\n", window.error().c_str());

@@ -2,6 +2,7 @@
 // through kestrix.h alone, like any host.
 #include "demo_options.h"
 #include "demo_run.h"
+#include "metadata_writer.h"
 
 int main(int argc, char** argv) {
     DemoOptions options;
@@ -10,5 +11,12 @@ int main(int argc, char** argv) {
                       "in an X\nwindow: faces, vehicles, pedestrians, shelf goods and a motion grid.",
                       "Escape or q closes the window early.");
     addDemoOptions(table, options);
+    table.values("--write-metadata", "FILE", 1, "a file name ending .jsonl, .json or .xml",
+                 "write what the analyser reports to FILE first: JSON lines (.jsonl,\n"
+                 ".json) or an ONVIF metadata stream (.xml), for kxplay --metadata",
+                 [&options](const std::vector<std::string>& v) {
+                     options.writeMetadata = v[0];
+                     return metadataFormOf(v[0]).has_value();
+                 });
     return runCommandLine("kxdemo", table, argc, argv, [&] { return runDemo(options); });
 }

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -165,7 +166,12 @@ bool GtkPlayer::startPlaying() {
         return false;
     }
     configurePort(kPort, c_);
-    analysis_ = std::make_unique<PlayedAnalysis>(o_.play, *player_, kPort);
+    try {
+        analysis_ = std::make_unique<PlayedAnalysis>(o_.play, *player_, kPort, "kxgtk");
+    } catch (const std::runtime_error& e) {  // a --metadata file that cannot be read
+        fail(e.what());
+        return false;
+    }
     analysis_->feed.start();
     presenter_ = std::make_unique<FramePresenter>(c_, "kxgtk", kPort, *surface_, *player_,
                                                   analysis_->feed, analysis_->clock);

@@ -6,15 +6,11 @@
 #include "kestrix.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
-AnalysisFeed::AnalysisFeed(const kxscene::Scene& scene, const PtsClock& clock, int port,
-                           int64_t lastFrame, int64_t ahead, int64_t every)
-    : scene_(scene),
-      clock_(clock),
-      port_(port),
-      lastFrame_(lastFrame),
-      ahead_(ahead),
-      every_(every) {}
+AnalysisFeed::AnalysisFeed(Report report, int64_t lastFrame, int64_t ahead, int64_t every)
+    : report_(std::move(report)), lastFrame_(lastFrame), ahead_(ahead), every_(every) {}
 
 AnalysisFeed::~AnalysisFeed() { stop(); }
 
@@ -43,14 +39,24 @@ void AnalysisFeed::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-void AnalysisFeed::report(int64_t frame) const {
-    const StampedMetadata metadata = analyseForPlayer(scene_, clock_, frame);
+namespace {
+
+void reportScene(const kxscene::Scene& scene, const PtsClock& clock, int port, int64_t frame) {
+    const StampedMetadata metadata = analyseForPlayer(scene, clock, frame);
     const int frameNo = static_cast<int>(frame);
-    KX_InputCommonData(port_, KX_DATATYPE_INTL, metadata.objects.data(), metadata.objectBytes(),
+    KX_InputCommonData(port, KX_DATATYPE_INTL, metadata.objects.data(), metadata.objectBytes(),
                        frameNo);
-    KX_InputCommonData(port_, KX_DATATYPE_MOTION, metadata.motion.data(), metadata.motionBytes(),
+    KX_InputCommonData(port, KX_DATATYPE_MOTION, metadata.motion.data(), metadata.motionBytes(),
                        frameNo);
 }
+
+std::unique_ptr<const SidecarMetadata> sidecarOf(const PlayOptions& o, const MpvPlayer& player,
+                                                 const char* program) {
+    if (o.metadata.empty()) return nullptr;
+    return std::make_unique<const SidecarMetadata>(o.metadata, player.fps(), program);
+}
+
+}  // namespace
 
 void AnalysisFeed::run() {
     for (int64_t frame = 0; frame <= lastFrame_; ++frame) {
@@ -59,7 +65,7 @@ void AnalysisFeed::run() {
             changed_.wait(lock, [&] { return stopping_ || frame <= shown_ + ahead_; });
             if (stopping_) return;
         }
-        if (frame % every_ == 0) report(frame);
+        if (frame % every_ == 0) report_(frame);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             reported_ = frame;
@@ -68,8 +74,19 @@ void AnalysisFeed::run() {
     }
 }
 
-PlayedAnalysis::PlayedAnalysis(const PlayOptions& o, const MpvPlayer& player, int port)
+// The file's reports are those of the frames the analyser went through; --analysis-every still
+// thins them out.
+PlayedAnalysis::PlayedAnalysis(const PlayOptions& o, const MpvPlayer& player, int port,
+                               const char* program)
     : scene(o.common.seed, static_cast<int>(player.fps() + 0.5), o.common.ptsRate),
       clock(o.common.ptsRate, player.startTime(), player.fps()),
-      feed(scene, clock, port, o.common.frames - 1 + analysisLead(o.common),
-           o.metadataLag > 0 ? -o.metadataLag : analysisLead(o.common), o.common.analysisEvery) {}
+      sidecar(sidecarOf(o, player, program)),
+      feed(
+          [this, port](int64_t frame) {
+              if (sidecar)
+                  sidecar->report(port, frame, clock.frameStamp(frame));
+              else
+                  reportScene(scene, clock, port, frame);
+          },
+          o.common.frames - 1 + analysisLead(o.common),
+          o.metadataLag > 0 ? -o.metadataLag : analysisLead(o.common), o.common.analysisEvery) {}

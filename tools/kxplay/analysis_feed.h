@@ -8,19 +8,24 @@
 #include "mpv_player.h"
 #include "play_options.h"
 #include "pts_clock.h"
+#include "sidecar_metadata.h"
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 class AnalysisFeed {
 public:
+    // Hands one frame's records to the port.
+    using Report = std::function<void(int64_t frame)>;
+
     // Goes through frames 0 .. lastFrame, each once the frame on screen is at least its number
     // minus `ahead` (negative: the analyser is that many frames late), and reports every
     // `every`th of them.
-    AnalysisFeed(const kxscene::Scene& scene, const PtsClock& clock, int port, int64_t lastFrame,
-                 int64_t ahead, int64_t every = 1);
+    AnalysisFeed(Report report, int64_t lastFrame, int64_t ahead, int64_t every = 1);
     ~AnalysisFeed();
     AnalysisFeed(const AnalysisFeed&) = delete;
     AnalysisFeed& operator=(const AnalysisFeed&) = delete;
@@ -34,11 +39,8 @@ public:
 
 private:
     void run();
-    void report(int64_t frame) const;
 
-    const kxscene::Scene& scene_;
-    const PtsClock clock_;
-    const int port_;
+    const Report report_;
     const int64_t lastFrame_;
     const int64_t ahead_;
     const int64_t every_;
@@ -50,11 +52,14 @@ private:
     bool stopping_ = false;
 };
 
-// The street scene as the analyser of the file mpv plays: its clock from the file's start and frame
-// rate, reporting to the port ahead of the picture or as far behind it as --metadata-lag says.
+// The street scene as the analyser of the file mpv plays, or the --metadata file beside it: its
+// clock from the file's start and frame rate, reporting to the port ahead of the picture or as far
+// behind it as --metadata-lag says.
 struct PlayedAnalysis {
-    PlayedAnalysis(const PlayOptions& options, const MpvPlayer& player, int port);
+    PlayedAnalysis(const PlayOptions& options, const MpvPlayer& player, int port,
+                   const char* program = "kxplay");
     const kxscene::Scene scene;
     const PtsClock clock;
+    const std::unique_ptr<const SidecarMetadata> sidecar;  // null: the scene analyses
     AnalysisFeed feed;
 };

@@ -27,6 +27,10 @@ void addPlayOptions(OptionTable& t, PlayOptions& o) {
     t.path("--video", "FILE", o.video,
            "the video (default: an ffmpeg test clip made once in the build folder\n"
            "at the window size, --fps and --frames)");
+    t.path("--metadata", "FILE", o.metadata,
+           "report FILE's analysis metadata instead of the scene's: JSON lines,\n"
+           "or an ONVIF stream when it starts with '<' (kxdemo --write-metadata);\n"
+           "JSON frames by number, ONVIF by UtcTime from its first frame");
     t.number("--metadata-lag", "N", 0, 1000, o.metadataLag,
              "the analyser runs N frames behind the picture instead of ahead of it");
     t.number("--pause-at", "F", 0, INT32_MAX, o.pauseAt, "hold the picture at frame F ...");
