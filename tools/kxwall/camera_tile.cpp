@@ -1,5 +1,9 @@
 #include "camera_tile.h"
 
+#include <QMouseEvent>
+
+#include <cstdio>
+
 #include "stats_line.h"
 
 #include "kestrix.h"
@@ -68,4 +72,20 @@ void CameraTile::paintGL() {
     KX_Draw_PTS(port_, nullptr, 0, source_->pts(), source_->frameNo());
     if (stats_) stats_->draw(nullptr, 0, width, height, source_->pts(), source_->frameNo());
     painted_ = frame_;
+}
+
+void CameraTile::mousePressEvent(QMouseEvent* event) {
+    // The hit test takes the drawing area's pixels, which are device pixels here.
+    const qreal scale = devicePixelRatio();
+    KX_HIT_TEST hit = {};
+    hit.size = sizeof hit;
+    hit.x = static_cast<int32_t>(event->position().x() * scale);
+    hit.y = static_cast<int32_t>(event->position().y() * scale);
+    if (KX_Ioctl(port_, KX_IOCTL_HIT_TEST, &hit, sizeof hit) != 0) return;
+    if (hit.found)
+        std::printf("kxwall: tile %d: object %d (class %u) at %d,%d\n", port_, hit.objectId,
+                    hit.classId, hit.x, hit.y);
+    else
+        std::printf("kxwall: tile %d: nothing at %d,%d\n", port_, hit.x, hit.y);
+    std::fflush(stdout);
 }

@@ -33,6 +33,8 @@ public:
 protected:
     void initializeGL() override;
     void paintGL() override;
+    // A click names the object under it, from the tile's last draw.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     const int port_;
