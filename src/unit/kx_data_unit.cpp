@@ -10,10 +10,7 @@
 
 namespace {
 
-struct WindowScale {
-    float sx, sy;
-    int32_t width, height;  // the window in pixels
-};
+using WindowScale = CKXDataUnit::WindowScale;
 
 // Window pixels per analysis unit, for objects and motion grids alike.
 WindowScale windowScale(IBaseDrawer& drawer, void* window) {
@@ -135,6 +132,7 @@ int CKXDataUnit::DrawPTS(void* display, void* window, uint32_t pts, uint32_t fra
     drawer_->SetTextSizing({labelStyle.textScale, labelStyle.minTextPixels});
     drawer_->SetupDrawer(display, window);
     hits_.beginFrame();
+    frameScale_.reset();
     drawKXIfAttriByPTS(window, frameNo, pts, labelStyle, videoRect, stats);
     hits_.publish();
     drawKXMotionFullByPTS(window, frameNo, pts, stats);
@@ -164,7 +162,7 @@ void CKXDataUnit::drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pt
     OS_OutputDebugString("Info | Enter drawKXIfAttriByPTS.\n");
     const KX_TYPE_SETTING& setting = typeSettings_[kTypeIndexIntl];
     if (setting.enable() != 1) return;
-    const WindowScale scale = windowScale(*drawer_, window);
+    const WindowScale& scale = frameScale(window);
     labelLayout_.beginFrame(labelStyle.flags, labelBounds(*drawer_, scale));
     objects_.selectFrameObjects(frameNo, pts, frameObjects_, tracking_.forFrame());
     const ObjectStyle style = objectStyle(setting, langID_, &labelLayout_, labelStyle);
@@ -183,6 +181,12 @@ void CKXDataUnit::drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pt
         stats.objectsTooOld = clampedCount(frameObjects_.historiesHeld() - frameObjects_.size());
     }
     OS_OutputDebugString("Info | Leave drawKXIfAttriByPTS.\n");
+}
+
+// The drawing area, asked for once a frame by whichever type draws first.
+const CKXDataUnit::WindowScale& CKXDataUnit::frameScale(void* window) {
+    if (!frameScale_) frameScale_ = windowScale(*drawer_, window);
+    return *frameScale_;
 }
 
 void CKXDataUnit::warnOfUndrawnObjects(uint32_t frameNo, uint32_t pts) {
@@ -204,7 +208,7 @@ void CKXDataUnit::drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t
     OS_OutputDebugString("Info | Enter drawKXMotionFullByPTS.\n");
     const KX_TYPE_SETTING& setting = typeSettings_[kTypeIndexMotion];
     if (setting.enable() != 1) return;
-    const WindowScale scale = windowScale(*drawer_, window);
+    const WindowScale& scale = frameScale(window);
     // Held for this draw only: a grid the store drops meanwhile is freed here, outside its lock.
     const CKXStoredGridRef grid = motion_.pickNearestGrid(frameNo, pts);
     if (!grid) return;

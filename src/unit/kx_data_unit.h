@@ -14,6 +14,7 @@
 #include "unit/type_setting.h"
 
 #include <cstdint>
+#include <optional>
 
 // One open port: its settings, its two stores and its drawer. Input goes to the stores; a draw
 // copies the frame's objects out of them and shares the frame's grid, and renders those, so that
@@ -52,6 +53,12 @@ public:
     // The options KX_Ioctl sets and reads.
     CKXPortOptions& options() { return options_; }
 
+    // Window pixels per analysis unit of a frame, and the area in pixels.
+    struct WindowScale {
+        float sx, sy;
+        int32_t width, height;
+    };
+
 private:
     static bool validIndex(int index) { return index >= 0 && index < kTypeSettingCount; }
 
@@ -60,6 +67,7 @@ private:
     void drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pts,
                             const LabelStyle& labelStyle, const VideoRect& videoRect,
                             KX_FRAME_STATS& stats);
+    const WindowScale& frameScale(void* window);
     // Warnings for a frame that draws less than the port holds.
     void warnOfUndrawnObjects(uint32_t frameNo, uint32_t pts);
     void drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t pts,
@@ -78,4 +86,5 @@ private:
     LabelLayout labelLayout_;
     WarningGate warnings_;
     HitBoxes hits_;
+    std::optional<WindowScale> frameScale_;  // for the frame being drawn
 };
