@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
                       "in an X\nwindow: faces, vehicles, pedestrians, shelf goods and a motion grid.",
                       "Escape or q closes the window early.");
     addDemoOptions(table, options);
+    addDemoPictureOptions(table, options);
     return runCommandLine("kxdemo", table, argc, argv, [&] { return runDemo(options); });
 }
