@@ -2,13 +2,13 @@
 // analysis thread and the render loop happened to interleave.
 #include "demo_process.h"
 #include "support/command_line_case.h"
+#include "support/picture_region.h"
 #include "kx_png.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -165,24 +165,6 @@ kxpng::Image savedFrame(const std::string& dir, const std::string& name, int wid
     const DemoResult r = runKxdemo(args, dir);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return load(dir + "/" + name);
-}
-
-// Pixels of `big` at (x, y) + p against `small` at p, where both exist: how many differ.
-long differingInside(const kxpng::Image& big, const kxpng::Image& small, int x, int y) {
-    long differing = 0;
-    for (int row = 0; row < small.height; ++row)
-        for (int col = 0; col < small.width; ++col) {
-            const int bx = x + col, by = y + row;
-            if (bx < 0 || by < 0 || bx >= big.width || by >= big.height) continue;
-            const size_t b = (static_cast<size_t>(by) * big.width + bx) * 3;
-            const size_t s = (static_cast<size_t>(row) * small.width + col) * 3;
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(big.rgb[b + c] - small.rgb[s + c]) > 8) {
-                    ++differing;
-                    break;
-                }
-        }
-    return differing;
 }
 
 TEST_P(DemoPictureRect, DrawsWhatAWindowOfItsSizeDraws) {
