@@ -3,6 +3,7 @@
 // with the overlay the scene puts on that very frame.
 #include "kxgtk_process.h"
 #include "player_expectations.h"
+#include "support/picture_region.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,26 @@ TEST_P(KxgtkRun, PlayingGoesOnAfterAHeldFrame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         expectVideoFrame(loadPng(sequenceFile(dir_ + "/seq", frame)), r.video, frame);
     }
+}
+
+// A 4:3 clip in a 16:9 area with --keep-aspect: between mpv's bars, the picture and overlay of
+// the clip played in an area of its own size.
+TEST_P(KxgtkRun, KeptAspectPutsTheOverlayOnThePicture) {
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.end(), {"--frames", "6", "--fast", "--no-motion"});
+        args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+        PlayResult r = runKxgtk(args, dir_);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return r;
+    };
+    const PlayResult own = run({"--width", "480", "--height", "360", "--png", dir_ + "/alone.png"});
+    run({"--width", "640", "--height", "360", "--video", own.video, "--keep-aspect", "--png",
+         dir_ + "/kept.png"});
+    const kxpng::Image kept = loadPng(dir_ + "/kept.png");
+    ASSERT_EQ(kept.width, 640);
+    EXPECT_LE(differingInside(kept, loadPng(dir_ + "/alone.png"), 80, 0, 24), 480L * 360 / 200);
+    const size_t bar = (static_cast<size_t>(359) * kept.width + 40) * 3;
+    EXPECT_EQ(kept.rgb[bar] + kept.rgb[bar + 1] + kept.rgb[bar + 2], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, KxgtkRun,
