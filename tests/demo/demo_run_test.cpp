@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--analysis-every", "0"}, 2,
                         "--analysis-every takes a whole number from 1 to 1000"},
         CommandLineCase{{"--interpolate=1"}, 2, "--interpolate takes no value"},
-        CommandLineCase{{"--label-style", "16"}, 2, "--label-style takes a whole number from 0 to 15"},
+        CommandLineCase{{"--label-style", "128"}, 2, "--label-style takes a whole number from 0 to 127"},
         CommandLineCase{{"--label-style=x"}, 2, "--label-style takes"},
         CommandLineCase{{"--stats=1"}, 2, "--stats takes no value"},
         CommandLineCase{{"--text-scale", "24"}, 2, "--text-scale takes a whole number from 25 to 400"},

@@ -41,7 +41,8 @@ inline std::vector<AcceptedOption> demoAcceptedOptions() {
 
 inline std::vector<AcceptedOption> kxdemoAcceptedOptions() {
     std::vector<AcceptedOption> options = demoAcceptedOptions();
-    options.insert(options.end(), {{"--video-rect", {"160,0,960,720"}}, {"--letterbox", {}}});
+    options.insert(options.end(), {{"--video-rect", {"160,0,960,720"}}, {"--letterbox", {}},
+                                   {"--no-video-rect", {}}});
     return options;
 }
 

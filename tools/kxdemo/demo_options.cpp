@@ -58,10 +58,12 @@ void addDemoOptions(OptionTable& t, DemoOptions& o) {
     t.flag("--interpolate", o.interpolate, true,
            "boxes move between the reports either side of the frame\n"
            "(KX_TRACK_INTERPOLATE; reports at most 250 ticks apart)");
-    t.number("--label-style", "FLAGS", 0, 15, o.labelStyle,
+    t.number("--label-style", "FLAGS", 0, 127, o.labelStyle,
              "label style bits, added up: 1 a plate behind the text, 2 outlined\n"
              "text, 4 label columns kept inside the window, 8 label columns kept\n"
-             "apart (e.g. 15; default 0)");
+             "apart, 16 rows spaced for the text's size, 32 all that for name\n"
+             "bands too, 64 plates and outlines in contrast to the text (e.g.\n"
+             "15; default 0)");
     t.number("--text-scale", "PERCENT", 25, 400, o.textScale,
              "all text this much of its size (default 100)");
     t.number("--min-text", "N", 1, 1000, o.minText,
@@ -87,4 +89,7 @@ void addDemoPictureOptions(OptionTable& t, DemoOptions& o) {
     t.flag("--letterbox", o.letterbox, true,
            "the street in 4:3, as large as fits, centred; black bars beside or\n"
            "above and below it (--video-rect wins)");
+    t.flag("--no-video-rect", o.sendVideoRect, false,
+           "paint the street where those put it but tell the port nothing: the\n"
+           "overlay covers the whole window, as a player unaware of its bars");
 }

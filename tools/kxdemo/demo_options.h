@@ -42,6 +42,7 @@ struct DemoOptions {
     std::optional<int> minText;          // pixels, KX_LABEL_STYLE.minTextPixels
     std::optional<PixelRect> videoRect;  // where the picture is shown (kxdemo)
     bool letterbox = false;              // the picture in 4:3, centred (kxdemo)
+    bool sendVideoRect = true;           // the picture's rectangle told to the port (kxdemo)
     std::string pngFile;  // the last frame
     int pngEvery = 0;     // every Nth frame into pngDir
     std::string pngDir;

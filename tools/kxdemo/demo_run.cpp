@@ -81,7 +81,7 @@ int runDemo(const DemoOptions& o) {
 
         window.beginFrame();
         const std::optional<PixelRect> picture = pictureRect(o, window.width(), window.height());
-        if (picture && picture != sentRect) setVideoRect(kPort, *picture);
+        if (o.sendVideoRect && picture && picture != sentRect) setVideoRect(kPort, *picture);
         sentRect = picture;
         paintPicture(painter, frame, window, picture);
         KX_Draw_PTS(kPort, window.display(), window.window(), scene.displayPts(frame), frame);
