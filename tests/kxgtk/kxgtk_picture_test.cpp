@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <cstdlib>
 #include <regex>
 
 namespace {
@@ -102,6 +103,28 @@ TEST_P(KxgtkRun, KeptAspectPutsTheOverlayOnThePicture) {
     EXPECT_LE(differingInside(kept, loadPng(dir_ + "/alone.png"), 80, 0, 24), 480L * 360 / 200);
     const size_t bar = (static_cast<size_t>(359) * kept.width + 40) * 3;
     EXPECT_EQ(kept.rgb[bar] + kept.rgb[bar + 1] + kept.rgb[bar + 2], 0);
+}
+
+// Clicks while frame 3 is held name the object under the pointer, or none. On an X server of the
+// test's own, so that no other test's window takes the clicks.
+TEST_P(KxgtkRun, ClickNamesTheObjectUnderIt) {
+    if (std::system("command -v xdotool xvfb-run >/dev/null") != 0)
+        GTEST_SKIP() << "needs xdotool and xvfb-run (scripts/bootstrap installs them)";
+    std::string player = std::string("'") + KXGTK_FILE +
+                         "' --width 640 --height 360 --frames 6 --no-motion --pause-at 3 "
+                         "--pause-draws 50 --png-every 1 seq";
+    for (const std::string& a : GetParam().args) player += " " + a;
+    const std::string script =
+        player + " & pid=$!; until [ -e seq/frame-000003.png ]; do sleep 0.05; done; "
+                 "w=$(xdotool search --sync --onlyvisible --name '^kxgtk$' | head -n 1); "
+                 "xdotool mousemove --window $w 258 125 click 1 mousemove --window $w 20 20 "
+                 "click 1; wait $pid";
+    const PlayResult r = runPlayerProgram("xvfb-run", {"-a", "sh", "-c", script}, dir_);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    // A pedestrian of the scene stands there in frame 3.
+    const std::regex pedestrian(R"(kxgtk: object \d+ \(class 80\) at 258,125)");
+    EXPECT_TRUE(std::regex_search(r.output, pedestrian)) << r.output;
+    EXPECT_NE(r.output.find("kxgtk: no object at 20,20"), std::string::npos) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, KxgtkRun,
