@@ -115,7 +115,8 @@ TEST_P(KxgtkRun, ClickNamesTheObjectUnderIt) {
                          "--pause-draws 50 --png-every 1 seq";
     for (const std::string& a : GetParam().args) player += " " + a;
     const std::string script =
-        player + " & pid=$!; until [ -e seq/frame-000003.png ]; do sleep 0.05; done; "
+        player + " & pid=$!; "
+                 "until [ -e seq/frame-000003.png ] || ! kill -0 $pid; do sleep 0.05; done; "
                  "w=$(xdotool search --sync --onlyvisible --name '^kxgtk$' | head -n 1); "
                  "xdotool mousemove --window $w 258 125 click 1 mousemove --window $w 20 20 "
                  "click 1; wait $pid";

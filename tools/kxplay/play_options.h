@@ -13,7 +13,7 @@ struct PlayOptions {
     int metadataLag = 0;    // the analyser runs this many frames behind the picture
     int pauseAt = -1;       // frame number at which the player holds the picture
     int pauseDraws = 0;     // how many more times the held frame is drawn
-    bool keepAspect = false;  // the picture keeps its aspect ratio, the bars told to the port
+    bool keepAspect = false;  // the picture keeps its aspect ratio; its bars told to the port
 };
 
 // The demo's options as a player reads them, then the player's own.
