@@ -3,11 +3,13 @@
 // with the overlay the scene puts on that very frame.
 #include "kxgtk_process.h"
 #include "player_expectations.h"
+#include "support/picture_region.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <ostream>
+#include <cstdlib>
 #include <regex>
 
 namespace {
@@ -81,6 +83,49 @@ TEST_P(KxgtkRun, PlayingGoesOnAfterAHeldFrame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         expectVideoFrame(loadPng(sequenceFile(dir_ + "/seq", frame)), r.video, frame);
     }
+}
+
+// A 4:3 clip in a 16:9 area with --keep-aspect: between mpv's bars, the picture and overlay of
+// the clip played in an area of its own size.
+TEST_P(KxgtkRun, KeptAspectPutsTheOverlayOnThePicture) {
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.end(), {"--frames", "6", "--fast", "--no-motion"});
+        args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+        PlayResult r = runKxgtk(args, dir_);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return r;
+    };
+    const PlayResult own = run({"--width", "480", "--height", "360", "--png", dir_ + "/alone.png"});
+    run({"--width", "640", "--height", "360", "--video", own.video, "--keep-aspect", "--png",
+         dir_ + "/kept.png"});
+    const kxpng::Image kept = loadPng(dir_ + "/kept.png");
+    ASSERT_EQ(kept.width, 640);
+    EXPECT_LE(differingInside(kept, loadPng(dir_ + "/alone.png"), 80, 0, 24), 480L * 360 / 200);
+    const size_t bar = (static_cast<size_t>(359) * kept.width + 40) * 3;
+    EXPECT_EQ(kept.rgb[bar] + kept.rgb[bar + 1] + kept.rgb[bar + 2], 0);
+}
+
+// Clicks while frame 3 is held name the object under the pointer, or none. On an X server of the
+// test's own, so that no other test's window takes the clicks.
+TEST_P(KxgtkRun, ClickNamesTheObjectUnderIt) {
+    if (std::system("command -v xdotool xvfb-run >/dev/null") != 0)
+        GTEST_SKIP() << "needs xdotool and xvfb-run (scripts/bootstrap installs them)";
+    std::string player = std::string("'") + KXGTK_FILE +
+                         "' --width 640 --height 360 --frames 6 --no-motion --pause-at 3 "
+                         "--pause-draws 50 --png-every 1 seq";
+    for (const std::string& a : GetParam().args) player += " " + a;
+    const std::string script =
+        player + " & pid=$!; "
+                 "until [ -e seq/frame-000003.png ] || ! kill -0 $pid; do sleep 0.05; done; "
+                 "w=$(xdotool search --sync --onlyvisible --name '^kxgtk$' | head -n 1); "
+                 "xdotool mousemove --window $w 258 125 click 1 mousemove --window $w 20 20 "
+                 "click 1; wait $pid";
+    const PlayResult r = runPlayerProgram("xvfb-run", {"-a", "sh", "-c", script}, dir_);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    // A pedestrian of the scene stands there in frame 3.
+    const std::regex pedestrian(R"(kxgtk: object \d+ \(class 80\) at 258,125)");
+    EXPECT_TRUE(std::regex_search(r.output, pedestrian)) << r.output;
+    EXPECT_NE(r.output.find("kxgtk: no object at 20,20"), std::string::npos) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, KxgtkRun,

@@ -3,6 +3,7 @@
 // are drawn as far as the PTS tolerance reaches.
 #include "kxplay_process.h"
 #include "player_expectations.h"
+#include "support/picture_region.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,35 @@ TEST_F(KxplayRun, SavedFramesShowTheClipFrameWithItsOverlay) {
     }
     EXPECT_FALSE(std::filesystem::exists(sequenceFile(dir_, 12)));
     EXPECT_EQ(loadPng(dir_ + "/last.png").rgb, loadPng(sequenceFile(dir_, kLastFrame)).rgb);
+}
+
+// With --keep-aspect a 4:3 clip in a 16:9 window is shown between bars, and its overlay with it:
+// the picture between the bars is the clip played in a window of its own size.
+TEST_F(KxplayRun, KeptAspectPutsTheOverlayOnThePicture) {
+    const std::vector<std::string> shortRun = {"--frames", "6", "--fast", "--no-motion"};
+    std::vector<std::string> alone = {"--width", "480", "--height", "360", "--png",
+                                      dir_ + "/alone.png"};
+    alone.insert(alone.end(), shortRun.begin(), shortRun.end());
+    const PlayResult own = runKxplay(alone, dir_);
+    ASSERT_EQ(own.exitCode, 0) << own.output;
+    auto wide = [&](const std::string& name, bool keepAspect) {
+        std::vector<std::string> args = {"--width", "640", "--height", "360", "--video",
+                                         own.video, "--png", dir_ + "/" + name};
+        args.insert(args.end(), shortRun.begin(), shortRun.end());
+        if (keepAspect) args.push_back("--keep-aspect");
+        const PlayResult r = runKxplay(args, dir_);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return loadPng(dir_ + "/" + name);
+    };
+    const kxpng::Image picture = loadPng(dir_ + "/alone.png");
+    const kxpng::Image kept = wide("kept.png", true);
+    ASSERT_EQ(kept.width, 640);
+    // Scaled alike, though mpv's filtering at the bars' edges may differ a little.
+    EXPECT_LE(differingInside(kept, picture, 80, 0, 24), 480L * 360 / 200);
+    const size_t bar = (static_cast<size_t>(359) * kept.width + 40) * 3;
+    EXPECT_EQ(kept.rgb[bar] + kept.rgb[bar + 1] + kept.rgb[bar + 2], 0);
+    // Stretched by default, as before.
+    EXPECT_GT(differingInside(wide("stretched.png", false), picture, 80, 0, 24), 480L * 360 / 10);
 }
 
 TEST_F(KxplayRun, MissingVideoIsRefused) {

@@ -26,7 +26,8 @@ struct AcceptedOption {
     std::vector<std::string> values;
 };
 
-// kxdemo's options; kxplay accepts these and its own, kxgtk kxplay's and its own.
+// The options every host tool shares; kxdemo accepts these and its picture options, kxplay these
+// and its own, kxgtk kxplay's and its own.
 inline std::vector<AcceptedOption> demoAcceptedOptions() {
     return {{"--width", {"320"}},       {"--height", {"240"}},      {"--frames", {"3"}},
             {"--fps", {"30"}},          {"--pts-rate", {"90000"}},  {"--seed", {"7"}},
@@ -35,13 +36,15 @@ inline std::vector<AcceptedOption> demoAcceptedOptions() {
             {"--line-type", {"0"}},     {"--line-width", {"2"}},    {"--analysis-every", {"5"}},
             {"--interpolate", {}},      {"--label-style", {"15"}},  {"--stats", {}},
             {"--png", {"last.png"}},    {"--png-every", {"5", "frames"}},
-            {"--log", {"3"}}};
+            {"--log", {"3"}},           {"--text-scale", {"150"}},  {"--min-text", {"11"}}};
 }
 
 // What kxdemo adds to them.
 inline std::vector<AcceptedOption> kxdemoAcceptedOptions() {
     std::vector<AcceptedOption> options = demoAcceptedOptions();
-    options.push_back({"--write-metadata", {"scene.jsonl"}});
+    options.insert(options.end(), {{"--write-metadata", {"scene.jsonl"}},
+                                   {"--video-rect", {"160,0,960,720"}}, {"--letterbox", {}},
+                                   {"--no-video-rect", {}}});
     return options;
 }
 
@@ -51,7 +54,8 @@ inline std::vector<AcceptedOption> playAcceptedOptions() {
                                    {"--metadata", {"scene.jsonl"}},
                                    {"--metadata-lag", {"2"}},
                                    {"--pause-at", {"4"}},
-                                   {"--pause-draws", {"3"}}});
+                                   {"--pause-draws", {"3"}},
+                                   {"--keep-aspect", {}}});
     return options;
 }
 

@@ -12,6 +12,22 @@ bool takeFrameSequence(DemoOptions& o, const std::vector<std::string>& v) {
     return true;
 }
 
+// X,Y,W,H: a rectangle of at least 1 x 1 anywhere, partly outside the window too.
+bool takeVideoRect(DemoOptions& o, const std::vector<std::string>& v) {
+    std::vector<long long> n;
+    std::string rest = v[0];
+    for (size_t comma; (comma = rest.find(',')) != std::string::npos; rest.erase(0, comma + 1)) {
+        long long part = 0;
+        if (!parseWholeNumber(rest.substr(0, comma), -65536, 65536, part)) return false;
+        n.push_back(part);
+    }
+    long long last = 0;
+    if (n.size() != 3 || !parseWholeNumber(rest, 1, 65536, last) || n[2] < 1) return false;
+    o.videoRect = PixelRect{static_cast<int>(n[0]), static_cast<int>(n[1]),
+                            static_cast<int>(n[2]), static_cast<int>(last)};
+    return true;
+}
+
 }  // namespace
 
 void addDemoOptions(OptionTable& t, DemoOptions& o) {
@@ -42,10 +58,16 @@ void addDemoOptions(OptionTable& t, DemoOptions& o) {
     t.flag("--interpolate", o.interpolate, true,
            "boxes move between the reports either side of the frame\n"
            "(KX_TRACK_INTERPOLATE; reports at most 250 ticks apart)");
-    t.number("--label-style", "FLAGS", 0, 15, o.labelStyle,
+    t.number("--label-style", "FLAGS", 0, 127, o.labelStyle,
              "label style bits, added up: 1 a plate behind the text, 2 outlined\n"
              "text, 4 label columns kept inside the window, 8 label columns kept\n"
-             "apart (e.g. 15; default 0)");
+             "apart, 16 rows spaced for the text's size, 32 all that for name\n"
+             "bands too, 64 plates and outlines in contrast to the text (e.g.\n"
+             "15; default 0)");
+    t.number("--text-scale", "PERCENT", 25, 400, o.textScale,
+             "all text this much of its size (default 100)");
+    t.number("--min-text", "N", 1, 1000, o.minText,
+             "no text smaller than N pixels (default: no floor)");
     t.flag("--stats", o.stats, true,
            "what each draw did, in a line at the top left (drawn by the library\n"
            "through a second port)");
@@ -55,4 +77,19 @@ void addDemoOptions(OptionTable& t, DemoOptions& o) {
              [&o](const std::vector<std::string>& v) { return takeFrameSequence(o, v); });
     t.number("--log", "N", 0, 255, o.logOption,
              "library log option: 1 on, 2 console, 4 ./kestrix.log (e.g. 3)");
+}
+
+void addDemoPictureOptions(OptionTable& t, DemoOptions& o) {
+    t.group("Picture options");
+    t.values("--video-rect", "X,Y,W,H", 1,
+             "X,Y,W,H: whole numbers, the width and height at least 1",
+             "paint the street into this rectangle of the window (from its top\n"
+             "left, partly outside it too) and pass the rectangle to the port",
+             [&o](const std::vector<std::string>& v) { return takeVideoRect(o, v); });
+    t.flag("--letterbox", o.letterbox, true,
+           "the street in 4:3, as large as fits, centred; black bars beside or\n"
+           "above and below it (--video-rect wins)");
+    t.flag("--no-video-rect", o.sendVideoRect, false,
+           "paint the street where those put it but tell the port nothing: the\n"
+           "overlay covers the whole window, as a player unaware of its bars");
 }

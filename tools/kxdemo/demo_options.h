@@ -6,6 +6,18 @@
 #include <optional>
 #include <string>
 
+// A rectangle of the window in pixels, the origin at its top left.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelRect& o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+    bool operator!=(const PixelRect& o) const { return !(*this == o); }
+};
+
 struct DemoOptions {
     int width = 1280;
     int height = 720;
@@ -26,6 +38,11 @@ struct DemoOptions {
     std::optional<int> logOption;
     std::optional<uint32_t> labelStyle;  // KX_LABEL_* bits for KX_IOCTL_SET_LABEL_STYLE
     bool stats = false;                  // the port's frame stats drawn at the top left
+    std::optional<int> textScale;        // percent, KX_LABEL_STYLE.textScale
+    std::optional<int> minText;          // pixels, KX_LABEL_STYLE.minTextPixels
+    std::optional<PixelRect> videoRect;  // where the picture is shown (kxdemo)
+    bool letterbox = false;              // the picture in 4:3, centred (kxdemo)
+    bool sendVideoRect = true;           // the picture's rectangle told to the port (kxdemo)
     std::string pngFile;  // the last frame
     int pngEvery = 0;     // every Nth frame into pngDir
     std::string pngDir;
@@ -34,3 +51,5 @@ struct DemoOptions {
 
 // The window, scene, overlay and picture options every host tool shares, into `options`.
 void addDemoOptions(OptionTable& table, DemoOptions& options);
+// kxdemo's own: where in the window the street is painted.
+void addDemoPictureOptions(OptionTable& table, DemoOptions& options);

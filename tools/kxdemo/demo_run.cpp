@@ -9,6 +9,8 @@
 
 #include "kestrix.h"
 
+#include <GL/gl.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -18,6 +20,21 @@ namespace {
 
 constexpr int kPort = 1;
 constexpr int kStatsPort = 2;
+
+// The street in the picture's rectangle, nothing of it in the bars beside.
+void paintPicture(const StreetPainter& painter, uint32_t frame, HostWindow& window,
+                  const std::optional<PixelRect>& picture) {
+    if (!picture) {
+        painter.paint(frame, window.width(), window.height());
+        return;
+    }
+    const PixelRect& r = *picture;
+    StreetPainter::clear();
+    glScissor(r.x, window.height() - r.y - r.height, r.width, r.height);
+    glEnable(GL_SCISSOR_TEST);
+    painter.paintInto(frame, window.height(), r.x, r.y, r.width, r.height);
+    glDisable(GL_SCISSOR_TEST);
+}
 
 }  // namespace
 
@@ -63,6 +80,7 @@ int runDemo(const DemoOptions& o) {
     const auto begin = Clock::now();
     bool ok = true;
     uint32_t shown = 0;
+    std::optional<PixelRect> sentRect;
     for (uint32_t frame = 0; frame <= lastFrame && ok; ++frame) {
         if (!window.pumpEvents()) break;
         feed.show(frame);
@@ -72,7 +90,10 @@ int runDemo(const DemoOptions& o) {
         if (last || inSequence) feed.waitDelivered(frame + lead);
 
         window.beginFrame();
-        painter.paint(frame, window.width(), window.height());
+        const std::optional<PixelRect> picture = pictureRect(o, window.width(), window.height());
+        if (o.sendVideoRect && picture && picture != sentRect) setVideoRect(kPort, *picture);
+        sentRect = picture;
+        paintPicture(painter, frame, window, picture);
         KX_Draw_PTS(kPort, window.display(), window.window(), scene.displayPts(frame), frame);
         if (stats)
             stats->draw(window.display(), window.window(), window.width(), window.height(),

@@ -18,6 +18,22 @@ PortSession::~PortSession() {
     KX_Cleanup();
 }
 
+namespace {
+
+// The label flags and text size given on the command line; the port's own for the rest.
+int setTextStyle(int port, const DemoOptions& o) {
+    KX_LABEL_STYLE style = {};
+    style.size = sizeof style;
+    const int read = KX_Ioctl(port, KX_IOCTL_GET_LABEL_STYLE, &style, sizeof style);
+    if (read != 0) return read;
+    if (o.labelStyle) style.flags = *o.labelStyle;
+    if (o.textScale) style.textScale = static_cast<uint16_t>(*o.textScale);
+    if (o.minText) style.minTextPixels = static_cast<uint16_t>(*o.minText);
+    return KX_Ioctl(port, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
+}
+
+}  // namespace
+
 void configurePort(int port, const DemoOptions& o) {
     KX_SetEnable(port, KX_DATATYPE_INTL, 1);
     KX_SetEnable(port, KX_DATATYPE_MOTION, o.motion ? 1 : 0);
@@ -38,7 +54,7 @@ void configurePort(int port, const DemoOptions& o) {
         KX_TRACKING tracking = {sizeof tracking, KX_TRACK_INTERPOLATE, 0};
         KX_Ioctl(port, KX_IOCTL_SET_TRACKING, &tracking, sizeof tracking);
     }
-    if (o.labelStyle) setLabelStyle(port, *o.labelStyle);
+    if (o.labelStyle || o.textScale || o.minText) setTextStyle(port, o);
 }
 
 int setLabelStyle(int port, uint32_t flags, std::optional<uint8_t> plateAlpha) {
@@ -50,6 +66,31 @@ int setLabelStyle(int port, uint32_t flags, std::optional<uint8_t> plateAlpha) {
     style.flags = flags;
     if (plateAlpha) style.plateAlpha = *plateAlpha;
     return KX_Ioctl(port, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
+}
+
+std::optional<PixelRect> pictureRect(const DemoOptions& o, int windowWidth, int windowHeight) {
+    if (o.videoRect) return o.videoRect;
+    if (o.letterbox) return fittedRect(windowWidth, windowHeight, 4, 3);
+    return std::nullopt;
+}
+
+PixelRect fittedRect(int windowWidth, int windowHeight, int aspectWidth, int aspectHeight) {
+    PixelRect r{0, 0, windowWidth, windowHeight};
+    // 64-bit products: 8192 x 8192 windows times the aspect fit in 32 bits, larger rects do not.
+    const long long wide = static_cast<long long>(windowWidth) * aspectHeight;
+    const long long tall = static_cast<long long>(windowHeight) * aspectWidth;
+    if (wide > tall)
+        r.width = static_cast<int>((tall + aspectHeight / 2) / aspectHeight);
+    else
+        r.height = static_cast<int>((wide + aspectWidth / 2) / aspectWidth);
+    r.x = (windowWidth - r.width) / 2;
+    r.y = (windowHeight - r.height) / 2;
+    return r;
+}
+
+int setVideoRect(int port, const PixelRect& rect, uint32_t flags) {
+    KX_VIDEO_RECT record = {sizeof record, flags, rect.x, rect.y, rect.width, rect.height};
+    return KX_Ioctl(port, KX_IOCTL_SET_VIDEO_RECT, &record, sizeof record);
 }
 
 int analysisLead(const DemoOptions& o) { return std::max(3, o.analysisEvery); }

@@ -32,6 +32,15 @@ void configurePort(int port, const DemoOptions& options);
 // KX_IOCTL_SET_LABEL_STYLE with these flags; the port's plate alpha unless one is given.
 int setLabelStyle(int port, uint32_t flags, std::optional<uint8_t> plateAlpha = std::nullopt);
 
+// Where the picture goes in a window of this size: the rectangle given, the 4:3 one of
+// --letterbox, or none (the whole window, and no rectangle sent to the port).
+std::optional<PixelRect> pictureRect(const DemoOptions& options, int windowWidth,
+                                     int windowHeight);
+// The largest rectangle of this aspect ratio centred in the window.
+PixelRect fittedRect(int windowWidth, int windowHeight, int aspectWidth, int aspectHeight);
+// KX_IOCTL_SET_VIDEO_RECT with these flags (KX_VIDEO_*).
+int setVideoRect(int port, const PixelRect& rect, uint32_t flags = 0);
+
 // How many frames ahead of the picture the analyser runs: 3, or the analysis interval when that
 // is longer, so that the report after a frame is in before the frame is shown.
 int analysisLead(const DemoOptions& options);

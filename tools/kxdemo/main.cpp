@@ -18,5 +18,6 @@ int main(int argc, char** argv) {
                      options.writeMetadata = v[0];
                      return metadataFormOf(v[0]).has_value();
                  });
+    addDemoPictureOptions(table, options);
     return runCommandLine("kxdemo", table, argc, argv, [&] { return runDemo(options); });
 }

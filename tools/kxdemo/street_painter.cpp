@@ -14,16 +14,18 @@ namespace L = kxscene::layout;
 // Draws in analysis units (y downward) onto the host projection (pixels, y upward).
 class Canvas {
 public:
-    Canvas(int width, int height)
+    // The rectangle at (x, y) from the window's top left; `top` is its top in GL's y upward.
+    Canvas(int windowHeight, int x, int y, int width, int height)
         : sx_(static_cast<float>(width) / L::kSpace),
           sy_(static_cast<float>(height) / L::kSpace),
-          height_(static_cast<float>(height)) {}
+          left_(static_cast<float>(x)),
+          top_(static_cast<float>(windowHeight - y)) {}
 
     void colour(uint32_t rgb) const {
         glColor3ub(static_cast<GLubyte>(rgb >> 16), static_cast<GLubyte>(rgb >> 8),
                    static_cast<GLubyte>(rgb));
     }
-    void vertex(float x, float y) const { glVertex2f(x * sx_, height_ - y * sy_); }
+    void vertex(float x, float y) const { glVertex2f(left_ + x * sx_, top_ - y * sy_); }
 
     void rect(float l, float t, float r, float b, uint32_t rgb) const {
         colour(rgb);
@@ -65,7 +67,7 @@ public:
     }
 
 private:
-    float sx_, sy_, height_;
+    float sx_, sy_, left_, top_;
 };
 
 constexpr uint32_t kSkin[] = {0xF0C8A8, 0xD8A882, 0xC8966C, 0xE4B894};
@@ -248,16 +250,25 @@ void paintActors(const Canvas& c, const std::vector<Actor>& actors, ActorKind ki
 
 }  // namespace
 
+void StreetPainter::clear() {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 void StreetPainter::paint(uint32_t frame, int width, int height) const {
+    clear();
+    paintInto(frame, height, 0, 0, width, height);
+}
+
+void StreetPainter::paintInto(uint32_t frame, int windowHeight, int x, int y, int width,
+                              int height) const {
     // The library leaves texturing flags and the colour as it likes: set what we draw with.
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_RECTANGLE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
 
-    const Canvas c(width, height);
+    const Canvas c(windowHeight, x, y, width, height);
     const std::vector<Actor> actors = scene_.actorsAt(frame);
     paintSky(c, frame);
     paintLeftBuilding(c);

@@ -11,8 +11,12 @@ class StreetPainter {
 public:
     explicit StreetPainter(const kxscene::Scene& scene) : scene_(scene) {}
 
-    // Paints the frame over the whole window; expects the host projection to be set.
+    // Clears the window to black and paints the frame over all of it; expects the host
+    // projection to be set.
     void paint(uint32_t frame, int width, int height) const;
+    // Paints the frame into the rectangle at (x, y) from the window's top left, without clearing.
+    void paintInto(uint32_t frame, int windowHeight, int x, int y, int width, int height) const;
+    static void clear();
 
 private:
     const kxscene::Scene& scene_;

@@ -44,6 +44,7 @@ private:
     static gboolean onTick(GtkWidget*, GdkFrameClock* clock, gpointer self);
     static gboolean onKey(GtkEventControllerKey*, guint key, guint, GdkModifierType,
                           gpointer self);
+    static void onClick(GtkGestureClick*, int presses, double x, double y, gpointer self);
     static void onDestroy(GtkWidget*, gpointer self);
     static gboolean destroyWindow(gpointer self);
 
@@ -123,6 +124,25 @@ gboolean GtkPlayer::onKey(GtkEventControllerKey*, guint key, guint, GdkModifierT
     return TRUE;
 }
 
+// The object under the pointer, as the port's last draw placed it.
+void GtkPlayer::onClick(GtkGestureClick*, int, double x, double y, gpointer self) {
+    auto* p = static_cast<GtkPlayer*>(self);
+    if (p->port_ == nullptr) return;
+    // The area's framebuffer is in device pixels, the pointer in the widget's units.
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(p->area_));
+    KX_HIT_TEST hit = {};
+    hit.size = sizeof hit;
+    hit.x = static_cast<int32_t>(x * scale);
+    hit.y = static_cast<int32_t>(y * scale);
+    if (KX_Ioctl(kPort, KX_IOCTL_HIT_TEST, &hit, sizeof hit) != 0) return;
+    if (hit.found)
+        std::printf("kxgtk: object %d (class %u) at %d,%d\n", hit.objectId, hit.classId, hit.x,
+                    hit.y);
+    else
+        std::printf("kxgtk: no object at %d,%d\n", hit.x, hit.y);
+    std::fflush(stdout);
+}
+
 void GtkPlayer::onDestroy(GtkWidget*, gpointer self) {
     static_cast<GtkPlayer*>(self)->closed_ = true;
 }
@@ -154,7 +174,7 @@ bool GtkPlayer::startPlaying() {
     }
     std::printf("kxgtk: %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     player_ = std::make_unique<MpvPlayer>();
-    if (!player_->open(video_, currentContextProcAddress)) {
+    if (!player_->open(video_, currentContextProcAddress, o_.play.keepAspect)) {
         fail(player_->error());
         return false;
     }
@@ -267,6 +287,9 @@ int GtkPlayer::run() {
     GtkEventController* keys = gtk_event_controller_key_new();
     g_signal_connect(keys, "key-pressed", G_CALLBACK(&GtkPlayer::onKey), this);
     gtk_widget_add_controller(window_, keys);
+    GtkGesture* click = gtk_gesture_click_new();
+    g_signal_connect(click, "pressed", G_CALLBACK(&GtkPlayer::onClick), this);
+    gtk_widget_add_controller(GTK_WIDGET(area_), GTK_EVENT_CONTROLLER(click));
     gtk_widget_add_tick_callback(GTK_WIDGET(area_), &GtkPlayer::onTick, this, nullptr);
     gtk_window_set_child(GTK_WINDOW(window_), GTK_WIDGET(area_));
 

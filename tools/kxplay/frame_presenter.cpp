@@ -12,6 +12,10 @@ bool FramePresenter::present(bool last) {
     if (inSequence || final) feed_.waitSettled(frame);
 
     surface_.drawVideo(player_);
+    // mpv's bars change with the surface's size: the port follows them.
+    const std::optional<PixelRect> picture = player_.pictureRect();
+    if (picture && picture != sentRect_) setVideoRect(port_, *picture);
+    sentRect_ = picture;
     surface_.drawOverlay(port_, pts, static_cast<uint32_t>(frame));
     bool ok = true;
     if (inSequence) {

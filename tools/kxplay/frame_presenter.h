@@ -11,6 +11,7 @@
 #include "pts_clock.h"
 
 #include <cstdint>
+#include <optional>
 
 // Where the pictures go: a window of the player's own, a toolkit's GL widget.
 class PlayerSurface {
@@ -53,4 +54,5 @@ private:
     const PtsClock& clock_;
     int64_t lastSaved_ = -1;
     int64_t shownFrame_ = -1;
+    std::optional<PixelRect> sentRect_;  // the video rectangle the port has
 };

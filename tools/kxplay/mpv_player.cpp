@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -19,9 +20,6 @@ constexpr const char* kOptions[][2] = {
     {"hwdec", "no"},            {"framedrop", "no"},   {"terminal", "no"},
     {"msg-level", "all=error"}, {"osc", "no"},         {"load-scripts", "no"},
     {"input-default-bindings", "no"}, {"osd-level", "0"},
-    // The analysis space covers the whole picture and the library maps it onto the whole window:
-    // the picture must fill the window too.
-    {"keepaspect", "no"},
     {"gpu-hwdec-interop", "no"},
     // A stepped frame waits for its display time: let that come at once.
     {"speed", "100"},
@@ -39,12 +37,17 @@ bool MpvPlayer::failed(const std::string& what) {
     return false;
 }
 
-bool MpvPlayer::open(const std::string& path, GlProcAddress glProcAddress) {
+bool MpvPlayer::open(const std::string& path, GlProcAddress glProcAddress, bool keepAspect) {
     mpv_ = mpv_create();
     if (mpv_ == nullptr) return failed("mpv_create failed");
     for (const auto& option : kOptions)
         if (mpv_set_option_string(mpv_, option[0], option[1]) < 0)
             return failed(std::string("mpv refused the option ") + option[0]);
+    // Without a video rectangle the library maps the analysis space onto the whole window: the
+    // picture must fill the window too. With one, mpv's bars are told to the port.
+    keepAspect_ = keepAspect;
+    if (mpv_set_option_string(mpv_, "keepaspect", keepAspect ? "yes" : "no") < 0)
+        return failed("mpv refused the option keepaspect");
     if (mpv_initialize(mpv_) < 0) return failed("mpv_initialize failed");
 
     mpv_opengl_init_params glInit{glProcAddress, nullptr};
@@ -156,6 +159,35 @@ void MpvPlayer::render(int fbo, int width, int height, bool flipY) {
                                  {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context_render(render_, params);
+}
+
+namespace {
+
+int64_t mapInteger(const mpv_node_list* map, const char* key) {
+    for (int i = 0; i < map->num; ++i)
+        if (std::strcmp(map->keys[i], key) == 0 && map->values[i].format == MPV_FORMAT_INT64)
+            return map->values[i].u.int64;
+    return 0;
+}
+
+}  // namespace
+
+std::optional<PixelRect> MpvPlayer::pictureRect() const {
+    if (!keepAspect_) return std::nullopt;
+    mpv_node node;
+    if (mpv_get_property(mpv_, "osd-dimensions", MPV_FORMAT_NODE, &node) < 0) return std::nullopt;
+    std::optional<PixelRect> rect;
+    if (node.format == MPV_FORMAT_NODE_MAP) {
+        const mpv_node_list* map = node.u.list;
+        const auto w = mapInteger(map, "w"), h = mapInteger(map, "h");
+        const auto ml = mapInteger(map, "ml"), mr = mapInteger(map, "mr");
+        const auto mt = mapInteger(map, "mt"), mb = mapInteger(map, "mb");
+        if (w - ml - mr > 0 && h - mt - mb > 0)
+            rect = PixelRect{static_cast<int>(ml), static_cast<int>(mt),
+                             static_cast<int>(w - ml - mr), static_cast<int>(h - mt - mb)};
+    }
+    mpv_free_node_contents(&node);
+    return rect;
 }
 
 void MpvPlayer::reportSwap() { mpv_render_context_report_swap(render_); }

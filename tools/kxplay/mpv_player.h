@@ -5,12 +5,15 @@
 // Frames are stepped one at a time, so every frame of the file is shown exactly once, in order,
 // whatever the machine's speed.
 
+#include "demo_options.h"
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class MpvPlayer {
@@ -23,8 +26,10 @@ public:
     // How mpv finds the GL functions of the host's context (GLX, EGL).
     using GlProcAddress = void* (*)(void* context, const char* name);
 
-    // Needs the GL context current. Opens the file paused on its first frame.
-    bool open(const std::string& path, GlProcAddress glProcAddress);
+    // Needs the GL context current. Opens the file paused on its first frame. With `keepAspect`
+    // the picture keeps its aspect ratio inside the framebuffer, with black bars; without, it
+    // is stretched over all of it.
+    bool open(const std::string& path, GlProcAddress glProcAddress, bool keepAspect = false);
     const std::string& error() const { return error_; }
 
     // The file's frame rate as the container gives it.
@@ -41,6 +46,8 @@ public:
     // Draws the current frame over the whole of framebuffer `fbo` of the given size; `flipY` turns
     // it upside down, as a window's framebuffer wants it.
     void render(int fbo, int width, int height, bool flipY);
+    // Where the last render put the picture, from mpv's OSD margins; none without keepAspect.
+    std::optional<PixelRect> pictureRect() const;
     // To be called right after the buffers were swapped.
     void reportSwap();
 
@@ -58,6 +65,7 @@ private:
     std::mutex mutex_;
     std::condition_variable updated_;
     bool updatePending_ = false;
+    bool keepAspect_ = false;
     double fps_ = 0;
     double startTime_ = 0;
     std::string error_;

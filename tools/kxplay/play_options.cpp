@@ -36,4 +36,8 @@ void addPlayOptions(OptionTable& t, PlayOptions& o) {
     t.number("--pause-at", "F", 0, INT32_MAX, o.pauseAt, "hold the picture at frame F ...");
     t.number("--pause-draws", "N", 0, 100000, o.pauseDraws,
              "... and draw it N more times before going on (default 0)");
+    t.flag("--keep-aspect", o.keepAspect, true,
+           "the picture keeps its aspect ratio, with black bars beside or above\n"
+           "and below it, and the overlay follows it (default: it fills the\n"
+           "window)");
 }

@@ -68,7 +68,7 @@ int runPlayer(const PlayOptions& o) {
         return 1;
     }
     MpvPlayer player;
-    if (!player.open(video, glxProcAddress)) {
+    if (!player.open(video, glxProcAddress, o.keepAspect)) {
         std::fprintf(stderr, "kxplay: %s\n", player.error().c_str());
         return 1;
     }
