@@ -29,7 +29,8 @@ constexpr uint32_t kSeed = 7;
 struct WallCase {
     const char* name;
     int side;
-    bool video;  // tiles play a clip of ffmpeg's test pattern instead of the street
+    bool video;      // tiles play a clip of ffmpeg's test pattern instead of the street
+    bool letterbox;  // the street in 4:3 between bars, its rectangle told to each tile's port
 };
 
 void PrintTo(const WallCase& c, std::ostream* os) { *os << c.name; }
@@ -65,6 +66,7 @@ TEST_P(Kxwall, EveryTileShowsItsOwnScene) {
                                      std::to_string(kFrames), "--fast", "--seed",
                                      std::to_string(kSeed), "--line-type", "0", "--no-motion",
                                      "--png", png};
+    if (c.letterbox) args.push_back("--letterbox");
     const std::string clip = c.video ? makeClip(dir) : "";
     if (c.video) {
         ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
@@ -100,16 +102,23 @@ TEST_P(Kxwall, EveryTileShowsItsOwnScene) {
                       kFrames - 1);
         }
         const kxscene::Scene scene(kSeed + static_cast<uint32_t>(i));
-        const auto objects = overlayAt(scene, kFrames - 1, kTileWidth, kTileHeight);
+        // Between bars, the boxes are those of a tile of the picture's size, moved onto it.
+        const int pictureWidth = c.letterbox ? kTileHeight * 4 / 3 : kTileWidth;
+        const float barWidth = static_cast<float>(kTileWidth - pictureWidth) / 2;
+        auto objects = overlayAt(scene, kFrames - 1, pictureWidth, kTileHeight);
         ASSERT_FALSE(objects.empty());
-        for (const OverlayObject& o : objects)
+        for (OverlayObject& o : objects) {
+            o.left += barWidth, o.right += barWidth;
+            o.labelLeft += barWidth, o.labelRight += barWidth;
             EXPECT_GE(sideEdgeScore(tile, o), 0.9) << "object " << o.classId << "/" << o.objectId;
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Walls, Kxwall,
-                         ::testing::Values(WallCase{"street_3x3", 3, false},
-                                           WallCase{"video_2x2", 2, true}),
+                         ::testing::Values(WallCase{"street_3x3", 3, false, false},
+                                           WallCase{"video_2x2", 2, true, false},
+                                           WallCase{"letterbox_2x2", 2, false, true}),
                          [](const ::testing::TestParamInfo<WallCase>& info) {
                              return std::string(info.param.name);
                          });

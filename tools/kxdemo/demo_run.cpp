@@ -29,11 +29,7 @@ void paintPicture(const StreetPainter& painter, uint32_t frame, HostWindow& wind
         return;
     }
     const PixelRect& r = *picture;
-    StreetPainter::clear();
-    glScissor(r.x, window.height() - r.y - r.height, r.width, r.height);
-    glEnable(GL_SCISSOR_TEST);
-    painter.paintInto(frame, window.height(), r.x, r.y, r.width, r.height);
-    glDisable(GL_SCISSOR_TEST);
+    painter.paintBetweenBars(frame, window.height(), r.x, r.y, r.width, r.height);
 }
 
 }  // namespace

@@ -260,6 +260,15 @@ void StreetPainter::paint(uint32_t frame, int width, int height) const {
     paintInto(frame, height, 0, 0, width, height);
 }
 
+void StreetPainter::paintBetweenBars(uint32_t frame, int windowHeight, int x, int y, int width,
+                                     int height) const {
+    clear();
+    glScissor(x, windowHeight - y - height, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    paintInto(frame, windowHeight, x, y, width, height);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void StreetPainter::paintInto(uint32_t frame, int windowHeight, int x, int y, int width,
                               int height) const {
     // The library leaves texturing flags and the colour as it likes: set what we draw with.

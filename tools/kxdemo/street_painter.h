@@ -16,6 +16,10 @@ public:
     void paint(uint32_t frame, int width, int height) const;
     // Paints the frame into the rectangle at (x, y) from the window's top left, without clearing.
     void paintInto(uint32_t frame, int windowHeight, int x, int y, int width, int height) const;
+    // Clears the window to black and paints the frame into the rectangle alone, as a player
+    // shows a picture of another aspect between bars.
+    void paintBetweenBars(uint32_t frame, int windowHeight, int x, int y, int width,
+                          int height) const;
     static void clear();
 
 private:

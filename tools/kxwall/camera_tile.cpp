@@ -30,6 +30,8 @@ void setPixelProjection(int width, int height) {
 CameraTile::CameraTile(int port, const DemoOptions& o, const std::string& video, QWidget* parent)
     : QOpenGLWidget(parent),
       port_(port),
+      options_(o),
+      street_(video.empty()),
       session_(port),
       source_(video.empty() ? streetSource(o, port) : videoSource(o, video, port)) {
     setFixedSize(o.width, o.height);
@@ -69,6 +71,11 @@ void CameraTile::paintGL() {
     const int height = static_cast<int>(this->height() * devicePixelRatio());
     setPixelProjection(width, height);
     source_->paint(static_cast<int>(defaultFramebufferObject()), width, height);
+    // The street is painted in the picture's rectangle; a clip fills the tile.
+    const std::optional<PixelRect> picture =
+        street_ ? pictureRect(options_, width, height) : std::nullopt;
+    if (options_.sendVideoRect && picture && picture != sentRect_) setVideoRect(port_, *picture);
+    sentRect_ = picture;
     KX_Draw_PTS(port_, nullptr, 0, source_->pts(), source_->frameNo());
     if (stats_) stats_->draw(nullptr, 0, width, height, source_->pts(), source_->frameNo());
     painted_ = frame_;

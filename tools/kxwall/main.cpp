@@ -34,6 +34,7 @@ void addWallOptions(OptionTable& table, WallOptions& o) {
     o.tile.height = 270;
     o.tile.frames = 250;
     addDemoOptions(table, o.tile);
+    addDemoPictureOptions(table, o.tile);
     table.group("Wall options");
     table.number("--tiles", "N", 1, kMaxTiles, o.tiles, "tiles on a side (default 3, up to 5)");
     table.path("--video", "FILE", o.video,

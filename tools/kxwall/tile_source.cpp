@@ -18,7 +18,8 @@ namespace {
 class StreetSource : public TileSource {
 public:
     StreetSource(const DemoOptions& o, int port)
-        : scene_(o.seed, o.fps, o.ptsRate),
+        : options_(o),
+          scene_(o.seed, o.fps, o.ptsRate),
           painter_(scene_),
           lead_(static_cast<uint32_t>(analysisLead(o))),
           feed_(scene_, port, static_cast<uint32_t>(o.frames - 1) + lead_, lead_,
@@ -33,12 +34,18 @@ public:
         feed_.show(frame);
         if (complete) feed_.waitDelivered(frame + lead_);
     }
-    void paint(int, int width, int height) override { painter_.paint(frame_, width, height); }
+    void paint(int, int width, int height) override {
+        const std::optional<PixelRect> picture = pictureRect(options_, width, height);
+        if (!picture) return painter_.paint(frame_, width, height);
+        painter_.paintBetweenBars(frame_, height, picture->x, picture->y, picture->width,
+                                  picture->height);
+    }
     uint32_t pts() const override { return scene_.displayPts(frame_); }
     uint32_t frameNo() const override { return frame_; }
     void stop() override { feed_.stop(); }
 
 private:
+    const DemoOptions options_;
     const kxscene::Scene scene_;
     const StreetPainter painter_;
     const uint32_t lead_;
