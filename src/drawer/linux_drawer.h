@@ -4,6 +4,7 @@
 #include "gl/draw_backend.h"
 #include "drawlist/draw_list.h"
 #include "gl/gl_context_kind.h"
+#include "text/label_cache.h"
 #include "text/text_counters.h"
 #include "log/os_log.h"
 
@@ -82,7 +83,15 @@ private:
     // The frame's glyphs sample atlas pages: from its first text until it is submitted or dropped
     // the atlas keeps every page the frame uses.
     void holdFramePages();
+    // holdFramePages taking the text lock itself, only for the frame's first text.
+    bool holdFramePagesUnlocked();
     void releaseFramePages();
+    static bool isStacked(const __KXPOINT* points, int32_t count);
+    CachedLabel* layOutLabel(const char* text, int32_t pixelSize, bool stacked);
+    CachedLabel* measureLabel(const char* text, int32_t pixelSize);
+    void drawStringPerCall(const char* text, const __KXPOINT* points, int32_t count,
+                           __KX_COLOR color, int32_t pixelSize);
+    void warnNoFace(int64_t pixelSize);
     void clearRecorded();
 
     static constexpr size_t kSparePens = 8;
@@ -96,6 +105,7 @@ private:
     void warnIfNoProjection();
 
     uint64_t framePages_ = 0;  // the atlas's stamp of this frame; 0 before its first text
+    CKXLabelCache labels_;
     CKXDrawList list_;
     DrawArea area_;
     std::unique_ptr<IDrawBackend> fixedFunction_;

@@ -2,6 +2,7 @@
 // recorded as glyph quads.
 #include "drawer/linux_drawer.h"
 
+#include "text/label_cache.h"
 #include "text/recording_font.h"
 #include "text/text_font_cache.h"
 #include "text/text_font_factory.h"
@@ -16,7 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,20 +27,20 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kMaxTextBytes = 500;
 
 // One piece of text at its baseline origin (x, y) in OpenGL window coordinates, turned by
-// `rotation` degrees about it: as glTranslatef and glRotatef would place it, in float.
-using PlaceText = void (*)(void* context, const wchar_t* text, int length, float x, float y,
-                           int64_t rotation);
+// `rotation` degrees about it: as glTranslatef and glRotatef would place it, in float. Piece -1 is
+// the whole text along its side; a stacked text's piece i is its character i.
+using PlaceText = void (*)(void* context, int32_t piece, float x, float y, int64_t rotation);
 
-void layOutAlongSide(const wchar_t* text, const TextPlacement& placement, int32_t lineHeight,
-                     int32_t windowHeight, PlaceText place, void* context) {
+void layOutAlongSide(const TextPlacement& placement, int32_t lineHeight, int32_t windowHeight,
+                     PlaceText place, void* context) {
     // The baseline lies one line below the anchor.
     const float baseline = placement.anchorY - static_cast<float>(lineHeight);
-    place(context, text, -1, placement.anchorX, static_cast<float>(windowHeight) + baseline,
+    place(context, -1, placement.anchorX, static_cast<float>(windowHeight) + baseline,
           placement.rotation);
 }
 
-void layOutStacked(const wchar_t* text, int32_t count, const TextPlacement& placement,
-                   int32_t lineHeight, int32_t windowHeight, PlaceText place, void* context) {
+void layOutStacked(int32_t count, const TextPlacement& placement, int32_t lineHeight,
+                   int32_t windowHeight, PlaceText place, void* context) {
     // An anchor less than one line below the window's top edge moves the column down.
     float offset = 0.0f;
     if (placement.anchorY > static_cast<float>(-lineHeight))
@@ -50,20 +53,114 @@ void layOutStacked(const wchar_t* text, int32_t count, const TextPlacement& plac
         const float x = static_cast<float>(placement.anchorX + along * cosine + 1.0);
         float y = static_cast<float>(placement.anchorY + along * sine + 1.0);
         if (offset != 0.0f) y -= offset;
-        place(context, text + i, 1, x, static_cast<float>(windowHeight) + y, placement.rotation);
+        place(context, i, x, static_cast<float>(windowHeight) + y, placement.rotation);
     }
 }
 
-void layOut(const wchar_t* text, int32_t count, const TextPlacement& placement,
-            int32_t lineHeight, int32_t windowHeight, PlaceText place, void* context) {
+void layOut(int32_t count, const TextPlacement& placement, int32_t lineHeight,
+            int32_t windowHeight, PlaceText place, void* context) {
     if (placement.stacked)
-        layOutStacked(text, count, placement, lineHeight, windowHeight, place, context);
+        layOutStacked(count, placement, lineHeight, windowHeight, place, context);
     else
-        layOutAlongSide(text, placement, lineHeight, windowHeight, place, context);
+        layOutAlongSide(placement, lineHeight, windowHeight, place, context);
 }
 
-struct Recording {
+// A label laid out again: its text, the font, and the form its pieces go into. Positions do not
+// matter here: the quads are kept relative to each piece's origin.
+struct Laying {
     FTFont* font;
+    const wchar_t* text;
+    LaidOutText* form;
+};
+
+int pieceIndex(int32_t piece) { return piece < 0 ? 0 : piece; }
+
+GlyphTarget laidOutTarget(std::vector<LaidOutQuad>* quads, bool outline) {
+    GlyphTarget target;
+    target.outline = outline;
+    target.laidOut = quads;
+    return target;
+}
+
+void recordLaidOut(Laying& laying, int32_t piece, const GlyphTarget& target) {
+    const wchar_t* text = piece < 0 ? laying.text : laying.text + piece;
+    static_cast<CKXRecordingFont*>(laying.font)->record(text, piece < 0 ? -1 : 1, target);
+}
+
+void layPlatePiece(void* context, int32_t piece, float, float, int64_t) {
+    auto& laying = *static_cast<Laying*>(context);
+    const wchar_t* text = piece < 0 ? laying.text : laying.text + piece;
+    laying.form->pieces[pieceIndex(piece)].advance =
+        laying.font->Advance(text, piece < 0 ? -1 : 1);
+}
+
+void layOutlinePiece(void* context, int32_t piece, float, float, int64_t) {
+    auto& laying = *static_cast<Laying*>(context);
+    recordLaidOut(laying, piece, laidOutTarget(&laying.form->outlines, true));
+    laying.form->pieces[pieceIndex(piece)].outlinesEnd =
+        static_cast<uint32_t>(laying.form->outlines.size());
+}
+
+void layGlyphPiece(void* context, int32_t piece, float, float, int64_t) {
+    auto& laying = *static_cast<Laying*>(context);
+    recordLaidOut(laying, piece, laidOutTarget(&laying.form->glyphs, false));
+    laying.form->pieces[pieceIndex(piece)].glyphsEnd =
+        static_cast<uint32_t>(laying.form->glyphs.size());
+}
+
+// The pages the form samples, each once, marked used as the frame's glyphs are. Under textLock().
+void notePages(LaidOutText& form) {
+    form.pages.clear();
+    std::vector<uint32_t> seen;
+    for (const std::vector<LaidOutQuad>* quads : {&form.outlines, &form.glyphs}) {
+        for (const LaidOutQuad& quad : *quads) {
+            if (quad.page == CKXDrawList::kNoPage ||
+                std::find(seen.begin(), seen.end(), quad.page) != seen.end())
+                continue;
+            seen.push_back(quad.page);
+            std::shared_ptr<GlyphPageMark> mark = glyphAtlas().markOf(quad.page);
+            // A page gone already: the form is laid out again at its next use.
+            if (!mark) mark = std::make_shared<GlyphPageMark>(GlyphPageMark::kDropped);
+            form.pages.push_back(std::move(mark));
+        }
+    }
+}
+
+// Lays the form out with the font, in the order the frame once drew them: the plates' advances,
+// the outlines, the glyphs. Under textLock().
+void layOutForm(FTFont* font, const wchar_t* text, int32_t count, bool stacked, bool plate,
+                bool outline, LaidOutText& form) {
+    form.made = false;
+    form.pieces.assign(stacked ? static_cast<size_t>(std::max(0, count - 1)) : 1, LaidOutPiece{});
+    form.outlines.clear();
+    form.glyphs.clear();
+    Laying laying{font, text, &form};
+    TextPlacement placement;
+    placement.stacked = stacked;
+    if (plate) layOut(count, placement, 0, 0, layPlatePiece, &laying);
+    if (outline) layOut(count, placement, 0, 0, layOutlinePiece, &laying);
+    layOut(count, placement, 0, 0, layGlyphPiece, &laying);
+    notePages(form);
+    form.made = true;
+}
+
+// The label's line metrics from its font; every form goes when they come from another font.
+// Under textLock().
+void syncLabel(CachedLabel& label, CKXRecordingFont& font, int32_t count) {
+    const uint64_t generation = recordingFontsGeneration();
+    if (label.fontsGeneration == generation) return;
+    label = CachedLabel{};
+    label.fontsGeneration = generation;
+    label.lineHeight = static_cast<int32_t>(truncateToInt64(font.LineHeight()));
+    label.ascender = font.Ascender();
+    label.descender = font.Descender();
+    label.decodedCount = count;
+}
+
+// What the glyphs, outlines and plates of a laid-out text are drawn with.
+struct Replay {
+    const CachedLabel* label;
+    const LaidOutText* form;
     CKXDrawList* list;
     __KX_COLOR color;
     uint8_t plateAlpha;
@@ -77,116 +174,200 @@ __KX_COLOR backingFor(__KX_COLOR text, bool contrast) {
     return {0.0f, 0.0f, 0.0f};
 }
 
-GlyphTarget targetAt(const Recording& recording, float x, float y, int64_t rotation) {
+GlyphTarget targetAt(CKXDrawList* list, __KX_COLOR color, float x, float y, int64_t rotation) {
     GlyphTarget target;
-    target.list = recording.list;
+    target.list = list;
     target.originX = x;
     target.originY = y;
     // As OpenGL builds a rotation matrix about z.
     const float radians = static_cast<float>(static_cast<double>(rotation) * kPi / 180.0);
     target.cosine = rotation == 0 ? 1.0f : std::cos(radians);
     target.sine = rotation == 0 ? 0.0f : std::sin(radians);
-    target.color = recording.color;
+    target.color = color;
     return target;
 }
 
-void recordPiece(void* context, const wchar_t* text, int length, float x, float y,
-                 int64_t rotation) {
-    auto& recording = *static_cast<Recording*>(context);
-    const GlyphTarget target = targetAt(recording, x, y, rotation);
-    recording.list->noteColor(recording.color);
-    static_cast<CKXRecordingFont*>(recording.font)->record(text, length, target);
+void replayQuads(const GlyphTarget& target, const std::vector<LaidOutQuad>& quads, uint32_t first,
+                 uint32_t end) {
+    for (uint32_t i = first; i < end; ++i) {
+        CKXDrawList::GlyphVertex quad[4];
+        std::copy(std::begin(quads[i].corners), std::end(quads[i].corners), std::begin(quad));
+        turnGlyphQuad(target, quad);
+        target.list->addGlyphQuad(quad, quads[i].page);
+    }
 }
 
-// The outline: each glyph's bitmap dilated by one pixel, in black, drawn before the whole text
-// so that it never covers a neighbouring glyph. One extra quad a glyph.
-void recordOutlinePiece(void* context, const wchar_t* text, int length, float x, float y,
-                        int64_t rotation) {
-    auto& recording = *static_cast<Recording*>(context);
-    GlyphTarget target = targetAt(recording, x, y, rotation);
-    target.color = recording.backing;
-    target.outline = true;
-    static_cast<CKXRecordingFont*>(recording.font)->record(text, length, target);
+void replayGlyphPiece(void* context, int32_t piece, float x, float y, int64_t rotation) {
+    auto& replay = *static_cast<Replay*>(context);
+    const int index = pieceIndex(piece);
+    const uint32_t first = index == 0 ? 0 : replay.form->pieces[index - 1].glyphsEnd;
+    replay.list->noteColor(replay.color);
+    replayQuads(targetAt(replay.list, replay.color, x, y, rotation), replay.form->glyphs, first,
+                replay.form->pieces[index].glyphsEnd);
+}
+
+// The outline: each glyph grown by FreeType's stroker, in the backing colour, drawn before the
+// whole text so that it never covers a neighbouring glyph. One extra quad a glyph.
+void replayOutlinePiece(void* context, int32_t piece, float x, float y, int64_t rotation) {
+    auto& replay = *static_cast<Replay*>(context);
+    const int index = pieceIndex(piece);
+    const uint32_t first = index == 0 ? 0 : replay.form->pieces[index - 1].outlinesEnd;
+    replayQuads(targetAt(replay.list, replay.backing, x, y, rotation), replay.form->outlines,
+                first, replay.form->pieces[index].outlinesEnd);
 }
 
 // The plate: the piece's advance wide, from the font's descender to its ascender, turned with
 // the text.
-void recordPlatePiece(void* context, const wchar_t* text, int length, float x, float y,
-                      int64_t rotation) {
-    auto& recording = *static_cast<Recording*>(context);
-    const GlyphTarget target = targetAt(recording, x, y, rotation);
-    const float width = recording.font->Advance(text, length);
-    const float low = recording.font->Descender();
-    const float high = recording.font->Ascender();
+void replayPlatePiece(void* context, int32_t piece, float x, float y, int64_t rotation) {
+    auto& replay = *static_cast<Replay*>(context);
+    const GlyphTarget target = targetAt(replay.list, replay.color, x, y, rotation);
+    const float width = replay.form->pieces[pieceIndex(piece)].advance;
+    const float low = replay.label->descender;
+    const float high = replay.label->ascender;
     const float local[4][2] = {{0, high}, {0, low}, {width, low}, {width, high}};
-    const float alpha = static_cast<float>(recording.plateAlpha) / 255.0f;
+    const float alpha = static_cast<float>(replay.plateAlpha) / 255.0f;
     CKXDrawList::FillVertex quad[4];
     for (int i = 0; i < 4; ++i) {
         const float lx = local[i][0], ly = local[i][1];
         quad[i] = {target.cosine * lx - target.sine * ly + target.originX,
-                   target.sine * lx + target.cosine * ly + target.originY, recording.backing.r,
-                   recording.backing.g, recording.backing.b, alpha};
+                   target.sine * lx + target.cosine * ly + target.originY, replay.backing.r,
+                   replay.backing.g, replay.backing.b, alpha};
     }
-    recording.list->addFillQuad(quad);
+    replay.list->addFillQuad(quad);
 }
 
 // The bench's literal mode: the stock font draws each piece at once, in immediate mode.
-void drawPieceNow(void* context, const wchar_t* text, int length, float x, float y,
-                  int64_t rotation) {
-    auto& recording = *static_cast<Recording*>(context);
+struct Literal {
+    FTFont* font;
+    const wchar_t* text;
+    CKXDrawList* list;
+    __KX_COLOR color;
+};
+
+void drawPieceNow(void* context, int32_t piece, float x, float y, int64_t rotation) {
+    auto& literal = *static_cast<Literal*>(context);
     glPushMatrix();
-    glTranslatef(x + recording.list->originX(), y + recording.list->originY(), 0.0f);
+    glTranslatef(x + literal.list->originX(), y + literal.list->originY(), 0.0f);
     glRotatef(static_cast<float>(rotation), 0.0f, 0.0f, 1.0f);
-    glColor3f(recording.color.r, recording.color.g, recording.color.b);
-    recording.font->Render(text, length, FTPoint(0, 0, 0), FTPoint(0, 0, 0), FTGL::RENDER_ALL);
+    glColor3f(literal.color.r, literal.color.g, literal.color.b);
+    const wchar_t* text = piece < 0 ? literal.text : literal.text + piece;
+    literal.font->Render(text, piece < 0 ? -1 : 1, FTPoint(0, 0, 0), FTPoint(0, 0, 0),
+                         FTGL::RENDER_ALL);
     glPopMatrix();
 }
 
 }  // namespace
 
+void CLinuxDrawer::warnNoFace(int64_t pixelSize) {
+    OS_Warn(warnings(), WarningKind::FontNotOpened, LogAudience::WarningsOnly,
+            "Warn | the font \"%s\" gives no %lld-pixel face: text not drawn.\n", textFontPath(),
+            static_cast<long long>(pixelSize));
+}
+
+// A label drawn before, in this form and on pages still there, takes no lock: its quads come
+// from the port's label cache. Otherwise the font lays it out under the text lock, into the cache.
 void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t count,
                               __KX_COLOR color, int32_t fontSize) {
     if (text == nullptr || points == nullptr) return;
     const int64_t pixelSize = TextPixelSize(fontSize);
     if (pixelSize <= 0 || pixelSize > INT32_MAX) return;
     try {
-        const bool perCall = textFontPerCall();
-        // What came before goes first, so that the order on screen stays.
-        if (perCall) submitRecorded();
-        // Decoded before the process-wide lock, which other ports' text waits for.
-        wchar_t decoded[kMaxTextBytes + 1];
-        const int32_t decodedCount = decodeTextForFont(decoded, text, kMaxTextBytes);
-        ZR_Guard guard(&textLock());
-        if (!perCall) holdFramePages();
-        FTFont* font = perCall ? makeTextFont(static_cast<int32_t>(pixelSize), true)
-                               : textFontCache().fontFor(static_cast<int32_t>(pixelSize));
-        if (font == nullptr) {
-            OS_Warn(warnings(), WarningKind::FontNotOpened, LogAudience::WarningsOnly,
-                    "Warn | the font \"%s\" gives no %lld-pixel face: text not drawn.\n",
-                    textFontPath(), static_cast<long long>(pixelSize));
+        if (textFontPerCall()) {
+            drawStringPerCall(text, points, count, color, static_cast<int32_t>(pixelSize));
             return;
         }
-        std::unique_ptr<FTFont> perCallFont(perCall ? font : nullptr);
+        const int32_t size = static_cast<int32_t>(pixelSize);
+        const bool stacked = isStacked(points, count);
+        const int formIndex = CachedLabel::formOf(stacked, textStyle_.plate, textStyle_.outline);
+        CachedLabel* label = labels_.find(text, size);
+        const LaidOutText* form = label != nullptr ? &label->forms[formIndex] : nullptr;
+        if (form == nullptr || !form->made || !holdFramePagesUnlocked() ||
+            !form->holdPages(framePages_)) {
+            label = layOutLabel(text, size, stacked);
+            if (label == nullptr) return;
+            form = &label->forms[formIndex];
+        }
         stTextColor = color;
-        const int32_t lineHeight = static_cast<int32_t>(truncateToInt64(font->LineHeight()));
         // A caller that keeps its text off the edges itself gets it where it asked.
         const int32_t edgeWidth = textStyle_.atOutline ? INT32_MAX : nWidth;
         const int32_t edgeHeight = textStyle_.atOutline ? INT32_MAX : nHeight;
         TextPlacement placement;
-        if (!placeText(points, count, lineHeight, edgeWidth, edgeHeight, &placement)) return;
-        Recording recording{font, &list_, color, textStyle_.plateAlpha,
-                            backingFor(color, textStyle_.contrast)};
-        if (!perCall && textStyle_.plate)
-            layOut(decoded, decodedCount, placement, lineHeight, nHeight, recordPlatePiece,
-                   &recording);
-        if (!perCall && textStyle_.outline)
-            layOut(decoded, decodedCount, placement, lineHeight, nHeight, recordOutlinePiece,
-                   &recording);
-        layOut(decoded, decodedCount, placement, lineHeight, nHeight,
-               perCall ? drawPieceNow : recordPiece, &recording);
+        if (placeText(points, count, label->lineHeight, edgeWidth, edgeHeight, &placement)) {
+            list_.setGlyphPages(&glyphAtlas());
+            Replay replay{label, form, &list_, color, textStyle_.plateAlpha,
+                          backingFor(color, textStyle_.contrast)};
+            if (textStyle_.plate)
+                layOut(label->decodedCount, placement, label->lineHeight, nHeight,
+                       replayPlatePiece, &replay);
+            if (textStyle_.outline)
+                layOut(label->decodedCount, placement, label->lineHeight, nHeight,
+                       replayOutlinePiece, &replay);
+            layOut(label->decodedCount, placement, label->lineHeight, nHeight, replayGlyphPiece,
+                   &replay);
+        }
+        labels_.trim();
     } catch (...) {
         // Nothing leaves the drawer; the text is simply not drawn.
     }
+}
+
+// Whether the text will be stacked, as placeText decides it: the line height moves the anchor but
+// never changes the mode.
+bool CLinuxDrawer::isStacked(const __KXPOINT* points, int32_t count) {
+    TextPlacement placement;
+    return placeText(points, count, 0, INT32_MAX, INT32_MAX, &placement) && placement.stacked;
+}
+
+bool CLinuxDrawer::holdFramePagesUnlocked() {
+    if (framePages_ != 0) return true;
+    ZR_Guard guard(&textLock());
+    holdFramePages();
+    return true;
+}
+
+// The label of the text in the form the style and the mode ask for, laid out now by the font of
+// its size; null, with a warning, when there is no font.
+CachedLabel* CLinuxDrawer::layOutLabel(const char* text, int32_t pixelSize, bool stacked) {
+    // Decoded before the process-wide lock, which other ports' text waits for.
+    wchar_t decoded[kMaxTextBytes + 1];
+    const int32_t decodedCount = decodeTextForFont(decoded, text, kMaxTextBytes);
+    CachedLabel* label = labels_.find(text, pixelSize);
+    if (label == nullptr) label = labels_.add(text, pixelSize);
+    ZR_Guard guard(&textLock());
+    holdFramePages();
+    CKXRecordingFont* font = textFontCache().fontFor(pixelSize);
+    if (font == nullptr) {
+        warnNoFace(pixelSize);
+        return nullptr;
+    }
+    syncLabel(*label, *font, decodedCount);
+    LaidOutText& form =
+        label->forms[CachedLabel::formOf(stacked, textStyle_.plate, textStyle_.outline)];
+    layOutForm(font, decoded, decodedCount, stacked, textStyle_.plate, textStyle_.outline, form);
+    return label;
+}
+
+// The bench's literal mode: a stock font made for the call lays out and draws at once.
+void CLinuxDrawer::drawStringPerCall(const char* text, const __KXPOINT* points, int32_t count,
+                                     __KX_COLOR color, int32_t pixelSize) {
+    // What came before goes first, so that the order on screen stays.
+    submitRecorded();
+    wchar_t decoded[kMaxTextBytes + 1];
+    const int32_t decodedCount = decodeTextForFont(decoded, text, kMaxTextBytes);
+    ZR_Guard guard(&textLock());
+    std::unique_ptr<FTFont> font(makeTextFont(pixelSize, true));
+    if (!font) {
+        warnNoFace(pixelSize);
+        return;
+    }
+    stTextColor = color;
+    const int32_t lineHeight = static_cast<int32_t>(truncateToInt64(font->LineHeight()));
+    const int32_t edgeWidth = textStyle_.atOutline ? INT32_MAX : nWidth;
+    const int32_t edgeHeight = textStyle_.atOutline ? INT32_MAX : nHeight;
+    TextPlacement placement;
+    if (!placeText(points, count, lineHeight, edgeWidth, edgeHeight, &placement)) return;
+    Literal literal{font.get(), decoded, &list_, color};
+    layOut(decodedCount, placement, lineHeight, nHeight, drawPieceNow, &literal);
 }
 
 bool CLinuxDrawer::MeasureString(const char* text, int32_t fontSize, TextExtent* extent) {
@@ -194,26 +375,42 @@ bool CLinuxDrawer::MeasureString(const char* text, int32_t fontSize, TextExtent*
     const int64_t pixelSize = TextPixelSize(fontSize);
     if (pixelSize <= 0 || pixelSize > INT32_MAX) return false;
     try {
-        ZR_Guard guard(&textLock());
-        CKXRecordingFont* font = textFontCache().fontFor(static_cast<int32_t>(pixelSize));
-        if (font == nullptr) return false;
-        wchar_t decoded[kMaxTextBytes + 1];
-        decodeTextForFont(decoded, text, kMaxTextBytes);
-        font->noteText(decoded, -1);
-        // The baseline lies one line below the side, as layOutAlongSide puts it.
-        const float line = static_cast<float>(truncateToInt64(font->LineHeight()));
-        const FTBBox ink = font->BBox(decoded);
-        const float advance = font->Advance(decoded);
-        // Glyph quads snap to whole pixels, and an outline adds one on every side.
-        const float margin = 2.0f;
-        extent->left = std::min(0.0f, ink.Lower().Xf()) - margin;
-        extent->right = std::max(advance, ink.Upper().Xf()) + margin;
-        extent->top = line - std::max(ink.Upper().Yf(), font->Ascender()) - margin;
-        extent->bottom = line - std::min(ink.Lower().Yf(), font->Descender()) + margin;
+        const int32_t size = static_cast<int32_t>(pixelSize);
+        CachedLabel* label = labels_.find(text, size);
+        if (label == nullptr || !label->measured) {
+            label = measureLabel(text, size);
+            if (label == nullptr) return false;
+        }
+        *extent = label->extent;
+        labels_.trim();
         return true;
     } catch (...) {
         return false;
     }
+}
+
+CachedLabel* CLinuxDrawer::measureLabel(const char* text, int32_t pixelSize) {
+    wchar_t decoded[kMaxTextBytes + 1];
+    const int32_t decodedCount = decodeTextForFont(decoded, text, kMaxTextBytes);
+    CachedLabel* label = labels_.find(text, pixelSize);
+    if (label == nullptr) label = labels_.add(text, pixelSize);
+    ZR_Guard guard(&textLock());
+    CKXRecordingFont* font = textFontCache().fontFor(pixelSize);
+    if (font == nullptr) return nullptr;
+    syncLabel(*label, *font, decodedCount);
+    font->noteText(decoded, -1);
+    // The baseline lies one line below the side, as layOutAlongSide puts it.
+    const float line = static_cast<float>(truncateToInt64(font->LineHeight()));
+    const FTBBox ink = font->BBox(decoded);
+    const float advance = font->Advance(decoded);
+    // Glyph quads snap to whole pixels, and an outline adds one on every side.
+    const float margin = 2.0f;
+    label->extent.left = std::min(0.0f, ink.Lower().Xf()) - margin;
+    label->extent.right = std::max(advance, ink.Upper().Xf()) + margin;
+    label->extent.top = line - std::max(ink.Upper().Yf(), font->Ascender()) - margin;
+    label->extent.bottom = line - std::min(ink.Lower().Yf(), font->Descender()) + margin;
+    label->measured = true;
+    return label;
 }
 
 FTFont* CLinuxDrawer::createFont(int32_t pixelSize, int32_t, int32_t) {

@@ -82,7 +82,7 @@ uint32_t CKXGlyphAtlas::addPage(Owner& owner, uint32_t ownerId, int width, int h
     makeRoom(size);
     try {
         owner.pages.reserve(owner.pages.size() + 1);
-        Page page{ownerId, ++clock_, width, height, kPadding, kPadding, 0, 1,
+        Page page{ownerId, std::make_shared<GlyphPageMark>(++clock_), width, height, kPadding, kPadding, 0, 1,
                   std::vector<unsigned char>(size, 0)};
         const uint32_t id = nextPage_++;
         pages_.emplace(id, std::move(page));
@@ -99,15 +99,23 @@ void CKXGlyphAtlas::makeRoom(size_t room) {
         auto victim = pages_.end();
         for (auto it = pages_.begin(); it != pages_.end(); ++it) {
             if (sampledByFrames(it->second)) continue;
-            if (victim == pages_.end() || it->second.lastUse < victim->second.lastUse) victim = it;
+            if (victim == pages_.end() ||
+                it->second.mark->lastUse() < victim->second.mark->lastUse())
+                victim = it;
         }
         if (victim == pages_.end()) return;  // every page is in a frame being drawn
-        drop(victim);
+        tryDrop(victim);  // one a label cache marked just now is looked at again
     }
 }
 
 uint64_t CKXGlyphAtlas::oldestFrame() const {
     return frames_.empty() ? UINT64_MAX : *std::min_element(frames_.begin(), frames_.end());
+}
+
+bool CKXGlyphAtlas::tryDrop(std::unordered_map<uint32_t, Page>::iterator page) {
+    if (!page->second.mark->tryDrop(oldestFrame())) return false;
+    drop(page);
+    return true;
 }
 
 void CKXGlyphAtlas::drop(std::unordered_map<uint32_t, Page>::iterator page) {
@@ -126,7 +134,7 @@ void CKXGlyphAtlas::drop(std::unordered_map<uint32_t, Page>::iterator page) {
 void CKXGlyphAtlas::dropReleased() {
     for (auto it = pages_.begin(); it != pages_.end();) {
         auto next = std::next(it);
-        if (it->second.owner == 0 && !sampledByFrames(it->second)) drop(it);
+        if (it->second.owner == 0) tryDrop(it);
         it = next;
     }
 }
@@ -147,8 +155,30 @@ void CKXGlyphAtlas::frameEnded(uint64_t stamp) {
 bool CKXGlyphAtlas::use(uint32_t id) {
     auto page = pages_.find(id);
     if (page == pages_.end()) return false;
-    page->second.lastUse = ++clock_;
+    page->second.mark->markUsed(++clock_);
     return true;
+}
+
+std::shared_ptr<GlyphPageMark> CKXGlyphAtlas::markOf(uint32_t id) const {
+    auto page = pages_.find(id);
+    if (page == pages_.end()) return nullptr;
+    return page->second.mark;
+}
+
+bool GlyphPageMark::markUsed(uint64_t stamp) {
+    uint64_t seen = lastUse_.load(std::memory_order_acquire);
+    while (seen != kDropped && seen < stamp) {
+        if (lastUse_.compare_exchange_weak(seen, stamp, std::memory_order_acq_rel)) return true;
+    }
+    return seen != kDropped;
+}
+
+bool GlyphPageMark::tryDrop(uint64_t oldestFrame) {
+    uint64_t seen = lastUse_.load(std::memory_order_acquire);
+    while (seen < oldestFrame) {
+        if (lastUse_.compare_exchange_weak(seen, kDropped, std::memory_order_acq_rel)) return true;
+    }
+    return false;
 }
 
 void CKXGlyphAtlas::releaseOwner(uint32_t ownerId) {
@@ -159,10 +189,7 @@ void CKXGlyphAtlas::releaseOwner(uint32_t ownerId) {
     for (uint32_t id : pages) {
         auto page = pages_.find(id);
         if (page == pages_.end()) continue;
-        if (sampledByFrames(page->second))
-            page->second.owner = 0;
-        else
-            drop(page);
+        if (!tryDrop(page)) page->second.owner = 0;
     }
 }
 

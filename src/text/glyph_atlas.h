@@ -2,11 +2,31 @@
 
 #include "drawlist/glyph_pages.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+// When a page was last used, shared with the label caches (text/label_cache.h), which mark the
+// pages of a cached label used without the lock. Dropping a page swaps its mark to kDropped only
+// while no frame being drawn has marked it, so a mark either keeps the page through its frame or
+// finds it gone: a cached quad never samples a released page.
+class GlyphPageMark {
+public:
+    static constexpr uint64_t kDropped = UINT64_MAX;
+    explicit GlyphPageMark(uint64_t stamp) : lastUse_(stamp) {}
+    uint64_t lastUse() const { return lastUse_.load(std::memory_order_acquire); }
+    // Raises the last use to at least `stamp`; false when the page is gone.
+    bool markUsed(uint64_t stamp);
+    // Takes the mark to kDropped while its last use is before `oldestFrame`; false once a frame
+    // has marked it since.
+    bool tryDrop(uint64_t oldestFrame);
+
+private:
+    std::atomic<uint64_t> lastUse_;
+};
 
 // Glyph bitmaps of every font, rasterised once and packed row by row into pages of alpha bytes in
 // memory, shared by every port and every GL context; each context uploads the pages it samples
@@ -17,7 +37,7 @@
 // when new glyphs need room: a steady scene over the bound keeps its glyphs and makes none. A
 // released owner's pages go at once, or when the frames that may sample them end. Page ids are
 // never reused, so that a context's texture of a released page is told apart from a live one.
-// Every member is called under textLock().
+// Every member is called under textLock(), but for GlyphPageMark's and releasedPages().
 class CKXGlyphAtlas final : public CKXGlyphPages {
 public:
     static constexpr int kPageSize = 256;
@@ -49,12 +69,14 @@ public:
     void frameEnded(uint64_t stamp);
     // Marks the page used now; false when it is gone.
     bool use(uint32_t page);
+    // The page's mark, for marking it without the lock; null when it is gone.
+    std::shared_ptr<GlyphPageMark> markOf(uint32_t page) const;
 
     // What a backend reads of the pages (drawlist/glyph_pages.h); lock() takes textLock().
     bool alive(uint32_t page) const override { return pages_.count(page) != 0; }
     bool copyIfChanged(uint32_t page, uint64_t knownRevision, std::vector<unsigned char>& bytes,
                        int* width, int* height, uint64_t* revision) const override;
-    uint64_t releasedPages() const override { return released_; }
+    uint64_t releasedPages() const override { return released_.load(std::memory_order_acquire); }
     void lock() const override;
     void unlock() const override;
     size_t pageCount() const { return pages_.size(); }
@@ -63,7 +85,7 @@ public:
 private:
     struct Page {
         uint32_t owner;  // 0 once released: kept only for the frames that may sample it
-        uint64_t lastUse;
+        std::shared_ptr<GlyphPageMark> mark;
         int width;
         int height;
         int penX;
@@ -83,7 +105,9 @@ private:
     // Drops least recently used pages no frame being drawn may sample until `room` more bytes fit.
     void makeRoom(size_t room);
     uint64_t oldestFrame() const;
-    bool sampledByFrames(const Page& page) const { return page.lastUse >= oldestFrame(); }
+    bool sampledByFrames(const Page& page) const { return page.mark->lastUse() >= oldestFrame(); }
+    // Drops the page unless a frame being drawn marked it; false when it stays.
+    bool tryDrop(std::unordered_map<uint32_t, Page>::iterator page);
     void drop(std::unordered_map<uint32_t, Page>::iterator page);
     void dropReleased();
 
@@ -91,7 +115,7 @@ private:
     std::unordered_map<uint32_t, Owner> owners_;
     uint32_t nextPage_ = 1;
     uint32_t nextOwner_ = 1;
-    uint64_t released_ = 0;
+    std::atomic<uint64_t> released_{0};
     size_t bytes_ = 0;
     uint64_t clock_ = 0;
     std::vector<uint64_t> frames_;  // stamps of the frames being drawn; their capacity stays

@@ -8,11 +8,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 
 namespace {
 
 constexpr uint32_t kCodes = 0x110000;
+
+std::atomic<uint64_t> fontsGeneration{1};
+
+void fontsChanged() { fontsGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
 // As FTTextureFont loads its glyphs: outlines only, unhinted.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
@@ -95,7 +100,8 @@ public:
 
     const FTPoint& Render(const FTPoint& pen, int) override {
         const GlyphTarget* target = *target_;
-        if (target == nullptr || target->list == nullptr) return advance_;
+        if (target == nullptr || (target->list == nullptr && target->laidOut == nullptr))
+            return advance_;
         if (!placeKept()) return advance_;
         // Whole pixels, as FTGL's texture glyphs place their quads.
         const float dx = std::floor(pen.Xf() + cornerX_);
@@ -141,14 +147,16 @@ private:
     }
 
     void record(const GlyphTarget& target, CKXDrawList::GlyphVertex (&quad)[4], uint32_t page) {
-        for (CKXDrawList::GlyphVertex& v : quad) {
-            const float x = v.x, y = v.y;
-            v.x = target.cosine * x + -target.sine * y + target.originX;
-            v.y = target.sine * x + target.cosine * y + target.originY;
-            v.r = target.color.r;
-            v.g = target.color.g;
-            v.b = target.color.b;
+        if (target.laidOut != nullptr) {
+            // Kept as laid out; the frame that lays it out keeps its page as a drawn one does.
+            if (page != CKXDrawList::kNoPage) glyphAtlas().use(page);
+            LaidOutQuad kept;
+            std::copy(std::begin(quad), std::end(quad), std::begin(kept.corners));
+            kept.page = page;
+            target.laidOut->push_back(kept);
+            return;
         }
+        turnGlyphQuad(target, quad);
         // A run's page is marked once, when the run begins: the frame keeps every page it samples.
         const std::vector<CKXDrawList::Run>& runs = target.list->runs();
         if (page != CKXDrawList::kNoPage &&
@@ -211,7 +219,12 @@ CKXRecordingFont::CKXRecordingFont(const char* fontPath)
     GlyphLoadFlags(kLoadFlags);
 }
 
-CKXRecordingFont::~CKXRecordingFont() { glyphAtlas().releaseOwner(owner_); }
+CKXRecordingFont::~CKXRecordingFont() {
+    fontsChanged();
+    glyphAtlas().releaseOwner(owner_);
+}
+
+uint64_t recordingFontsGeneration() { return fontsGeneration.load(std::memory_order_acquire); }
 
 void CKXRecordingFont::noteText(const wchar_t* text, int length) {
     for (int i = 0; length < 0 ? text[i] != 0 : i < length; ++i) {
@@ -238,6 +251,7 @@ void CKXRecordingFont::record(const wchar_t* text, int length, const GlyphTarget
 bool CKXRecordingFont::dropGlyphs() {
     // Setting the size again is FTGL's one way to let go of a font's glyphs: it rebuilds the
     // glyph list empty.
+    fontsChanged();
     const bool sized = FaceSize(FaceSize(), 72);
     glyphAtlas().releaseOwner(owner_);
     owner_ = glyphAtlas().newOwner();

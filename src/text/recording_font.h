@@ -4,9 +4,17 @@
 
 #include <FTGL/ftgl.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+// A glyph quad as a font lays it out: relative to its text's baseline origin, unturned, with no
+// colour; the page its texels are in.
+struct LaidOutQuad {
+    CKXDrawList::GlyphVertex corners[4];
+    uint32_t page;
+};
 
 // Where a laid-out text goes: its baseline origin and rotation in OpenGL window coordinates, and
 // the colour of its glyphs.
@@ -19,7 +27,26 @@ struct GlyphTarget {
     __KX_COLOR color{};
     // Records each glyph's one-pixel outline (its dilated bitmap) instead of the glyph.
     bool outline = false;
+    // When set, the glyphs go here as laid out, and not into the list: a label cache keeps them.
+    std::vector<LaidOutQuad>* laidOut = nullptr;
 };
+
+// Turns a laid-out quad to the target's rotation, moves it to its origin and colours it, in the
+// one order of operations that every text, cached or not, goes through.
+inline void turnGlyphQuad(const GlyphTarget& target, CKXDrawList::GlyphVertex (&quad)[4]) {
+    for (CKXDrawList::GlyphVertex& v : quad) {
+        const float x = v.x, y = v.y;
+        v.x = target.cosine * x + -target.sine * y + target.originX;
+        v.y = target.sine * x + target.cosine * y + target.originY;
+        v.r = target.color.r;
+        v.g = target.color.g;
+        v.b = target.color.b;
+    }
+}
+
+// Rises each time a recording font goes or lets go of its glyphs: what was laid out with an
+// older value may name glyphs or pages that are no longer the font's.
+uint64_t recordingFontsGeneration();
 
 // An FTGL font whose glyphs record quads into a draw list instead of drawing. FTGL still lays the
 // text out (advances, kerning, line height), and the quads are those FTGL's texture glyphs draw,

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "drawlist/draw_types.h"
+#include "text/glyph_atlas.h"
+#include "text/recording_font.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// One character stacked, or the whole text along its side: where its quads end in the lists of
+// its form, and its advance for a plate.
+struct LaidOutPiece {
+    float advance = 0.0f;
+    uint32_t outlinesEnd = 0;
+    uint32_t glyphsEnd = 0;
+};
+
+// A label's text laid out one way (along its side or stacked, with or without plate and
+// outline): its pieces' quads relative to their origins, and the pages they sample.
+struct LaidOutText {
+    bool made = false;
+    std::vector<LaidOutPiece> pieces;
+    std::vector<LaidOutQuad> outlines;
+    std::vector<LaidOutQuad> glyphs;
+    std::vector<std::shared_ptr<GlyphPageMark>> pages;
+
+    // Marks every page used by the frame of `stamp`, with no lock; false when one is gone, and the
+    // text must be laid out again.
+    bool holdPages(uint64_t stamp) const;
+    size_t bytes() const;
+};
+
+// A label's text at one pixel size: the font's line metrics, its extent once measured, and each
+// form it has been drawn in. Valid while the fonts' generation it was made with lasts.
+struct CachedLabel {
+    static constexpr int kForms = 8;
+    static int formOf(bool stacked, bool plate, bool outline) {
+        return (stacked ? 1 : 0) | (plate ? 2 : 0) | (outline ? 4 : 0);
+    }
+
+    uint64_t fontsGeneration = 0;
+    int32_t lineHeight = 0;
+    float ascender = 0.0f;
+    float descender = 0.0f;
+    int32_t decodedCount = 0;
+    bool measured = false;
+    TextExtent extent{};
+    LaidOutText forms[kForms];
+};
+
+// Labels a port has laid out, so that measuring and drawing one again is a look-up with no lock
+// and no font. The key is the text's bytes (as many as the decoder reads) and the pixel size; the
+// font is the one of that size, and a font going or letting go of its glyphs ends every label
+// made before (recordingFontsGeneration). A page the atlas drops ends the forms that sample it.
+// Bound: kMaxLabels labels and kMaxBytes of them, keys and quads counted, the least recently used
+// going first; the label in use stays even alone beyond the bytes (one text of 500 characters
+// laid out every way takes about 450 KiB). Owned by one drawer, used by one thread at a time.
+class CKXLabelCache {
+public:
+    static constexpr size_t kMaxLabels = 4096;
+    static constexpr size_t kMaxBytes = 4u << 20;
+    // The most bytes of a text the decoder reads for 500 decoded bytes: a character begun at the
+    // 500th is finished.
+    static constexpr size_t kMaxKeyTextBytes = 503;
+
+    CKXLabelCache() = default;
+    CKXLabelCache(const CKXLabelCache&) = delete;
+    CKXLabelCache& operator=(const CKXLabelCache&) = delete;
+
+    // The label of this text and size, made with the fonts as they are; null when there is none
+    // (one made with fonts since changed goes).
+    CachedLabel* find(const char* text, int32_t pixelSize);
+    // A new, empty label for this text and size in place of any.
+    CachedLabel* add(const char* text, int32_t pixelSize);
+    // Counts what the most recently used label holds now, and trims the others to the bounds.
+    void trim();
+    void clear();
+
+    size_t count() const { return order_.size(); }
+    size_t bytes() const { return bytes_; }
+
+private:
+    struct Node {
+        std::string key;
+        CachedLabel label;
+        size_t bytes = 0;
+    };
+
+    void makeKey(const char* text, int32_t pixelSize);
+    void erase(std::list<Node>::iterator node);
+
+    std::list<Node> order_;  // most recently used first
+    std::unordered_map<std::string_view, std::list<Node>::iterator> index_;  // views of the keys
+    std::string key_;
+    size_t bytes_ = 0;
+};
