@@ -7,6 +7,8 @@ namespace benchports {
 constexpr int kFrame = 1;           // 1..16: the heavy frame at each multiple of the scene
 constexpr int kInput = 200;         // 200..216: ports fed while others draw
 constexpr int kParallel = 300;      // 300..303: a port per drawing thread
+constexpr int kChanging = 310;      // 310..313: the same, with labels that change every frame
+constexpr int kListThreads = 320;   // 320..323: the same, recorded into list-only drawers
 constexpr int kTracking = 340;      // 340, 341: without and with interpolation
 constexpr int kWallOne = 400;       // 400..415: the wall's tiles, one render thread
 constexpr int kWallFour = 420;      // 420..435: the wall's tiles, four render threads

@@ -2,6 +2,7 @@
 // the wall clock: llvmpipe rasterises on threads of its own. CPU times are counters beside it.
 #include "bench_world.h"
 #include "bench_ports.h"
+#include "changing_labels.h"
 #include "cpu_clock.h"
 #include "list_only_drawer.h"
 #include "parallel_ports.h"
@@ -180,9 +181,35 @@ constexpr int kParallelPorts = 4;
 
 // Made once: every context holds fonts in the library's cache, which more contexts would crowd.
 ParallelPorts& parallelPorts() {
-    static ParallelPorts ports(kParallelPorts, benchWorld().scene(1), benchWorld().drawList());
+    static ParallelPorts ports(kParallelPorts, benchWorld().scene(1), benchWorld().drawList(),
+                               benchports::kParallel);
     static const bool warm = [] {
         ports.drawRound(ports.count());  // fonts of every context built
+        return true;
+    }();
+    (void)warm;
+    return ports;
+}
+
+// Ports of their own for the rows whose labels change every frame.
+ParallelPorts& changingPorts() {
+    static ParallelPorts ports(kParallelPorts, benchWorld().scene(1), benchWorld().drawList(),
+                               benchports::kChanging, ParallelPorts::Kind::Changing);
+    static const bool warm = [] {
+        ports.drawRound(ports.count(), ParallelPorts::Work::Feed, 0);
+        ports.drawRound(ports.count());
+        return true;
+    }();
+    (void)warm;
+    return ports;
+}
+
+// Ports of their own whose drawers record the frame and submit nothing.
+ParallelPorts& listOnlyPorts() {
+    static ParallelPorts ports(kParallelPorts, benchWorld().scene(1), benchWorld().drawList(),
+                               benchports::kListThreads, ParallelPorts::Kind::ListOnly);
+    static const bool warm = [] {
+        ports.drawRound(ports.count());
         return true;
     }();
     (void)warm;
@@ -196,18 +223,21 @@ uint64_t processLockWaits() {
 
 // The same threads and contexts for one port alone and for all of them at once. lock_wait is the
 // waiting of all drawing threads summed, per round; drawing_cpu their own CPU time summed.
-void drawInThreads(benchmark::State& state, ParallelPorts::Work work) {
-    if (!worldReady(state)) return;
-    ParallelPorts& ports = parallelPorts();
+void drawInThreads(benchmark::State& state, ParallelPorts& ports, ParallelPorts::Work work,
+                   int active, int changedLabels = -1) {
     if (!ports.ok()) {
         state.SkipWithError(ports.error().c_str());
         return;
     }
-    const int active = static_cast<int>(state.range(0));
     uint64_t waited = 0;
     const double drawingBefore = ports.drawingCpuSeconds();
     CpuMeter cpu;
     for (auto _ : state) {
+        if (changedLabels >= 0) {
+            state.PauseTiming();
+            ports.drawRound(active, ParallelPorts::Work::Feed, changedLabels);
+            state.ResumeTiming();
+        }
         const uint64_t before = processLockWaits();
         cpu.start();
         ports.drawRound(active, work);
@@ -221,12 +251,35 @@ void drawInThreads(benchmark::State& state, ParallelPorts::Work work) {
                                                        benchmark::Counter::kAvgIterations);
 }
 
-void PortsInThreads(benchmark::State& state) { drawInThreads(state, ParallelPorts::Work::Port); }
+void PortsInThreads(benchmark::State& state) {
+    if (worldReady(state)) drawInThreads(state, parallelPorts(), ParallelPorts::Work::Port,
+                                           static_cast<int>(state.range(0)));
+}
 BENCHMARK(PortsInThreads)->Arg(1)->Arg(kParallelPorts)->Apply(glRow);
 
 // The draw-list floor in the same threads and contexts: the GL work alone, no library code.
-void FloorsInThreads(benchmark::State& state) { drawInThreads(state, ParallelPorts::Work::Floor); }
+void FloorsInThreads(benchmark::State& state) {
+    if (worldReady(state)) drawInThreads(state, parallelPorts(), ParallelPorts::Work::Floor,
+                                           static_cast<int>(state.range(0)));
+}
 BENCHMARK(FloorsInThreads)->Arg(1)->Arg(kParallelPorts)->Apply(glRow);
+
+// Four ports at once, each reporting a new frame before every round (untimed) with the given
+// percentage of the frame's texts changed: labels the ports have never laid out.
+void PortsChangingLabels(benchmark::State& state) {
+    if (!worldReady(state)) return;
+    const int labels = static_cast<int>(state.range(0) * kHeavyTexts / 100 + 1);
+    state.counters["labels_changed"] = labels;
+    drawInThreads(state, changingPorts(), ParallelPorts::Work::Port, kParallelPorts, labels);
+}
+BENCHMARK(PortsChangingLabels)->Arg(8)->Arg(34)->Apply(glRow);
+
+// The list build of row 1 in one thread alone and in four at once, each its own port and context.
+void ListBuildInThreads(benchmark::State& state) {
+    if (worldReady(state)) drawInThreads(state, listOnlyPorts(), ParallelPorts::Work::Port,
+                                           static_cast<int>(state.range(0)));
+}
+BENCHMARK(ListBuildInThreads)->Arg(1)->Arg(kParallelPorts)->Apply(glRow);
 
 // The heavy picture as a wall of sixteen cameras (bench/overlay/wall_tiles.h), drawn by one render
 // thread or by four; against row 6 One port, the whole picture on one port from one thread.

@@ -22,3 +22,7 @@ void OverlayPort::draw(const GlWindow& window) const { draw(window.display(), wi
 void OverlayPort::draw(void* display, unsigned long window) const {
     KX_Draw_PTS(port_, display, window, pts_, frameNo_);
 }
+
+void OverlayPort::drawFrame(const GlWindow& window, uint32_t pts, uint32_t frameNo) const {
+    KX_Draw_PTS(port_, window.display(), window.handle(), pts, frameNo);
+}

@@ -19,6 +19,8 @@ public:
     void draw(const GlWindow& window) const;
     // The same into any window's context, which must be current.
     void draw(void* display, unsigned long window) const;
+    // The frame of another report into the window's context (ChangingLabels).
+    void drawFrame(const GlWindow& window, uint32_t pts, uint32_t frameNo) const;
 
 private:
     int port_;

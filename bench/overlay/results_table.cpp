@@ -127,8 +127,9 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
     const double list = t.median("FrameListBuild");
     t.row("1 List build",
           "row 1 into a drawer whose submission does nothing: the draw list recorded, no drawing",
-          "FrameListBuild", 1, ratioText("list/frame", list, frame),
-          "≤ 0.5 ms: " + verdict(list > 0, list <= 0.5e-3));
+          "FrameListBuild", 1,
+          ratioText("list/frame", list, frame) + format("; list build %.2f ms", list * 1e3),
+          "≤ 0.20 ms: " + verdict(list > 0, list <= 0.20e-3));
 
     const double floor = t.median("FrameFloor");
     t.row("2 Floor", "same lines in one `glBegin`/`glEnd`, same texts, prebuilt FTGL fonts",
@@ -190,14 +191,21 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
     const double shareOne = one > 0 ? waitOne / one : 0, shareFour = four > 0 ? waitFour / four : 0;
     t.row("6 One port", "the heavy frame on one port from one thread of its own",
           "PortsInThreads/1", 1, format("lock waits/frame %.1f%%", shareOne * 100), "");
+    const double floorOne = t.median("FloorsInThreads/1");
+    const double floorFour = t.median("FloorsInThreads/4");
+    // What llvmpipe alone allows four threads: four/one of the ports against four/one of floors.
+    const double overFloors =
+        one > 0 && four > 0 && floorOne > 0 && floorFour > 0 ? (four / one) / (floorFour / floorOne)
+                                                             : 0;
     t.row("6 Four ports",
           "four ports, four threads, four contexts, drawn at once (per round); lock waits: text "
           "lock and registry lock, all threads summed",
           "PortsInThreads/4", 1,
-          ratioText("four/one", four, one) + format("; lock waits/frame %.1f%%", shareFour * 100),
-          "four/one ≤ 2.0 with lock waits < 5 %: " +
-              verdict(one > 0 && four > 0, four <= 2.0 * one && shareFour < 0.05) +
-              " (1.00 if parallel, 4.00 if serial)");
+          ratioText("four/one", four, one) + format("; lock waits steady %.1f%%", shareFour * 100) +
+              format("; four/one over floors %.2f", overFloors),
+          "lock waits < 2 %: " + verdict(four > 0, shareFour < 0.02) +
+              "; four/one over floors ≤ 1.10: " + verdict(overFloors > 0, overFloors <= 1.10) +
+              " (four/one 1.00 if parallel, 4.00 if serial)");
     const double cpuOne = t.median("PortsInThreads/1:process_cpu");
     const double cpuFour = t.median("PortsInThreads/4:process_cpu");
     t.row("6 Four ports, CPU",
@@ -209,14 +217,39 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
                         t.median("PortsInThreads/1:drawing_cpu")),
           "");
 
-    const double floorOne = t.median("FloorsInThreads/1");
-    const double floorFour = t.median("FloorsInThreads/4");
     t.row("6 One floor", "row 2 New floor drawn by one of the same threads in its own context",
           "FloorsInThreads/1", 1, "", "");
     t.row("6 Four floors",
           "row 2 New floor in the four threads' contexts at once (per round): the GL work of row 6 "
           "Four ports without the library",
           "FloorsInThreads/4", 1, ratioText("four/one", floorFour, floorOne), "");
+
+    for (const int percent : {8, 34}) {
+        const std::string name = "PortsChangingLabels/" + std::to_string(percent);
+        const double round = t.median(name);
+        const double share = round > 0 ? t.median(name + ":lock_wait") / round : 0;
+        const bool goal = percent == 34;
+        t.row("6 Four ports, " + std::to_string(percent) + " % changing",
+              "row 6 Four ports with a new report before every round (untimed) in which " +
+                  format("%.0f", t.median(name + ":labels_changed")) +
+                  " of the frame's 384 texts show new values: labels no port has laid out",
+              name, 1,
+              ratioText("changing/steady", round, four) +
+                  format(goal ? "; lock waits changing %.1f%%" : "; lock waits/frame %.1f%%",
+                         share * 100),
+              goal ? "lock waits < 5 %: " + verdict(round > 0, share < 0.05) : "");
+    }
+    const double listOne = t.median("ListBuildInThreads/1");
+    const double listFour = t.median("ListBuildInThreads/4");
+    t.row("6 List build, one thread",
+          "row 1 List build on a port of its own, from one of four threads with contexts of their own",
+          "ListBuildInThreads/1", 1, ratioText("list one thread/row 1 list", listOne, list), "");
+    t.row("6 List build, four threads",
+          "the same in the four threads at once (per round)", "ListBuildInThreads/4", 1,
+          ratioText("four/one", listFour, listOne) +
+              format("; lock waits/round %.1f%%",
+                     listFour > 0 ? 100 * t.median("ListBuildInThreads/4:lock_wait") / listFour : 0),
+          "");
 
     const double wallOne = t.median("WallInThreads/1"), wallFour = t.median("WallInThreads/4");
     t.row("6 Wall",
