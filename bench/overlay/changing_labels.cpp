@@ -16,19 +16,20 @@ ChangingLabels::ChangingLabels(const HeavyScene& scene)
     }
 }
 
-// Values step by one unit of what the label prints (0.001, or 1), so a label repeats only after
-// a thousand frames (a hundred for confidence and quality), long after the cache let it go.
+// Each changed label gets a value of its own, stepping by one unit of what it prints (0.001, 0.1
+// or 1) for every face and frame, so that no label repeats one an earlier frame showed.
 void ChangingLabels::change(int labels) {
     const int faces = static_cast<int>(faces_.size());
     for (int i = 0; i < labels && i < 5 * faces; ++i) {
         RV_KX_OBJECT_FACE& face = faces_[static_cast<size_t>(i % faces)];
-        const int step = (round_ + i) % 1000;
+        const int step = round_ * faces + i % faces;
+        const float unit = static_cast<float>(step);
         switch (i / faces) {
-            case 0: face.fScore = 0.0005f + 0.001f * static_cast<float>(step); break;
-            case 1: face.fFuzzy = 0.0005f + 0.001f * static_cast<float>(step); break;
-            case 2: face.fYaw = -0.4995f + 0.001f * static_cast<float>(step); break;
-            case 3: face.byConfidence = static_cast<uint8_t>(step % 100); break;
-            default: face.byQuality = static_cast<uint8_t>(step % 100); break;
+            case 0: face.fScore = 0.0005f + 0.001f * unit; break;
+            case 1: face.fFuzzy = 0.0005f + 0.001f * unit; break;
+            case 2: face.fYaw = 0.0005f + 0.001f * unit; break;
+            case 3: face.nSize = static_cast<int16_t>(1 + step % 30000); break;
+            default: face.fTemperature = 20.05f + 0.1f * static_cast<float>(step % 30000); break;
         }
     }
 }

@@ -14,7 +14,7 @@ public:
     ChangingLabels& operator=(const ChangingLabels&) = delete;
 
     // The next frame with `labels` labels changed (the faces' scores first, then their fuzziness,
-    // yaw, confidence and quality), reported to the port; at most five a face.
+    // yaw, size and temperature), reported to the port; at most five a face.
     void reportNext(int port, int labels);
     uint32_t frameNo() const { return frameNo_; }
     uint32_t pts() const { return pts_; }

@@ -59,8 +59,9 @@ struct CachedLabel {
 // font is the one of that size, and a font going or letting go of its glyphs ends every label
 // made before (recordingFontsGeneration). A page the atlas drops ends the forms that sample it.
 // Bound: kMaxLabels labels and kMaxBytes of them, keys and quads counted, the least recently used
-// going first; the label in use stays even alone beyond the bytes (one text of 500 characters
-// laid out every way takes about 450 KiB). Owned by one drawer, used by one thread at a time.
+// going first after every measure or draw. The label in use would stay even alone beyond the
+// bytes, but one text of 500 characters laid out in all eight forms takes about 700 KiB.
+// Owned by one drawer, used by one thread at a time; labels are trimmed outside the text lock.
 class CKXLabelCache {
 public:
     static constexpr size_t kMaxLabels = 4096;
