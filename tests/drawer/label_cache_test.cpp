@@ -33,11 +33,14 @@ struct Recorded {
     std::vector<uint32_t> pages;  // of each run
 
     bool operator==(const Recorded& other) const {
-        return glyphs.size() == other.glyphs.size() && fills.size() == other.fills.size() &&
-               pages == other.pages &&
-               std::memcmp(glyphs.data(), other.glyphs.data(),
-                           glyphs.size() * sizeof glyphs[0]) == 0 &&
-               std::memcmp(fills.data(), other.fills.data(), fills.size() * sizeof fills[0]) == 0;
+        return sameBytes(glyphs, other.glyphs) && sameBytes(fills, other.fills) &&
+               pages == other.pages;
+    }
+
+    template <typename T>
+    static bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
     }
 };
 
