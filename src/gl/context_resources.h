@@ -61,6 +61,10 @@ public:
 // destroyed, and is set up again if drawn).
 constexpr size_t kMaxContextResources = 256;
 std::shared_ptr<CKXContextResources> currentContextResources();
+// The same for the current context told by `context`, as currentGlContext() tells it. Tests pass
+// another context's identity to meet an address handed out again, which a driver does only now
+// and then.
+std::shared_ptr<CKXContextResources> currentContextResources(const GlContextIdentity& context);
 std::shared_ptr<CKXContextResources> contextResourcesOf(const GlContextIdentity& context);
 // Deletes the current context's objects and forgets its set (KX_Cleanup; unloading does the same).
 // Other contexts' sets stay, for their next draw.
