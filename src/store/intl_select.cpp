@@ -19,11 +19,11 @@ const RV_KX_INTL_OBJECT* chooseHistoryEntry(const IntlHistory& history, uint32_t
                                             uint32_t pts) {
     const RV_KX_INTL_OBJECT* chosen = nullptr;
     uint32_t best = kNoDistance;
-    for (const RV_KX_INTL_OBJECT* entry : history) {
+    for (const StoredIntlObject& entry : history) {
         const uint32_t distance =
-            matchDistance(*entry, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance);
+            matchDistance(entry, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance);
         if (distance < best) {
-            chosen = entry;
+            chosen = &entry;
             best = distance;
         }
     }
@@ -43,16 +43,16 @@ struct Bracket {
 // side (there is no extrapolation), or the two nearest more than maxGap apart.
 bool bracketAround(const IntlHistory& history, uint32_t frameNo, uint32_t pts, uint32_t maxGap,
                    Bracket& bracket) {
-    for (const RV_KX_INTL_OBJECT* entry : history) {
+    for (const StoredIntlObject& entry : history) {
         const uint32_t distance =
-            matchDistance(*entry, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance);
+            matchDistance(entry, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance);
         if (distance == kNoDistance) continue;
         if (distance == 0) return false;
-        const bool after = ptsAfter(entry->nPTS, pts);
+        const bool after = ptsAfter(entry.nPTS, pts);
         const RV_KX_INTL_OBJECT*& side = after ? bracket.after : bracket.before;
         uint32_t& nearest = after ? bracket.toAfter : bracket.toBefore;
         if (distance < nearest) {
-            side = entry;
+            side = &entry;
             nearest = distance;
         }
     }
@@ -82,7 +82,7 @@ const GoodsBatch* chooseGoodsBatch(const GoodsBatches& batches, uint32_t frameNo
         const GoodsBatch& batch = entry.second;
         if (batch.empty()) continue;
         const uint32_t distance =
-            matchDistance(*batch.front(), frameNo, pts, kGoodsFrameWindow, kGoodsPtsTolerance);
+            matchDistance(batch.front(), frameNo, pts, kGoodsFrameWindow, kGoodsPtsTolerance);
         if (distance < best) {
             chosen = &batch;
             best = distance;
@@ -92,7 +92,7 @@ const GoodsBatch* chooseGoodsBatch(const GoodsBatches& batches, uint32_t frameNo
 }
 
 bool firstIsGoods(const GoodsBatch& batch) {
-    return !batch.empty() && batch.front()->byClassID == INTL_CLASS_GOODS;
+    return !batch.empty() && batch.front().byClassID == INTL_CLASS_GOODS;
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ void CKXObjectStore::selectFrameObjects(uint32_t frameNo, uint32_t pts, CKXFrame
             const GoodsBatch* chosen = chooseGoodsBatch(goodsBatches_, frameNo, pts);
             frame.noteGoodsBatch();
             if (chosen != nullptr)
-                for (const RV_KX_INTL_OBJECT* object : *chosen) frame.add(*object);
+                for (const StoredIntlObject& object : *chosen) frame.add(object);
         }
     } catch (const std::bad_alloc&) {
         // The frame's storage could not grow: it is drawn with the objects copied so far.
