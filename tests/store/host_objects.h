@@ -24,7 +24,7 @@ private:
     std::vector<std::unique_ptr<uint8_t[]>> payloads_;
 };
 
-// What a selection chose, in order, named as drawnObjects names what was drawn: "face:<name>",
+// What a selection chose, in order, by class and name: "face:<name>",
 // "traffic", "body", "goods:<name>", and "class <n>" for classes without a renderer.
 std::vector<std::string> chosenObjects(const CKXFrameObjects& frame);
 
