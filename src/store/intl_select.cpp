@@ -15,19 +15,10 @@ uint32_t matchDistance(const RV_KX_INTL_OBJECT& entry, uint32_t frameNo, uint32_
 }
 
 // The nearest entry; of equal distances the older one stays chosen.
-const RV_KX_INTL_OBJECT* chooseHistoryEntry(const IntlHistory& history, uint32_t frameNo,
-                                            uint32_t pts) {
-    const RV_KX_INTL_OBJECT* chosen = nullptr;
-    uint32_t best = kNoDistance;
-    for (const StoredIntlObject& entry : history) {
-        const uint32_t distance =
-            matchDistance(entry, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance);
-        if (distance < best) {
-            chosen = &entry;
-            best = distance;
-        }
-    }
-    return chosen;
+const StoredIntlObject* chooseHistoryEntry(const IntlHistory& history, uint32_t frameNo,
+                                           uint32_t pts) {
+    return nearestEntry(history, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance,
+                        [](const StoredIntlObject& entry) { return &entry; });
 }
 
 // The nearest candidates strictly before and strictly after the drawn PTS, each with its
@@ -76,19 +67,12 @@ bool addInterpolated(const IntlHistory& history, uint32_t frameNo, uint32_t pts,
 
 // Only a batch's first record is matched; of equal distances the lower frame number stays chosen.
 const GoodsBatch* chooseGoodsBatch(const GoodsBatches& batches, uint32_t frameNo, uint32_t pts) {
-    const GoodsBatch* chosen = nullptr;
-    uint32_t best = kNoDistance;
-    for (const auto& entry : batches) {
-        const GoodsBatch& batch = entry.second;
-        if (batch.empty()) continue;
-        const uint32_t distance =
-            matchDistance(batch.front(), frameNo, pts, kGoodsFrameWindow, kGoodsPtsTolerance);
-        if (distance < best) {
-            chosen = &batch;
-            best = distance;
-        }
-    }
-    return chosen;
+    const auto chosen = nearestEntry(
+        batches, frameNo, pts, kGoodsFrameWindow, kGoodsPtsTolerance,
+        [](const GoodsBatches::value_type& entry) -> const RV_KX_INTL_OBJECT* {
+            return entry.second.empty() ? nullptr : &entry.second.front();
+        });
+    return chosen != nullptr ? &chosen->second : nullptr;
 }
 
 bool firstIsGoods(const GoodsBatch& batch) {
