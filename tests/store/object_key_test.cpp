@@ -112,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ObjectKeyOrder, ::testing::ValuesIn(kObjectKeyOr
 TEST(ObjectKeyOrder, AgreesWithTheTextsInEveryPair) {
     std::vector<ObjectKey> keys;
     for (int classID : {0, 1, 4, 10, 48, 64, 80, 81, 100, 200, 255})
-        for (int objectID : {INT_MIN, -100, -10, -9, -1, 0, 1, 9, 10, 11, 99, 100, INT_MAX})
+        for (int objectID : {INT_MIN, -2147483647, -1000000000, -100, -12, -10, -9, -1, 0, 1, 2, 9,
+                             10, 11, 12, 19, 20, 99, 100, 101, 123, 999999999, 1000000000,
+                             2147483646, INT_MAX})
             keys.push_back(ObjectKey{static_cast<uint8_t>(classID), objectID});
     for (const ObjectKey& a : keys)
         for (const ObjectKey& b : keys) {
