@@ -19,7 +19,8 @@ void checkHistories(const IntlHistories& histories) {
     std::string previousKey;
     for (const auto& entry : histories) {
         // Drawn in the order of the keys' texts: each after the one before.
-        std::string key = CKXObjectStore::GenerateObjectKey(entry.first.objectID, entry.first.classID);
+        std::string key =
+            CKXObjectStore::GenerateObjectKey(entry.first.objectID, entry.first.classID);
         fuzzCheck(previousKey.empty() || previousKey < key, "histories out of key text order");
         previousKey = std::move(key);
         const IntlHistory& history = entry.second;
