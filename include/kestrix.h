@@ -45,7 +45,8 @@
  *   - 4096 objects, each a history of its last 20 entries (envelope and payload, at most 688 bytes
  *     each): about 54 MiB; within one input call up to 5120 objects (68 MiB) before the excess
  *     goes. Beyond 4096 the objects whose newest entry is oldest go first, with a log line.
- *   - 100 goods batches of at most 1024 records (at most 660 bytes each): about 64 MiB.
+ *   - 100 goods batches of at most 1024 records (688 bytes each, as in a history; a batch may
+ *     hold faces behind its goods): about 67 MiB.
  *   - 10 motion grids of at most 8192 x 8192 cells of one byte: 640 MiB; a grid as fine as the
  *     analysis space is the only way to reach it. A draw reads the grid it picked in place, with
  *     no copy; should input drop that grid while the draw runs, it is freed when the draw ends
