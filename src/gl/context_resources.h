@@ -71,3 +71,11 @@ std::shared_ptr<CKXContextResources> contextResourcesOf(const GlContextIdentity&
 void releaseCurrentContextResources();
 // Sets kept, for tests.
 size_t contextResourceCount();
+
+// The texture set of the current context (its resources' set), made on first use; null when
+// no context is current.
+std::shared_ptr<CKXContextTextures> currentContextTextures();
+// The set of a context if one is kept: for tests.
+std::shared_ptr<CKXContextTextures> contextTexturesOf(const GlContextIdentity& context);
+// Forgets the resources of every context: for tests and benchmarks that need a cold start.
+void forgetContextTextures();

@@ -2,7 +2,6 @@
 
 #include "drawlist/draw_list.h"
 #include "drawlist/glyph_pages.h"
-#include "gl/gl_context_identity.h"
 #include "gl/gl_context_kind.h"
 
 #include <cstddef>
@@ -65,11 +64,3 @@ private:
     std::vector<uint32_t> checked_;
     GlContextTraits traits_;
 };
-
-// The texture set of the current context (its resources' set, context_resources.h), made on first
-// use; null when no context is current.
-std::shared_ptr<CKXContextTextures> currentContextTextures();
-// The set of a context if one is kept: for tests.
-std::shared_ptr<CKXContextTextures> contextTexturesOf(const GlContextIdentity& context);
-// Forgets the resources of every context: for tests and benchmarks that need a cold start.
-void forgetContextTextures();
