@@ -2,6 +2,7 @@
 // recorded as glyph quads.
 #include "drawer/linux_drawer.h"
 
+#include "text/glyph_atlas.h"
 #include "text/recording_font.h"
 #include "text/text_font_cache.h"
 #include "text/text_font_factory.h"
@@ -110,7 +111,7 @@ void recordOutlinePiece(void* context, const wchar_t* text, int length, float x,
 }
 
 // The plate: the piece's advance wide, from the font's descender to its ascender, turned with
-// the text.
+// the text. A solid quad in the glyph run, so that plates cost no run of their own.
 void recordPlatePiece(void* context, const wchar_t* text, int length, float x, float y,
                       int64_t rotation) {
     auto& recording = *static_cast<Recording*>(context);
@@ -120,14 +121,26 @@ void recordPlatePiece(void* context, const wchar_t* text, int length, float x, f
     const float high = recording.font->Ascender();
     const float local[4][2] = {{0, high}, {0, low}, {width, low}, {width, high}};
     const float alpha = static_cast<float>(recording.plateAlpha) / 255.0f;
-    CKXDrawList::FillVertex quad[4];
+    CKXDrawList::GlyphVertex quad[4];
     for (int i = 0; i < 4; ++i) {
         const float lx = local[i][0], ly = local[i][1];
         quad[i] = {target.cosine * lx - target.sine * ly + target.originX,
-                   target.sine * lx + target.cosine * ly + target.originY, recording.backing.r,
-                   recording.backing.g, recording.backing.b, alpha};
+                   target.sine * lx + target.cosine * ly + target.originY,
+                   CKXDrawList::kSolidU,
+                   CKXDrawList::kSolidV,
+                   recording.backing.r,
+                   recording.backing.g,
+                   recording.backing.b,
+                   alpha};
     }
-    recording.list->addFillQuad(quad);
+    CKXDrawList& list = *recording.list;
+    if (list.solidPage() == CKXDrawList::kNoPage) {
+        const uint32_t page = glyphAtlas().solidPage();
+        if (page == CKXDrawList::kNoPage) return;  // out of memory: no plate
+        list.setSolidPage(page);
+    }
+    list.setGlyphPages(&glyphAtlas());
+    list.addSolidQuad(quad);
 }
 
 // The bench's literal mode: the stock font draws each piece at once, in immediate mode.
