@@ -69,6 +69,7 @@ struct Recording {
     __KX_COLOR color;
     uint8_t plateAlpha;
     __KX_COLOR backing;  // of the plate and the outline
+    bool pairedOutline;  // each glyph with its outline in one quad
 };
 
 // Rec. 709 luminance: dark text gets a white backing when the style asks for contrast.
@@ -94,13 +95,15 @@ GlyphTarget targetAt(const Recording& recording, float x, float y, int64_t rotat
 void recordPiece(void* context, const wchar_t* text, int length, float x, float y,
                  int64_t rotation) {
     auto& recording = *static_cast<Recording*>(context);
-    const GlyphTarget target = targetAt(recording, x, y, rotation);
+    GlyphTarget target = targetAt(recording, x, y, rotation);
+    target.pairedOutline = recording.pairedOutline;
+    target.outlineGrey = recording.backing.r;  // black or white
     recording.list->noteColor(recording.color);
     static_cast<CKXRecordingFont*>(recording.font)->record(text, length, target);
 }
 
-// The outline: each glyph's bitmap dilated by one pixel, in black, drawn before the whole text
-// so that it never covers a neighbouring glyph. One extra quad a glyph.
+// The outline where the backend draws it apart: each glyph's stroked bitmap, in black, drawn
+// before the whole text so that it never covers a neighbouring glyph. One extra quad a glyph.
 void recordOutlinePiece(void* context, const wchar_t* text, int length, float x, float y,
                         int64_t rotation) {
     auto& recording = *static_cast<Recording*>(context);
@@ -169,6 +172,7 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         // Decoded before the process-wide lock, which other ports' text waits for.
         wchar_t decoded[kMaxTextBytes + 1];
         const int32_t decodedCount = decodeTextForFont(decoded, text, kMaxTextBytes);
+        const bool pairedOutline = !perCall && textStyle_.outline && drawsPairedOutlines();
         ZR_Guard guard(&textLock());
         if (!perCall) holdFramePages();
         FTFont* font = perCall ? makeTextFont(static_cast<int32_t>(pixelSize), true)
@@ -188,11 +192,12 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         TextPlacement placement;
         if (!placeText(points, count, lineHeight, edgeWidth, edgeHeight, &placement)) return;
         Recording recording{font, &list_, color, textStyle_.plateAlpha,
-                            backingFor(color, textStyle_.contrast)};
+                            backingFor(color, textStyle_.contrast),
+                            pairedOutline};
         if (!perCall && textStyle_.plate)
             layOut(decoded, decodedCount, placement, lineHeight, nHeight, recordPlatePiece,
                    &recording);
-        if (!perCall && textStyle_.outline)
+        if (!perCall && textStyle_.outline && !recording.pairedOutline)
             layOut(decoded, decodedCount, placement, lineHeight, nHeight, recordOutlinePiece,
                    &recording);
         layOut(decoded, decodedCount, placement, lineHeight, nHeight,

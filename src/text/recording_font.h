@@ -17,8 +17,12 @@ struct GlyphTarget {
     float cosine = 1.0f;
     float sine = 0.0f;
     __KX_COLOR color{};
-    // Records each glyph's one-pixel outline (its dilated bitmap) instead of the glyph.
+    // Records each glyph's outline (its stroked bitmap) instead of the glyph.
     bool outline = false;
+    // Records each glyph with its outline in one quad over a two-channel place, the outline in
+    // the grey level `outlineGrey`: for backends that mix the two channels.
+    bool pairedOutline = false;
+    float outlineGrey = 0.0f;
 };
 
 // An FTGL font whose glyphs record quads into a draw list instead of drawing. FTGL still lays the
