@@ -102,6 +102,10 @@ bool CKXGlyphAtlas::placeOwn(Owner& owner, uint32_t ownerId, int width, int heig
     const int pageWidth = nextPowerOfTwo(width + 2 * kPadding);
     const int pageHeight = nextPowerOfTwo(height + 2 * kPadding);
     if (pageWidth > kMaxPageSize || pageHeight > kMaxPageSize) return false;
+    // No page holds more bytes than the largest of one channel: a backend copies one at a time.
+    if (static_cast<size_t>(pageWidth) * pageHeight * channels >
+        static_cast<size_t>(kMaxPageSize) * kMaxPageSize)
+        return false;
     const uint32_t id = addPage(owner, ownerId, pageWidth, pageHeight, channels);
     if (id == 0) return false;
     *place = {id, kPadding, kPadding, pageWidth, pageHeight};

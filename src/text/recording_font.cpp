@@ -149,11 +149,16 @@ public:
             recordOutline(*target, dx, dy);
             return advance_;
         }
-        // A glyph whose pair cannot be made is drawn without its outline.
-        if (target->pairedOutline && source_.page != CKXDrawList::kNoPage &&
-            ensure(pair_, rasterisePair)) {
-            recordExtra(*target, pair_, dx, dy);
-            return advance_;
+        if (target->pairedOutline && source_.page != CKXDrawList::kNoPage) {
+            if (ensure(pair_, rasterisePair)) {
+                recordExtra(*target, pair_, dx, dy);
+                return advance_;
+            }
+            // Too large for a page of two channels: the outline just before its own glyph.
+            GlyphTarget outline = *target;
+            outline.pairedOutline = false;
+            outline.color = {target->outlineGrey, target->outlineGrey, target->outlineGrey};
+            recordOutline(outline, dx, dy);
         }
         CKXDrawList::GlyphVertex quad[4] = {
             {dx, dy, u0_, v0_, 0, 0, 0},

@@ -128,6 +128,24 @@ TEST(Hosts, GlxCoreProfileDrawsEveryLabelStyleAsFixedFunctionDoes) {
                             kEveryStyle, kGrey);
 }
 
+uint32_t glyphQuadsSent(int port) {
+    KX_FRAME_STATS stats{};
+    stats.size = sizeof stats;
+    KX_Ioctl(port, KX_IOCTL_GET_FRAME_STATS, &stats, sizeof stats);
+    return stats.glyphs;
+}
+
+// Fixed function sends an outline quad before each glyph's; the core profile one quad for both.
+TEST(Hosts, GlxCoreProfileDrawsEachGlyphWithItsOutlineInOneQuad) {
+    GlxHost host(kWidth, kHeight, HostProfile::Core33);
+    ASSERT_TRUE(host.ok()) << host.error();
+    HostScene plain(26), outlined(27, KX_LABEL_OUTLINE);
+    ASSERT_EQ(plain.draw(host.display(), host.window()), 0);
+    ASSERT_EQ(outlined.draw(host.display(), host.window()), 0);
+    EXPECT_GT(glyphQuadsSent(26), 100u);
+    EXPECT_EQ(glyphQuadsSent(27), glyphQuadsSent(26));
+}
+
 TEST(Hosts, GlxCoreProfileDrawsPlatesAsFixedFunctionDoes) {
     const uint32_t style = kEveryStyle & ~KX_LABEL_OUTLINE;
     expectLikeFixedFunction(glxCoreStyledPicture(24, style), "glx_core_plates", 25, style, kGrey);
