@@ -40,9 +40,10 @@ public:
 
     // FTGL's glyph objects this font holds (one per character met, each with its place).
     size_t glyphCount() const { return glyphs_; }
-    // What FTGL holds for them, as measured on this machine: each glyph object with its place,
+    // What FTGL holds for them, as measured on this machine: each glyph object with its place
+    // (448 bytes, and 40 more for the place of its outline with the glyph in two channels),
     // and a table of 256 character codes for every block of 256 that text of this font met.
-    static constexpr size_t kGlyphObjectBytes = 448;
+    static constexpr size_t kGlyphObjectBytes = 488;
     static constexpr size_t kCharacterBlockBytes = 1024;
     size_t glyphObjectBytes() const {
         return glyphs_ * kGlyphObjectBytes + blocks_ * kCharacterBlockBytes;
