@@ -197,6 +197,17 @@ std::string labelStyleTable(const RunSamples& samples) {
         out << milliseconds(s.median) << " | " << spread << " | " << ratio
             << namedFigure(samples, row, frame, s, outlineDark) << " |\n";
     }
+    // The core profile's rows, whose backend draws a glyph with its outline in one quad.
+    const Summary core = summarize(samples, "FrameCoreProfile");
+    const Summary coreStyled = summarize(samples, "FrameCoreProfileStyled");
+    if (coreStyled.present) {
+        char spread[32], ratio[48] = "—";
+        std::snprintf(spread, sizeof spread, "±%.1f%%", coreStyled.spread * 50);
+        if (core.present && core.median > 0)
+            std::snprintf(ratio, sizeof ratio, "core styles wall %.2f", coreStyled.median / core.median);
+        out << "| all four, GLSL 1.50 core profile (ratio to row 4 Core profile) | "
+            << milliseconds(coreStyled.median) << " | " << spread << " | " << ratio << " |\n";
+    }
     // Goal: at least 300, the plate's figure in the same picture being far above.
     out << "\n- Light label text on white, pixels darker than 60: outline dark " << outlineDark
         << " (plate "
