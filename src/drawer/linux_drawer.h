@@ -82,6 +82,9 @@ private:
     // The frame's glyphs sample atlas pages: from its first text until it is submitted or dropped
     // the atlas keeps every page the frame uses.
     void holdFramePages();
+    // The programmable backends draw a glyph and its outline from one quad (two channels of a
+    // page); fixed function draws them apart.
+    bool drawsPairedOutlines() const;
     void releaseFramePages();
     void clearRecorded();
 

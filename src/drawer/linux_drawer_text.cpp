@@ -2,6 +2,7 @@
 // recorded as glyph quads.
 #include "drawer/linux_drawer.h"
 
+#include "text/glyph_atlas.h"
 #include "text/recording_font.h"
 #include "text/text_font_cache.h"
 #include "text/text_font_factory.h"
@@ -68,6 +69,7 @@ struct Recording {
     __KX_COLOR color;
     uint8_t plateAlpha;
     __KX_COLOR backing;  // of the plate and the outline
+    bool pairedOutline;  // each glyph with its outline in one quad
 };
 
 // Rec. 709 luminance: dark text gets a white backing when the style asks for contrast.
@@ -93,13 +95,15 @@ GlyphTarget targetAt(const Recording& recording, float x, float y, int64_t rotat
 void recordPiece(void* context, const wchar_t* text, int length, float x, float y,
                  int64_t rotation) {
     auto& recording = *static_cast<Recording*>(context);
-    const GlyphTarget target = targetAt(recording, x, y, rotation);
+    GlyphTarget target = targetAt(recording, x, y, rotation);
+    target.pairedOutline = recording.pairedOutline;
+    target.outlineGrey = recording.backing.r;  // black or white
     recording.list->noteColor(recording.color);
     static_cast<CKXRecordingFont*>(recording.font)->record(text, length, target);
 }
 
-// The outline: each glyph's bitmap dilated by one pixel, in black, drawn before the whole text
-// so that it never covers a neighbouring glyph. One extra quad a glyph.
+// The outline where the backend draws it apart: each glyph's stroked bitmap, in black, drawn
+// before the whole text so that it never covers a neighbouring glyph. One extra quad a glyph.
 void recordOutlinePiece(void* context, const wchar_t* text, int length, float x, float y,
                         int64_t rotation) {
     auto& recording = *static_cast<Recording*>(context);
@@ -110,7 +114,7 @@ void recordOutlinePiece(void* context, const wchar_t* text, int length, float x,
 }
 
 // The plate: the piece's advance wide, from the font's descender to its ascender, turned with
-// the text.
+// the text. A solid quad in the glyph run, so that plates cost no run of their own.
 void recordPlatePiece(void* context, const wchar_t* text, int length, float x, float y,
                       int64_t rotation) {
     auto& recording = *static_cast<Recording*>(context);
@@ -120,14 +124,26 @@ void recordPlatePiece(void* context, const wchar_t* text, int length, float x, f
     const float high = recording.font->Ascender();
     const float local[4][2] = {{0, high}, {0, low}, {width, low}, {width, high}};
     const float alpha = static_cast<float>(recording.plateAlpha) / 255.0f;
-    CKXDrawList::FillVertex quad[4];
+    CKXDrawList::GlyphVertex quad[4];
     for (int i = 0; i < 4; ++i) {
         const float lx = local[i][0], ly = local[i][1];
         quad[i] = {target.cosine * lx - target.sine * ly + target.originX,
-                   target.sine * lx + target.cosine * ly + target.originY, recording.backing.r,
-                   recording.backing.g, recording.backing.b, alpha};
+                   target.sine * lx + target.cosine * ly + target.originY,
+                   CKXDrawList::kSolidU,
+                   CKXDrawList::kSolidV,
+                   recording.backing.r,
+                   recording.backing.g,
+                   recording.backing.b,
+                   alpha};
     }
-    recording.list->addFillQuad(quad);
+    CKXDrawList& list = *recording.list;
+    if (list.solidPage() == CKXDrawList::kNoPage) {
+        const uint32_t page = glyphAtlas().solidPage();
+        if (page == CKXDrawList::kNoPage) return;  // out of memory: no plate
+        list.setSolidPage(page);
+    }
+    list.setGlyphPages(&glyphAtlas());
+    list.addSolidQuad(quad);
 }
 
 // The bench's literal mode: the stock font draws each piece at once, in immediate mode.
@@ -156,6 +172,7 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         // Decoded before the process-wide lock, which other ports' text waits for.
         wchar_t decoded[kMaxTextBytes + 1];
         const int32_t decodedCount = decodeTextForFont(decoded, text, kMaxTextBytes);
+        const bool pairedOutline = !perCall && textStyle_.outline && drawsPairedOutlines();
         ZR_Guard guard(&textLock());
         if (!perCall) holdFramePages();
         FTFont* font = perCall ? makeTextFont(static_cast<int32_t>(pixelSize), true)
@@ -175,11 +192,12 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         TextPlacement placement;
         if (!placeText(points, count, lineHeight, edgeWidth, edgeHeight, &placement)) return;
         Recording recording{font, &list_, color, textStyle_.plateAlpha,
-                            backingFor(color, textStyle_.contrast)};
+                            backingFor(color, textStyle_.contrast),
+                            pairedOutline};
         if (!perCall && textStyle_.plate)
             layOut(decoded, decodedCount, placement, lineHeight, nHeight, recordPlatePiece,
                    &recording);
-        if (!perCall && textStyle_.outline)
+        if (!perCall && textStyle_.outline && !recording.pairedOutline)
             layOut(decoded, decodedCount, placement, lineHeight, nHeight, recordOutlinePiece,
                    &recording);
         layOut(decoded, decodedCount, placement, lineHeight, nHeight,

@@ -12,7 +12,8 @@
 
 // The glyph-page textures of one GL context: made from the atlas's pages when a frame first
 // samples them, refreshed when glyphs were added since, and deleted once their page is gone.
-// GL_ALPHA textures for fixed function, GL_R8 where core profiles and OpenGL ES 3 have no alpha.
+// GL_ALPHA textures for fixed function, GL_R8 where core profiles and OpenGL ES 3 have no alpha,
+// and GL_RG8 for the pages of glyphs with their outlines, which only those draw.
 // Every member is called on the thread whose context this is, with it current; the pages are read
 // under their lock for the copy of a page only, never during a GL call. Nothing here deletes a
 // texture on its own destruction: that needs the context current (deleteAll()).
@@ -40,6 +41,7 @@ private:
         unsigned int name;
         int width;
         int height;
+        int channels;
         uint64_t revision;
     };
 
@@ -48,6 +50,7 @@ private:
         uint32_t page;
         int width;
         int height;
+        int channels;
         uint64_t revision;
     };
 

@@ -17,8 +17,12 @@ struct GlyphTarget {
     float cosine = 1.0f;
     float sine = 0.0f;
     __KX_COLOR color{};
-    // Records each glyph's one-pixel outline (its dilated bitmap) instead of the glyph.
+    // Records each glyph's outline (its stroked bitmap) instead of the glyph.
     bool outline = false;
+    // Records each glyph with its outline in one quad over a two-channel place, the outline in
+    // the grey level `outlineGrey`: for backends that mix the two channels.
+    bool pairedOutline = false;
+    float outlineGrey = 0.0f;
 };
 
 // An FTGL font whose glyphs record quads into a draw list instead of drawing. FTGL still lays the
@@ -36,9 +40,10 @@ public:
 
     // FTGL's glyph objects this font holds (one per character met, each with its place).
     size_t glyphCount() const { return glyphs_; }
-    // What FTGL holds for them, as measured on this machine: each glyph object with its place,
+    // What FTGL holds for them, as measured on this machine: each glyph object with its place
+    // (448 bytes, and 40 more for the place of its outline with the glyph in two channels),
     // and a table of 256 character codes for every block of 256 that text of this font met.
-    static constexpr size_t kGlyphObjectBytes = 448;
+    static constexpr size_t kGlyphObjectBytes = 488;
     static constexpr size_t kCharacterBlockBytes = 1024;
     size_t glyphObjectBytes() const {
         return glyphs_ * kGlyphObjectBytes + blocks_ * kCharacterBlockBytes;
