@@ -45,7 +45,8 @@
  *   - 4096 objects, each a history of its last 20 entries (envelope and payload, at most 688 bytes
  *     each): about 54 MiB; within one input call up to 5120 objects (68 MiB) before the excess
  *     goes. Beyond 4096 the objects whose newest entry is oldest go first, with a log line.
- *   - 100 goods batches of at most 1024 records (at most 660 bytes each): about 64 MiB.
+ *   - 100 goods batches of at most 1024 records (688 bytes each, as in a history; a batch may
+ *     hold faces behind its goods): about 67 MiB.
  *   - 10 motion grids of at most 8192 x 8192 cells of one byte: 640 MiB; a grid as fine as the
  *     analysis space is the only way to reach it. A draw reads the grid it picked in place, with
  *     no copy; should input drop that grid while the draw runs, it is freed when the draw ends
@@ -350,7 +351,8 @@ typedef struct KX_FRAME_STATS {
     uint32_t goodsDrawn;       /* records drawn from the goods batch matched to the frame */
     uint32_t motionCellsDrawn; /* moving cells outlined */
     uint32_t lines;            /* line segments sent to OpenGL */
-    uint32_t glyphs;           /* glyph quads sent to OpenGL, outline quads included */
+    uint32_t glyphs;           /* glyph quads sent to OpenGL, outline quads included (GLSL
+                                  backends draw a glyph and its outline in one quad) */
     uint32_t fontsBuilt;       /* fonts made during the draw (fonts are shared by all ports) */
     uint32_t glyphsRasterised; /* glyph bitmaps made during the draw, outlines included */
     uint64_t drawNanoseconds;  /* wall time of the draw call */

@@ -18,5 +18,6 @@ constexpr int kBoundedGrid = 502;
 constexpr int kLabelStyles = -300;  // -300 + flags: a port per label style (ports may be negative)
 constexpr int kOutlineProbe = -400; // light labels on white, counted for how dark their edges are
 constexpr int kPillarbox = -410;    // the heavy frame in a 4:3 video rectangle with a text floor
+constexpr int kCoreStyles = -420;   // the heavy frame with every label style, in a core profile
 
 }  // namespace benchports

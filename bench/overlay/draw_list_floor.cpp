@@ -40,9 +40,12 @@ DrawListFloor::DrawListFloor(const CKXDrawList& list)
         ZR_Guard guard(&textLock());
         for (auto& page : pages) {
             uint64_t revision = 0;
+            int channels = 1;
             if (!glyphAtlas().copyIfChanged(page.first, 0, page.second.bytes, &page.second.width,
-                                            &page.second.height, &revision))
+                                            &page.second.height, &channels, &revision))
                 error_ = "a glyph page of the frame is gone";
+            else if (channels != 1)
+                error_ = "a glyph page of the frame holds outlines";
         }
     }
     if (!ok()) return;

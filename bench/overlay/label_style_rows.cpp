@@ -4,6 +4,7 @@
 #include "bench_ports.h"
 
 #include "bench_world.h"
+#include "cpu_clock.h"
 #include "support/gl_window.h"
 
 #include "kestrix.h"
@@ -82,10 +83,15 @@ void FrameLabelStyle(benchmark::State& state) {
     }
     port.draw(world.window());  // fonts of this scene built
     glFinish();
+    // The calling thread's CPU, as row 1 measures its own: llvmpipe's binning in the draw calls.
+    double callerCpu = 0;
     for (auto _ : state) {
+        const double start = threadCpuSeconds();
         port.draw(world.window());
         glFinish();
+        callerCpu += threadCpuSeconds() - start;
     }
+    state.counters["caller_cpu"] = benchmark::Counter(callerCpu, benchmark::Counter::kAvgIterations);
 }
 
 void styleRows(benchmark::internal::Benchmark* b) {
@@ -147,13 +153,35 @@ std::string milliseconds(double seconds) {
     return text;
 }
 
+constexpr uint32_t kAllFour = KX_LABEL_PLATE | KX_LABEL_OUTLINE | KX_LABEL_KEEP_INSIDE | KX_LABEL_APART;
+
+// The figures a script reads from the Ratio column, each named, beside the ratio of the row.
+std::string namedFigure(const RunSamples& samples, const StyleRow& row, const Summary& frame,
+                        const Summary& styled, int outlineDark) {
+    char text[64] = "";
+    if (row.name[0] == 'p') return text;
+    if (row.flags == KX_LABEL_PLATE) {
+        const Summary cpu = summarize(samples, "FrameLabelStyle/1:caller_cpu");
+        const Summary frameCpu = summarize(samples, "Frame/1:caller_cpu");
+        if (cpu.present && frameCpu.present && frameCpu.median > 0)
+            std::snprintf(text, sizeof text, "; plate cpu %.2f", cpu.median / frameCpu.median);
+    } else if (row.flags == kAllFour && frame.present && frame.median > 0) {
+        std::snprintf(text, sizeof text, "; styles wall %.2f", styled.median / frame.median);
+    } else if (row.flags == KX_LABEL_OUTLINE) {
+        std::snprintf(text, sizeof text, "; outline dark %d", outlineDark);
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string labelStyleTable(const RunSamples& samples) {
     const Summary frame = summarize(samples, "Frame/1");
+    const int outlineDark = darkPixelsAroundLightText(KX_LABEL_OUTLINE);
     std::ostringstream out;
     out << "| Label style (`KX_IOCTL_SET_LABEL_STYLE`) | Median | Spread (± half IQR) | "
-           "Ratio to row 1, same run |\n"
+           "Ratio to row 1, same run (plate cpu: caller CPU with PLATE / row 1's, goal ≤ 1.10; "
+           "styles wall: all four / row 1, goal ≤ 1.40; outline dark: goal ≥ 300) |\n"
         << "|---|---:|---:|---:|\n";
     for (const StyleRow& row : kRows) {
         const Summary s = summarize(samples, "FrameLabelStyle/" + std::to_string(rowArg(row)));
@@ -166,11 +194,23 @@ std::string labelStyleTable(const RunSamples& samples) {
         std::snprintf(spread, sizeof spread, "±%.1f%%", s.spread * 50);
         if (frame.present && frame.median > 0)
             std::snprintf(ratio, sizeof ratio, "%.2f", s.median / frame.median);
-        out << milliseconds(s.median) << " | " << spread << " | " << ratio << " |\n";
+        out << milliseconds(s.median) << " | " << spread << " | " << ratio
+            << namedFigure(samples, row, frame, s, outlineDark) << " |\n";
+    }
+    // The core profile's rows, whose backend draws a glyph with its outline in one quad.
+    const Summary core = summarize(samples, "FrameCoreProfile");
+    const Summary coreStyled = summarize(samples, "FrameCoreProfileStyled");
+    if (coreStyled.present) {
+        char spread[32], ratio[48] = "—";
+        std::snprintf(spread, sizeof spread, "±%.1f%%", coreStyled.spread * 50);
+        if (core.present && core.median > 0)
+            std::snprintf(ratio, sizeof ratio, "core styles wall %.2f", coreStyled.median / core.median);
+        out << "| all four, GLSL 1.50 core profile (ratio to row 4 Core profile) | "
+            << milliseconds(coreStyled.median) << " | " << spread << " | " << ratio << " |\n";
     }
     // Goal: at least 300, the plate's figure in the same picture being far above.
-    out << "\n- Light label text on white, pixels darker than 60: outline dark "
-        << darkPixelsAroundLightText(KX_LABEL_OUTLINE) << " (plate "
+    out << "\n- Light label text on white, pixels darker than 60: outline dark " << outlineDark
+        << " (plate "
         << darkPixelsAroundLightText(KX_LABEL_PLATE) << ", neither "
         << darkPixelsAroundLightText(0) << "; goal: outline at least 300).\n";
     return out.str();

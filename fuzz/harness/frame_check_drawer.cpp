@@ -44,13 +44,13 @@ void checkRecordedFrame(const CKXDrawList& list) {
         fuzzCheck(run.first == glyphEnd && run.count % 4 == 0, "glyph runs do not tile");
         glyphEnd += run.count;
         fuzzCheck(glyphEnd <= glyphs.size(), "glyph run past the vertices");
-        fuzzCheck(run.page == CKXDrawList::kNoPage || atlas.alive(run.page),
+        fuzzCheck(list.pageOf(run) == CKXDrawList::kNoPage || atlas.alive(list.pageOf(run)),
                   "glyph run samples a page the atlas has released");
         for (size_t i = run.first; i < glyphEnd; ++i) {
             const CKXDrawList::GlyphVertex& v = glyphs[i];
             fuzzCheck(finite(v.x, v.y), "glyph vertex not finite");
             fuzzCheck(unit(v.u) && unit(v.v), "glyph texture coordinates outside the page");
-            fuzzCheck(colour(v.r, v.g, v.b), "glyph colour outside [0, 1]");
+            fuzzCheck(colour(v.r, v.g, v.b) && unit(v.a), "glyph colour outside [0, 1]");
         }
     }
     fuzzCheck(lineEnd == lines.size() && glyphEnd == glyphs.size(), "vertices outside every run");

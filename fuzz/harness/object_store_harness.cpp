@@ -44,8 +44,8 @@ void checkCopy(const RV_KX_INTL_OBJECT& copy, const RV_KX_INTL_OBJECT& original,
 }
 
 const RV_KX_INTL_OBJECT* entryOf(const IntlHistory& history, uint32_t frameNo, uint32_t pts) {
-    for (const RV_KX_INTL_OBJECT* entry : history)
-        if (entry->nFrameNo == frameNo && entry->nPTS == pts) return entry;
+    for (const StoredIntlObject& entry : history)
+        if (entry.nFrameNo == frameNo && entry.nPTS == pts) return &entry;
     return nullptr;
 }
 
@@ -77,17 +77,16 @@ public:
     }
 
 private:
-    using Stamp = std::tuple<std::string, uint32_t, uint32_t>;
+    using Stamp = std::tuple<ObjectKey, uint32_t, uint32_t>;
 
     void expectFiled(const IntlHistories& histories, const RV_KX_INTL_OBJECT& record) {
-        const std::string key =
-            CKXObjectStore::GenerateObjectKey(record.nObjectID, record.byClassID);
+        const ObjectKey key{record.byClassID, record.nObjectID};
         touched_.insert(key);
         if (hasIntlPayload(record.byClassID) && record.pObject == nullptr) return;
         if (!filed_.insert(Stamp{key, record.nFrameNo, record.nPTS}).second) return;
         const auto history = histories.find(key);
         const bool survives = history != histories.end() && !history->second.empty() &&
-                              !aged(inputFrame_, history->second.back()->nFrameNo);
+                              !aged(inputFrame_, history->second.back().nFrameNo);
         if (survives && entryOf(history->second, record.nFrameNo, record.nPTS) != nullptr) return;
         expected_.push_back(record);
     }
@@ -109,14 +108,13 @@ private:
         for (const auto& entry : histories) {
             if (touched_.count(entry.first) != 0) continue;
             fuzzCheck(!entry.second.empty(), "an empty history outlived an input");
-            fuzzCheck(!aged(inputFrame_, entry.second.back()->nFrameNo),
+            fuzzCheck(!aged(inputFrame_, entry.second.back().nFrameNo),
                       "a history outlived its age");
         }
         // Beyond the object limit the store may drop any of them.
         if (goods_ || histories.size() >= kObjectLimit) return;
         for (const RV_KX_INTL_OBJECT& record : expected_) {
-            const auto history = histories.find(
-                CKXObjectStore::GenerateObjectKey(record.nObjectID, record.byClassID));
+            const auto history = histories.find(ObjectKey{record.byClassID, record.nObjectID});
             fuzzCheck(history != histories.end(), "a record's object was not kept");
             const RV_KX_INTL_OBJECT* stored =
                 entryOf(history->second, record.nFrameNo, record.nPTS);
@@ -141,7 +139,7 @@ private:
         if (size > kGoodsBatchLimit) return;
         fuzzCheck(batch->second.size() == size, "a goods batch lost or gained records");
         for (size_t i = 0; i < expected_.size(); ++i)
-            checkCopy(*batch->second[goodsBefore_ + i], expected_[i],
+            checkCopy(batch->second[goodsBefore_ + i], expected_[i],
                       "a goods batch entry is not a copy of its record");
     }
 
@@ -149,7 +147,7 @@ private:
     int frameNo_;
     bool goods_ = false;
     size_t goodsBefore_ = 0;
-    std::set<std::string> touched_;
+    std::set<ObjectKey> touched_;
     std::set<Stamp> filed_;
     std::vector<RV_KX_INTL_OBJECT> expected_;
 };
@@ -186,17 +184,17 @@ void checkSelection(const CKXObjectStore& store, uint32_t frameNo, uint32_t pts,
             for (const auto& entry : histories) {
                 const auto* chosen = nearestOf(
                     entry.second,
-                    [](const RV_KX_INTL_OBJECT* e) -> const RV_KX_INTL_OBJECT& { return *e; },
+                    [](const StoredIntlObject& e) -> const RV_KX_INTL_OBJECT& { return e; },
                     frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance);
-                if (chosen != nullptr) expect(**chosen);
+                if (chosen != nullptr) expect(*chosen);
             }
         } else {
             const auto* chosen = nearestOf(
                 batches,
-                [](const auto& batch) -> const RV_KX_INTL_OBJECT& { return *batch.second.front(); },
+                [](const auto& batch) -> const RV_KX_INTL_OBJECT& { return batch.second.front(); },
                 frameNo, pts, kGoodsFrameWindow, kGoodsPtsTolerance);
             if (chosen != nullptr)
-                for (const RV_KX_INTL_OBJECT* record : chosen->second) expect(*record);
+                for (const StoredIntlObject& record : chosen->second) expect(record);
         }
         fuzzCheck(next == frame.size(), "an object that does not match the frame was selected");
     });

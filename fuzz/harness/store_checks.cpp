@@ -8,26 +8,32 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 void checkHistories(const IntlHistories& histories) {
     fuzzCheck(histories.size() <= kObjectLimit, "more objects than the object limit");
+    std::string previousKey;
     for (const auto& entry : histories) {
+        // Drawn in the order of the keys' texts: each after the one before.
+        std::string key =
+            CKXObjectStore::GenerateObjectKey(entry.first.objectID, entry.first.classID);
+        fuzzCheck(previousKey.empty() || previousKey < key, "histories out of key text order");
+        previousKey = std::move(key);
         const IntlHistory& history = entry.second;
         fuzzCheck(history.size() <= kHistoryLimit, "history longer than 20");
         for (size_t i = 0; i < history.size(); ++i) {
-            const RV_KX_INTL_OBJECT* object = history[i];
-            fuzzCheck(object != nullptr, "null history entry");
-            fuzzCheck(CKXObjectStore::GenerateObjectKey(object->nObjectID, object->byClassID) ==
-                          entry.first,
+            const RV_KX_INTL_OBJECT* object = &history[i];
+            fuzzCheck((ObjectKey{object->byClassID, object->nObjectID}) == entry.first,
                       "entry filed under another key");
             fuzzCheck(hasIntlPayload(object->byClassID) == (object->pObject != nullptr),
                       "payload does not fit the class");
             for (size_t j = 0; j < i; ++j)
                 fuzzCheck(
-                    history[j]->nFrameNo != object->nFrameNo || history[j]->nPTS != object->nPTS,
+                    history[j].nFrameNo != object->nFrameNo || history[j].nPTS != object->nPTS,
                     "duplicate frame and PTS in a history");
         }
     }
@@ -39,9 +45,9 @@ void checkGoods(const GoodsBatches& batches) {
         const GoodsBatch& batch = entry.second;
         fuzzCheck(!batch.empty(), "empty goods batch");
         fuzzCheck(batch.size() <= kGoodsBatchLimit, "goods batch beyond its cap");
-        fuzzCheck(batch.front()->byClassID == INTL_CLASS_GOODS, "goods batch led by another class");
-        for (const RV_KX_INTL_OBJECT* object : batch)
-            fuzzCheck(hasIntlPayload(object->byClassID) == (object->pObject != nullptr),
+        fuzzCheck(batch.front().byClassID == INTL_CLASS_GOODS, "goods batch led by another class");
+        for (const StoredIntlObject& object : batch)
+            fuzzCheck(hasIntlPayload(object.byClassID) == (object.pObject != nullptr),
                       "goods batch entry whose payload does not fit the class");
     }
 }

@@ -191,6 +191,13 @@ void CLinuxDrawer::submitRecorded() {
     clearRecorded();
 }
 
+bool CLinuxDrawer::drawsPairedOutlines() const {
+    const std::shared_ptr<CKXContextResources> context = frameResources();
+    if (!context) return false;
+    const GlBackendKind backend = context->traits.backend;
+    return backend == GlBackendKind::Glsl150 || backend == GlBackendKind::GlslEs300;
+}
+
 void CLinuxDrawer::clearRecorded() {
     list_.clear();
     releaseFramePages();

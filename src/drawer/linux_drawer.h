@@ -85,9 +85,12 @@ private:
     void holdFramePages();
     // holdFramePages taking the text lock itself, only for the frame's first text.
     bool holdFramePagesUnlocked();
+    // The programmable backends draw a glyph and its outline from one quad (two channels of a
+    // page); fixed function draws them apart.
+    bool drawsPairedOutlines() const;
     void releaseFramePages();
     static bool isStacked(const __KXPOINT* points, int32_t count);
-    CachedLabel* layOutLabel(const char* text, int32_t pixelSize, bool stacked);
+    CachedLabel* layOutLabel(const char* text, int32_t pixelSize, bool stacked, bool paired);
     CachedLabel* measureLabel(const char* text, int32_t pixelSize);
     void drawStringPerCall(const char* text, const __KXPOINT* points, int32_t count,
                            __KX_COLOR color, int32_t pixelSize);

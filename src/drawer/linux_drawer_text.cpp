@@ -2,6 +2,7 @@
 // recorded as glyph quads.
 #include "drawer/linux_drawer.h"
 
+#include "text/glyph_atlas.h"
 #include "text/label_cache.h"
 #include "text/recording_font.h"
 #include "text/text_font_cache.h"
@@ -71,13 +72,15 @@ struct Laying {
     FTFont* font;
     const wchar_t* text;
     LaidOutText* form;
+    bool pairedOutline;  // each glyph laid out with its outline in one quad
 };
 
 int pieceIndex(int32_t piece) { return piece < 0 ? 0 : piece; }
 
-GlyphTarget laidOutTarget(std::vector<LaidOutQuad>* quads, bool outline) {
+GlyphTarget laidOutTarget(std::vector<LaidOutQuad>* quads, bool outline, bool paired) {
     GlyphTarget target;
     target.outline = outline;
+    target.pairedOutline = paired;
     target.laidOut = quads;
     return target;
 }
@@ -96,14 +99,14 @@ void layPlatePiece(void* context, int32_t piece, float, float, int64_t) {
 
 void layOutlinePiece(void* context, int32_t piece, float, float, int64_t) {
     auto& laying = *static_cast<Laying*>(context);
-    recordLaidOut(laying, piece, laidOutTarget(&laying.form->outlines, true));
+    recordLaidOut(laying, piece, laidOutTarget(&laying.form->outlines, true, false));
     laying.form->pieces[pieceIndex(piece)].outlinesEnd =
         static_cast<uint32_t>(laying.form->outlines.size());
 }
 
 void layGlyphPiece(void* context, int32_t piece, float, float, int64_t) {
     auto& laying = *static_cast<Laying*>(context);
-    recordLaidOut(laying, piece, laidOutTarget(&laying.form->glyphs, false));
+    recordLaidOut(laying, piece, laidOutTarget(&laying.form->glyphs, false, laying.pairedOutline));
     laying.form->pieces[pieceIndex(piece)].glyphsEnd =
         static_cast<uint32_t>(laying.form->glyphs.size());
 }
@@ -129,16 +132,16 @@ void notePages(LaidOutText& form) {
 // Lays the form out with the font, in the order the frame once drew them: the plates' advances,
 // the outlines, the glyphs. Under textLock().
 void layOutForm(FTFont* font, const wchar_t* text, int32_t count, bool stacked, bool plate,
-                bool outline, LaidOutText& form) {
+                bool outline, bool paired, LaidOutText& form) {
     form.made = false;
     form.pieces.assign(stacked ? static_cast<size_t>(std::max(0, count - 1)) : 1, LaidOutPiece{});
     form.outlines.clear();
     form.glyphs.clear();
-    Laying laying{font, text, &form};
+    Laying laying{font, text, &form, outline && paired};
     TextPlacement placement;
     placement.stacked = stacked;
     if (plate) layOut(count, placement, 0, 0, layPlatePiece, &laying);
-    if (outline) layOut(count, placement, 0, 0, layOutlinePiece, &laying);
+    if (outline && !paired) layOut(count, placement, 0, 0, layOutlinePiece, &laying);
     layOut(count, placement, 0, 0, layGlyphPiece, &laying);
     notePages(form);
     form.made = true;
@@ -187,13 +190,25 @@ GlyphTarget targetAt(CKXDrawList* list, __KX_COLOR color, float x, float y, int6
     return target;
 }
 
-void replayQuads(const GlyphTarget& target, const std::vector<LaidOutQuad>& quads, uint32_t first,
-                 uint32_t end) {
+// The atlas's page for solid quads, taken once a frame by the first plate.
+uint32_t solidPageUnderLock() {
+    ZR_Guard guard(&textLock());
+    return glyphAtlas().solidPage();
+}
+
+// The quads of one piece in the order laid out. An outline drawn apart takes the backing colour;
+// a glyph paired with its outline takes the backing's grey for it.
+void replayQuads(const Replay& replay, const std::vector<LaidOutQuad>& quads, uint32_t first,
+                 uint32_t end, float x, float y, int64_t rotation) {
+    GlyphTarget target = targetAt(replay.list, replay.color, x, y, rotation);
+    target.outlineGrey = replay.backing.r;  // black or white
     for (uint32_t i = first; i < end; ++i) {
+        const LaidOutQuad& laid = quads[i];
+        target.color = laid.outline ? replay.backing : replay.color;
         CKXDrawList::GlyphVertex quad[4];
-        std::copy(std::begin(quads[i].corners), std::end(quads[i].corners), std::begin(quad));
-        turnGlyphQuad(target, quad);
-        target.list->addGlyphQuad(quad, quads[i].page);
+        std::copy(std::begin(laid.corners), std::end(laid.corners), std::begin(quad));
+        turnGlyphQuad(target, quad, laid.paired);
+        replay.list->addGlyphQuad(quad, laid.page);
     }
 }
 
@@ -202,22 +217,23 @@ void replayGlyphPiece(void* context, int32_t piece, float x, float y, int64_t ro
     const int index = pieceIndex(piece);
     const uint32_t first = index == 0 ? 0 : replay.form->pieces[index - 1].glyphsEnd;
     replay.list->noteColor(replay.color);
-    replayQuads(targetAt(replay.list, replay.color, x, y, rotation), replay.form->glyphs, first,
-                replay.form->pieces[index].glyphsEnd);
+    replayQuads(replay, replay.form->glyphs, first, replay.form->pieces[index].glyphsEnd, x, y,
+                rotation);
 }
 
-// The outline: each glyph grown by FreeType's stroker, in the backing colour, drawn before the
-// whole text so that it never covers a neighbouring glyph. One extra quad a glyph.
+// The outline where the backend draws it apart: each glyph's stroked bitmap, in the backing
+// colour, drawn before the whole text so that it never covers a neighbouring glyph. One extra
+// quad a glyph.
 void replayOutlinePiece(void* context, int32_t piece, float x, float y, int64_t rotation) {
     auto& replay = *static_cast<Replay*>(context);
     const int index = pieceIndex(piece);
     const uint32_t first = index == 0 ? 0 : replay.form->pieces[index - 1].outlinesEnd;
-    replayQuads(targetAt(replay.list, replay.backing, x, y, rotation), replay.form->outlines,
-                first, replay.form->pieces[index].outlinesEnd);
+    replayQuads(replay, replay.form->outlines, first, replay.form->pieces[index].outlinesEnd, x,
+                y, rotation);
 }
 
 // The plate: the piece's advance wide, from the font's descender to its ascender, turned with
-// the text.
+// the text. A solid quad in the glyph run, so that plates cost no run of their own.
 void replayPlatePiece(void* context, int32_t piece, float x, float y, int64_t rotation) {
     auto& replay = *static_cast<Replay*>(context);
     const GlyphTarget target = targetAt(replay.list, replay.color, x, y, rotation);
@@ -226,14 +242,25 @@ void replayPlatePiece(void* context, int32_t piece, float x, float y, int64_t ro
     const float high = replay.label->ascender;
     const float local[4][2] = {{0, high}, {0, low}, {width, low}, {width, high}};
     const float alpha = static_cast<float>(replay.plateAlpha) / 255.0f;
-    CKXDrawList::FillVertex quad[4];
+    CKXDrawList::GlyphVertex quad[4];
     for (int i = 0; i < 4; ++i) {
         const float lx = local[i][0], ly = local[i][1];
         quad[i] = {target.cosine * lx - target.sine * ly + target.originX,
-                   target.sine * lx + target.cosine * ly + target.originY, replay.backing.r,
-                   replay.backing.g, replay.backing.b, alpha};
+                   target.sine * lx + target.cosine * ly + target.originY,
+                   CKXDrawList::kSolidU,
+                   CKXDrawList::kSolidV,
+                   replay.backing.r,
+                   replay.backing.g,
+                   replay.backing.b,
+                   alpha};
     }
-    replay.list->addFillQuad(quad);
+    CKXDrawList& list = *replay.list;
+    if (list.solidPage() == CKXDrawList::kNoPage) {
+        const uint32_t page = solidPageUnderLock();
+        if (page == CKXDrawList::kNoPage) return;  // out of memory: no plate
+        list.setSolidPage(page);
+    }
+    list.addSolidQuad(quad);
 }
 
 // The bench's literal mode: the stock font draws each piece at once, in immediate mode.
@@ -278,12 +305,14 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         }
         const int32_t size = static_cast<int32_t>(pixelSize);
         const bool stacked = isStacked(points, count);
-        const int formIndex = CachedLabel::formOf(stacked, textStyle_.plate, textStyle_.outline);
+        const bool paired = textStyle_.outline && drawsPairedOutlines();
+        const int formIndex =
+            CachedLabel::formOf(stacked, textStyle_.plate, textStyle_.outline, paired);
         CachedLabel* label = labels_.find(text, size);
         const LaidOutText* form = label != nullptr ? &label->forms[formIndex] : nullptr;
         if (form == nullptr || !form->made || !holdFramePagesUnlocked() ||
             !form->holdPages(framePages_)) {
-            label = layOutLabel(text, size, stacked);
+            label = layOutLabel(text, size, stacked, paired);
             if (label == nullptr) return;
             form = &label->forms[formIndex];
         }
@@ -299,7 +328,7 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
             if (textStyle_.plate)
                 layOut(label->decodedCount, placement, label->lineHeight, nHeight,
                        replayPlatePiece, &replay);
-            if (textStyle_.outline)
+            if (textStyle_.outline && !paired)
                 layOut(label->decodedCount, placement, label->lineHeight, nHeight,
                        replayOutlinePiece, &replay);
             layOut(label->decodedCount, placement, label->lineHeight, nHeight, replayGlyphPiece,
@@ -327,7 +356,8 @@ bool CLinuxDrawer::holdFramePagesUnlocked() {
 
 // The label of the text in the form the style and the mode ask for, laid out now by the font of
 // its size; null, with a warning, when there is no font.
-CachedLabel* CLinuxDrawer::layOutLabel(const char* text, int32_t pixelSize, bool stacked) {
+CachedLabel* CLinuxDrawer::layOutLabel(const char* text, int32_t pixelSize, bool stacked,
+                                       bool paired) {
     // Decoded before the process-wide lock, which other ports' text waits for.
     wchar_t decoded[kMaxTextBytes + 1];
     const int32_t decodedCount = decodeTextForFont(decoded, text, kMaxTextBytes);
@@ -341,9 +371,9 @@ CachedLabel* CLinuxDrawer::layOutLabel(const char* text, int32_t pixelSize, bool
         return nullptr;
     }
     syncLabel(*label, *font, decodedCount);
-    LaidOutText& form =
-        label->forms[CachedLabel::formOf(stacked, textStyle_.plate, textStyle_.outline)];
-    layOutForm(font, decoded, decodedCount, stacked, textStyle_.plate, textStyle_.outline, form);
+    const bool plate = textStyle_.plate, outline = textStyle_.outline;
+    LaidOutText& form = label->forms[CachedLabel::formOf(stacked, plate, outline, paired)];
+    layOutForm(font, decoded, decodedCount, stacked, plate, outline, paired, form);
     return label;
 }
 

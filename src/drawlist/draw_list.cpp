@@ -27,7 +27,7 @@ void CKXDrawList::addGlyphQuad(const GlyphVertex (&corners)[4], uint32_t page) {
             run.count += 4;
             return;
         }
-        if (run.page == kNoPage) {  // only blank glyphs so far: they can sample any page
+        if (run.page == kNoPage) {  // only blank glyphs and solid quads so far: any page suits
             run.page = page;
             run.count += 4;
             return;
@@ -36,25 +36,23 @@ void CKXDrawList::addGlyphQuad(const GlyphVertex (&corners)[4], uint32_t page) {
     runs_.push_back({RunKind::Glyphs, 0.0f, page, first, 4});
 }
 
-void CKXDrawList::addFillQuad(const FillVertex (&corners)[4]) {
-    const uint32_t first = static_cast<uint32_t>(fills_.size());
-    for (const FillVertex& corner : corners) {
-        fills_.push_back(corner);
-        fills_.back().x += originX_;
-        fills_.back().y += originY_;
+void CKXDrawList::addSolidQuad(const GlyphVertex (&corners)[4]) {
+    GlyphVertex solid[4];
+    for (int i = 0; i < 4; ++i) {
+        solid[i] = corners[i];
+        solid[i].u = kSolidU;
+        solid[i].v = kSolidV;
     }
-    if (!runs_.empty() && runs_.back().kind == RunKind::Fills) {
-        runs_.back().count += 4;
-        return;
-    }
-    runs_.push_back({RunKind::Fills, 0.0f, kNoPage, first, 4});
+    addGlyphQuad(solid, kNoPage);
+    ++solidQuads_;
 }
 
 // One frame of a quarter of a million moving cells would otherwise keep 40 MiB for the port's life.
 void CKXDrawList::clear() {
     clearForNextFrame(lines_, lines_.size());
     clearForNextFrame(glyphs_, glyphs_.size());
-    clearForNextFrame(fills_, fills_.size());
     clearForNextFrame(runs_, runs_.size());
     hasFinalColor_ = false;
+    solidPage_ = kNoPage;
+    solidQuads_ = 0;
 }

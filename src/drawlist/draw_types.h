@@ -39,7 +39,7 @@ static_assert(sizeof(RECT_BOLDER_TYPE) == 4, "RECT_BOLDER_TYPE is held in 32 bit
 struct TextStyle {
     bool plate = false;       // a black quad at plateAlpha behind each text, advance x line height
     uint8_t plateAlpha = 0;
-    bool outline = false;     // each glyph's bitmap dilated by one pixel drawn dark first
+    bool outline = false;     // each glyph's stroked outline drawn dark under it
     bool atOutline = false;   // text stays at its outline: the caller keeps it off the edges
     bool contrast = false;    // plate and outline white behind dark text, black behind light
 };

@@ -14,10 +14,11 @@ public:
     virtual uint64_t releasedPages() const = 0;
     virtual bool alive(uint32_t page) const = 0;
     // Copies the page's bytes into `bytes` when its revision is not `knownRevision`; false when
-    // the page is gone or unchanged.
+    // the page is gone or unchanged. A page has one channel (glyph coverage) or two (a glyph's
+    // coverage and its outline's, interleaved).
     virtual bool copyIfChanged(uint32_t page, uint64_t knownRevision,
                                std::vector<unsigned char>& bytes, int* width, int* height,
-                               uint64_t* revision) const = 0;
+                               int* channels, uint64_t* revision) const = 0;
     virtual void lock() const = 0;
     virtual void unlock() const = 0;
 

@@ -221,7 +221,10 @@ void CKXContextResources::deleteObjects(bool ownContext) {
 
 // Only this thread can meet the current context, so it is probed and set up outside the lock.
 std::shared_ptr<CKXContextResources> currentContextResources() {
-    const GlContextIdentity context = currentGlContext();
+    return currentContextResources(currentGlContext());
+}
+
+std::shared_ptr<CKXContextResources> currentContextResources(const GlContextIdentity& context) {
     if (!context.current()) return nullptr;
     if (mayHoldOtherEglContexts())
         for (Resources& gone : takeGoneContexts()) retire(std::move(gone));

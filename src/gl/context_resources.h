@@ -61,9 +61,21 @@ public:
 // destroyed, and is set up again if drawn).
 constexpr size_t kMaxContextResources = 256;
 std::shared_ptr<CKXContextResources> currentContextResources();
+// The same for the current context told by `context`, as currentGlContext() tells it. Tests pass
+// another context's identity to meet an address handed out again, which a driver does only now
+// and then.
+std::shared_ptr<CKXContextResources> currentContextResources(const GlContextIdentity& context);
 std::shared_ptr<CKXContextResources> contextResourcesOf(const GlContextIdentity& context);
 // Deletes the current context's objects and forgets its set (KX_Cleanup; unloading does the same).
 // Other contexts' sets stay, for their next draw.
 void releaseCurrentContextResources();
 // Sets kept, for tests.
 size_t contextResourceCount();
+
+// The texture set of the current context (its resources' set), made on first use; null when
+// no context is current.
+std::shared_ptr<CKXContextTextures> currentContextTextures();
+// The set of a context if one is kept: for tests.
+std::shared_ptr<CKXContextTextures> contextTexturesOf(const GlContextIdentity& context);
+// Forgets the resources of every context: for tests and benchmarks that need a cold start.
+void forgetContextTextures();

@@ -69,14 +69,14 @@ void CKXContextTextures::prepare(const CKXDrawList& list) {
         GlyphPagesHold hold(*pages);
         collectGone(*pages);
         for (const CKXDrawList::Run& run : list.runs())
-            if (run.kind == CKXDrawList::RunKind::Glyphs && run.page != CKXDrawList::kNoPage)
-                collectSampled(run.page);
+            if (run.kind == CKXDrawList::RunKind::Glyphs && list.pageOf(run) != CKXDrawList::kNoPage)
+                collectSampled(list.pageOf(run));
     }
     if (!gone_.empty()) glDeleteTextures(static_cast<GLsizei>(gone_.size()), gone_.data());
     // Freed with the frame: a context keeps no copy of what it uploaded.
     std::vector<unsigned char> bytes;
     for (uint32_t page : checked_) {
-        Changed changed{page, 0, 0, 0};
+        Changed changed{page, 0, 0, 1, 0};
         if (copyIfChanged(*pages, page, bytes, &changed)) upload(changed, bytes);
     }
 }
@@ -105,16 +105,20 @@ bool CKXContextTextures::copyIfChanged(const CKXGlyphPages& pages, uint32_t page
     const uint64_t knownRevision = known == textures_.end() ? 0 : known->second.revision;
     GlyphPagesHold hold(pages);
     return pages.copyIfChanged(page, knownRevision, bytes, &changed->width, &changed->height,
-                               &changed->revision);
+                               &changed->channels, &changed->revision);
 }
 
 void CKXContextTextures::upload(const Changed& changed, const std::vector<unsigned char>& bytes) {
     auto known = textures_.find(changed.page);
     const int width = changed.width, height = changed.height;
-    UnpackState unpack(traits_);
-    // Fixed function samples alpha; the shaders read the red channel.
+    // Fixed function samples alpha; the shaders read the red channel, and the green one of pages
+    // that hold outlines, which only they draw.
     const bool red = traits_.backend != GlBackendKind::FixedFunction;
-    const GLenum format = red ? GL_RED : GL_ALPHA;
+    if (changed.channels != 1 && !red) return;
+    const bool pair = changed.channels == 2;
+    UnpackState unpack(traits_);
+    const GLenum format = pair ? GL_RG : red ? GL_RED : GL_ALPHA;
+    const GLint internalFormat = pair ? GL_RG8 : red ? GL_R8 : GL_ALPHA;
     if (known != textures_.end() && known->second.width == width &&
         known->second.height == height) {
         glBindTexture(GL_TEXTURE_2D, known->second.name);
@@ -130,10 +134,10 @@ void CKXContextTextures::upload(const Changed& changed, const std::vector<unsign
     glGenTextures(1, &name);
     if (name == 0) return;
     setUpTexture(name);
-    glTexImage2D(GL_TEXTURE_2D, 0, red ? GL_R8 : GL_ALPHA, width, height, 0, format,
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format,
                  GL_UNSIGNED_BYTE, bytes.data());
     try {
-        textures_[changed.page] = {name, width, height, changed.revision};
+        textures_[changed.page] = {name, width, height, changed.channels, changed.revision};
     } catch (...) {
         glDeleteTextures(1, &name);
     }
@@ -154,7 +158,8 @@ size_t CKXContextTextures::pendingReleases(const CKXGlyphPages& pages) const {
 size_t CKXContextTextures::textureBytes() const {
     size_t bytes = 0;
     for (const auto& texture : textures_)
-        bytes += static_cast<size_t>(texture.second.width) * texture.second.height;
+        bytes += static_cast<size_t>(texture.second.width) * texture.second.height *
+                 texture.second.channels;
     return bytes;
 }
 

@@ -2,7 +2,6 @@
 
 #include "drawlist/draw_list.h"
 #include "drawlist/glyph_pages.h"
-#include "gl/gl_context_identity.h"
 #include "gl/gl_context_kind.h"
 
 #include <cstddef>
@@ -13,7 +12,8 @@
 
 // The glyph-page textures of one GL context: made from the atlas's pages when a frame first
 // samples them, refreshed when glyphs were added since, and deleted once their page is gone.
-// GL_ALPHA textures for fixed function, GL_R8 where core profiles and OpenGL ES 3 have no alpha.
+// GL_ALPHA textures for fixed function, GL_R8 where core profiles and OpenGL ES 3 have no alpha,
+// and GL_RG8 for the pages of glyphs with their outlines, which only those draw.
 // Every member is called on the thread whose context this is, with it current; the pages are read
 // under their lock for the copy of a page only, never during a GL call. Nothing here deletes a
 // texture on its own destruction: that needs the context current (deleteAll()).
@@ -41,6 +41,7 @@ private:
         unsigned int name;
         int width;
         int height;
+        int channels;
         uint64_t revision;
     };
 
@@ -49,6 +50,7 @@ private:
         uint32_t page;
         int width;
         int height;
+        int channels;
         uint64_t revision;
     };
 
@@ -65,11 +67,3 @@ private:
     std::vector<uint32_t> checked_;
     GlContextTraits traits_;
 };
-
-// The texture set of the current context (its resources' set, context_resources.h), made on first
-// use; null when no context is current.
-std::shared_ptr<CKXContextTextures> currentContextTextures();
-// The set of a context if one is kept: for tests.
-std::shared_ptr<CKXContextTextures> contextTexturesOf(const GlContextIdentity& context);
-// Forgets the resources of every context: for tests and benchmarks that need a cold start.
-void forgetContextTextures();

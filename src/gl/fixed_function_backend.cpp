@@ -178,16 +178,6 @@ public:
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         mode_ = Mode::Glyphs;
     }
-    // Plates: blended like the glyphs, but untextured.
-    void forFills() {
-        if (mode_ == Mode::Fills) return;
-        glDisable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        blendOver(separateBlend_);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        mode_ = Mode::Fills;
-    }
-
 private:
     // On vertex array 0. Generic array 0 replaces glVertexPointer in a compatibility context,
     // and drivers may alias others to the colour and texture coordinates: every enabled one is
@@ -271,7 +261,7 @@ private:
     GLboolean srgb_ = GL_FALSE;
     uint32_t genericArrays_ = 0;  // bit i: generic array i was enabled
     std::optional<SavedClientArray> vertices_, colors_, texCoords_;
-    enum class Mode { Lines, Glyphs, Fills } mode_ = Mode::Lines;
+    enum class Mode { Lines, Glyphs } mode_ = Mode::Lines;
 };
 
 void drawLines(const CKXDrawList& list, const CKXDrawList::Run& run) {
@@ -287,15 +277,9 @@ void drawGlyphs(const CKXDrawList& list, const CKXDrawList::Run& run,
     const CKXDrawList::GlyphVertex* vertices = list.glyphVertices().data();
     glVertexPointer(2, GL_FLOAT, sizeof *vertices, &vertices->x);
     glTexCoordPointer(2, GL_FLOAT, sizeof *vertices, &vertices->u);
-    glColorPointer(3, GL_FLOAT, sizeof *vertices, &vertices->r);
-    glBindTexture(GL_TEXTURE_2D, textures.textureFor(run.page));
-    glDrawArrays(GL_QUADS, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
-}
-
-void drawFills(const CKXDrawList& list, const CKXDrawList::Run& run) {
-    const CKXDrawList::FillVertex* vertices = list.fillVertices().data();
-    glVertexPointer(2, GL_FLOAT, sizeof *vertices, &vertices->x);
+    // With the alpha: plates carry theirs; glyphs give 1, as three components would.
     glColorPointer(4, GL_FLOAT, sizeof *vertices, &vertices->r);
+    glBindTexture(GL_TEXTURE_2D, textures.textureFor(list.pageOf(run)));
     glDrawArrays(GL_QUADS, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
 }
 
@@ -317,10 +301,6 @@ void FixedFunctionBackend::submit(const CKXDrawList& list, CKXContextResources& 
                 case CKXDrawList::RunKind::Glyphs:
                     state.forGlyphs();
                     drawGlyphs(list, run, context.textures);
-                    break;
-                case CKXDrawList::RunKind::Fills:
-                    state.forFills();
-                    drawFills(list, run);
                     break;
             }
         }

@@ -20,11 +20,13 @@ struct Vertex {
     float x, y;
     float u, v;
     float r, g, b, a;
+    float outlineGrey;
 };
 
 constexpr GLuint kPositionAttribute = 0;
 constexpr GLuint kTexCoordAttribute = 1;
 constexpr GLuint kColorAttribute = 2;
+constexpr GLuint kOutlineGreyAttribute = 3;
 
 // Maps the drawing area one unit to a pixel with the origin at the bottom left, as the host's
 // glOrtho(0, width, 0, height, -1, 1) does for fixed function.
@@ -33,25 +35,40 @@ uniform vec2 uScale;
 in vec2 aPosition;
 in vec2 aTexCoord;
 in vec4 aColor;
+in float aOutlineGrey;
 out vec2 vTexCoord;
 out vec4 vColor;
+out float vOutlineGrey;
 void main() {
     vTexCoord = aTexCoord;
     vColor = aColor;
+    vOutlineGrey = aOutlineGrey;
     gl_Position = vec4(aPosition * uScale - 1.0, 0.0, 1.0);
 }
 )";
 
-// Glyph pages hold coverage in their red channel; lines are opaque, plates carry their alpha.
+// Glyph pages hold a glyph's coverage in their red channel and, in pages of two channels, its
+// outline's in green (0 elsewhere): the glyph over its outline, as drawing the outline first and
+// the glyph over it gives, in one quad. Without an outline the colour is the vertex's and the
+// alpha its alpha times the coverage, exactly. Lines are opaque; plates carry their alpha.
 constexpr const char* kFragmentBody = R"(
 uniform sampler2D uPage;
 uniform int uTextured;
 in vec2 vTexCoord;
 in vec4 vColor;
+in float vOutlineGrey;
 out vec4 fragColor;
 void main() {
-    float coverage = uTextured != 0 ? texture(uPage, vTexCoord).r : 1.0;
-    fragColor = vec4(vColor.rgb, vColor.a * coverage);
+    if (uTextured == 0) {
+        fragColor = vColor;
+        return;
+    }
+    vec2 coverage = texture(uPage, vTexCoord).rg;
+    float outline = coverage.g * (1.0 - coverage.r);
+    float both = coverage.r + outline;
+    float outlineShare = both > 0.0 ? outline / both : 0.0;
+    vec3 colour = vColor.rgb + (vec3(vOutlineGrey) - vColor.rgb) * outlineShare;
+    fragColor = vec4(colour, vColor.a * both);
 }
 )";
 
@@ -86,6 +103,7 @@ GLuint link(bool es) {
         glBindAttribLocation(program, kPositionAttribute, "aPosition");
         glBindAttribLocation(program, kTexCoordAttribute, "aTexCoord");
         glBindAttribLocation(program, kColorAttribute, "aColor");
+        glBindAttribLocation(program, kOutlineGreyAttribute, "aOutlineGrey");
         glLinkProgram(program);
         GLint ok = GL_FALSE;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -137,9 +155,12 @@ bool ensureObjects(CKXProgramObjects& objects, const GlContextTraits& traits) {
                           at(offsetof(Vertex, u)));
     glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           at(offsetof(Vertex, r)));
+    glVertexAttribPointer(kOutlineGreyAttribute, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          at(offsetof(Vertex, outlineGrey)));
     glEnableVertexAttribArray(kPositionAttribute);
     glEnableVertexAttribArray(kTexCoordAttribute);
     glEnableVertexAttribArray(kColorAttribute);
+    glEnableVertexAttribArray(kOutlineGreyAttribute);
     return true;
 }
 
@@ -251,13 +272,14 @@ private:
         GLsizei count;
     };
     void stream(const CKXDrawList& list, CKXContextResources& context);
-    void beginRun(const CKXDrawList::Run& run);
+    void beginRun(const CKXDrawList::Run& run, uint32_t page);
     void push(const Vertex (&six)[6], CKXContextResources& context);
     void flush(CKXContextResources& context);
 
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
     const CKXDrawList::Run* run_ = nullptr;
+    uint32_t runPage_ = CKXDrawList::kNoPage;
     bool runInChunk_ = false;
     size_t streamed_ = 0;  // vertices of the frame so far
     CKXDrawList::RunKind kind_ = CKXDrawList::RunKind::Lines;  // what the blend and uniform suit
@@ -270,15 +292,16 @@ bool drawsAnything(const CKXDrawList& list) {
     return false;
 }
 
-void ProgrammableBackend::beginRun(const CKXDrawList::Run& run) {
+void ProgrammableBackend::beginRun(const CKXDrawList::Run& run, uint32_t page) {
     run_ = &run;
+    runPage_ = page;
     runInChunk_ = false;
 }
 
 void ProgrammableBackend::push(const Vertex (&six)[6], CKXContextResources& context) {
     if (vertices_.size() + 6 > kChunkVertices) flush(context);
     if (!runInChunk_) {
-        batches_.push_back({run_->kind, run_->page, static_cast<GLint>(vertices_.size()), 0});
+        batches_.push_back({run_->kind, runPage_, static_cast<GLint>(vertices_.size()), 0});
         runInChunk_ = true;
     }
     vertices_.insert(vertices_.end(), six, six + 6);
@@ -298,7 +321,7 @@ void ProgrammableBackend::flush(CKXContextResources& context) {
             kind_ = batch.kind;
             const bool glyphs = kind_ == CKXDrawList::RunKind::Glyphs;
             glUniform1i(objects.texturedLocation, glyphs ? 1 : 0);
-            if (kind_ != CKXDrawList::RunKind::Lines)
+            if (glyphs)
                 glEnable(GL_BLEND);
             else
                 glDisable(GL_BLEND);
@@ -314,36 +337,28 @@ void ProgrammableBackend::flush(CKXContextResources& context) {
 void ProgrammableBackend::stream(const CKXDrawList& list, CKXContextResources& context) {
     const auto& lines = list.lineVertices();
     const auto& glyphs = list.glyphVertices();
-    const auto& fills = list.fillVertices();
     for (const CKXDrawList::Run& run : list.runs()) {
-        beginRun(run);
+        beginRun(run, list.pageOf(run));
         if (run.kind == CKXDrawList::RunKind::Lines) {
             for (uint32_t i = run.first; i + 1 < run.first + run.count; i += 2) {
                 const CKXDrawList::LineVertex& a = lines[i];
                 const CKXDrawList::LineVertex& b = lines[i + 1];
                 const LineQuad q = lineQuad(a.x, a.y, b.x, b.y, run.lineWidth);
                 // Each end keeps its own colour, as a GL line interpolates them.
-                const Vertex corner[4] = {{q.x[0], q.y[0], 0, 0, a.r, a.g, a.b, 1},
-                                          {q.x[1], q.y[1], 0, 0, b.r, b.g, b.b, 1},
-                                          {q.x[2], q.y[2], 0, 0, b.r, b.g, b.b, 1},
-                                          {q.x[3], q.y[3], 0, 0, a.r, a.g, a.b, 1}};
+                const Vertex corner[4] = {{q.x[0], q.y[0], 0, 0, a.r, a.g, a.b, 1, 0},
+                                          {q.x[1], q.y[1], 0, 0, b.r, b.g, b.b, 1, 0},
+                                          {q.x[2], q.y[2], 0, 0, b.r, b.g, b.b, 1, 0},
+                                          {q.x[3], q.y[3], 0, 0, a.r, a.g, a.b, 1, 0}};
                 push({corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]}, context);
-            }
-        } else if (run.kind == CKXDrawList::RunKind::Glyphs) {
-            for (uint32_t i = run.first; i + 3 < run.first + run.count; i += 4) {
-                const CKXDrawList::GlyphVertex* g = &glyphs[i];
-                const auto at = [g](int k) -> Vertex {
-                    return {g[k].x, g[k].y, g[k].u, g[k].v, g[k].r, g[k].g, g[k].b, 1};
-                };
-                // Split as GL_QUADS is on llvmpipe: (0, 1, 3) and (1, 2, 3).
-                push({at(0), at(1), at(3), at(1), at(2), at(3)}, context);
             }
         } else {
             for (uint32_t i = run.first; i + 3 < run.first + run.count; i += 4) {
-                const CKXDrawList::FillVertex* f = &fills[i];
-                const auto at = [f](int k) -> Vertex {
-                    return {f[k].x, f[k].y, 0, 0, f[k].r, f[k].g, f[k].b, f[k].a};
+                const CKXDrawList::GlyphVertex* g = &glyphs[i];
+                const auto at = [g](int k) -> Vertex {
+                    return {g[k].x, g[k].y, g[k].u, g[k].v, g[k].r,
+                            g[k].g, g[k].b, g[k].a, g[k].outlineGrey};
                 };
+                // Split as GL_QUADS is on llvmpipe: (0, 1, 3) and (1, 2, 3).
                 push({at(0), at(1), at(3), at(1), at(2), at(3)}, context);
             }
         }

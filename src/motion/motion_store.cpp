@@ -19,16 +19,8 @@ bool holdsSameFrame(const MotionList& list, const RV_KX_MOTION_FULL& record) {
 
 // The stored record nearest to the drawn PTS within the frame window; the older one on a tie.
 const CKXStoredGridRef* nearestMotion(const MotionList& list, uint32_t frameNo, uint32_t pts) {
-    const CKXStoredGridRef* chosen = nullptr;
-    uint32_t best = kNoDistance;
-    for (const CKXStoredGridRef& entry : list) {
-        if (!withinFrameWindow(entry->nFrameNo, frameNo, kMotionFrameWindow)) continue;
-        const uint32_t distance = wrappedPtsDistance(entry->nPTS, pts, kMotionPtsTolerance);
-        if (distance == kNoDistance || distance >= best) continue;
-        chosen = &entry;
-        best = distance;
-    }
-    return chosen;
+    return nearestEntry(list, frameNo, pts, kMotionFrameWindow, kMotionPtsTolerance,
+                        [](const CKXStoredGridRef& entry) { return entry.get(); });
 }
 
 }  // namespace

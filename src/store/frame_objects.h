@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrix.h"
+#include "store/stored_object.h"
 
 #include <cstddef>
 #include <vector>
@@ -27,30 +28,16 @@ public:
     bool goodsKeptByHistories() const { return goodsKeptByHistories_; }
     // Appends copies of the envelope and of its class's payload; throws std::bad_alloc when the
     // storage must grow and cannot.
-    void add(const RV_KX_INTL_OBJECT& object);
+    void add(const RV_KX_INTL_OBJECT& object) { objects_.emplace_back(object); }
 
     size_t size() const { return objects_.size(); }
     bool empty() const { return objects_.empty(); }
     // In the order added. The payload may be changed in place: it is the frame's own.
-    RV_KX_INTL_OBJECT& operator[](size_t index) { return objects_[index].envelope; }
-    const RV_KX_INTL_OBJECT& operator[](size_t index) const { return objects_[index].envelope; }
+    RV_KX_INTL_OBJECT& operator[](size_t index) { return objects_[index]; }
+    const RV_KX_INTL_OBJECT& operator[](size_t index) const { return objects_[index]; }
 
 private:
-    union Payload {
-        RV_KX_OBJECT_FACE face;
-        RV_KX_OBJECT_TRAFFIC traffic;
-        RV_KX_OBJECT_BODY body;
-        RV_KX_OBJECT_GOODS goods;
-    };
-    struct Entry {
-        RV_KX_INTL_OBJECT envelope;
-        Payload payload;
-    };
-
-    // After the storage moved: each envelope points at its own entry's payload again.
-    void repoint();
-
-    std::vector<Entry> objects_;
+    std::vector<StoredIntlObject> objects_;
     size_t historiesHeld_ = 0;
     bool fromGoodsBatch_ = false;
     bool goodsKeptByHistories_ = false;

@@ -15,19 +15,10 @@ uint32_t matchDistance(const RV_KX_INTL_OBJECT& entry, uint32_t frameNo, uint32_
 }
 
 // The nearest entry; of equal distances the older one stays chosen.
-const RV_KX_INTL_OBJECT* chooseHistoryEntry(const IntlHistory& history, uint32_t frameNo,
-                                            uint32_t pts) {
-    const RV_KX_INTL_OBJECT* chosen = nullptr;
-    uint32_t best = kNoDistance;
-    for (const RV_KX_INTL_OBJECT* entry : history) {
-        const uint32_t distance =
-            matchDistance(*entry, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance);
-        if (distance < best) {
-            chosen = entry;
-            best = distance;
-        }
-    }
-    return chosen;
+const StoredIntlObject* chooseHistoryEntry(const IntlHistory& history, uint32_t frameNo,
+                                           uint32_t pts) {
+    return nearestEntry(history, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance,
+                        [](const StoredIntlObject& entry) { return &entry; });
 }
 
 // The nearest candidates strictly before and strictly after the drawn PTS, each with its
@@ -43,16 +34,16 @@ struct Bracket {
 // side (there is no extrapolation), or the two nearest more than maxGap apart.
 bool bracketAround(const IntlHistory& history, uint32_t frameNo, uint32_t pts, uint32_t maxGap,
                    Bracket& bracket) {
-    for (const RV_KX_INTL_OBJECT* entry : history) {
+    for (const StoredIntlObject& entry : history) {
         const uint32_t distance =
-            matchDistance(*entry, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance);
+            matchDistance(entry, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance);
         if (distance == kNoDistance) continue;
         if (distance == 0) return false;
-        const bool after = ptsAfter(entry->nPTS, pts);
+        const bool after = ptsAfter(entry.nPTS, pts);
         const RV_KX_INTL_OBJECT*& side = after ? bracket.after : bracket.before;
         uint32_t& nearest = after ? bracket.toAfter : bracket.toBefore;
         if (distance < nearest) {
-            side = entry;
+            side = &entry;
             nearest = distance;
         }
     }
@@ -76,23 +67,16 @@ bool addInterpolated(const IntlHistory& history, uint32_t frameNo, uint32_t pts,
 
 // Only a batch's first record is matched; of equal distances the lower frame number stays chosen.
 const GoodsBatch* chooseGoodsBatch(const GoodsBatches& batches, uint32_t frameNo, uint32_t pts) {
-    const GoodsBatch* chosen = nullptr;
-    uint32_t best = kNoDistance;
-    for (const auto& entry : batches) {
-        const GoodsBatch& batch = entry.second;
-        if (batch.empty()) continue;
-        const uint32_t distance =
-            matchDistance(*batch.front(), frameNo, pts, kGoodsFrameWindow, kGoodsPtsTolerance);
-        if (distance < best) {
-            chosen = &batch;
-            best = distance;
-        }
-    }
-    return chosen;
+    const auto chosen = nearestEntry(
+        batches, frameNo, pts, kGoodsFrameWindow, kGoodsPtsTolerance,
+        [](const GoodsBatches::value_type& entry) -> const RV_KX_INTL_OBJECT* {
+            return entry.second.empty() ? nullptr : &entry.second.front();
+        });
+    return chosen != nullptr ? &chosen->second : nullptr;
 }
 
 bool firstIsGoods(const GoodsBatch& batch) {
-    return !batch.empty() && batch.front()->byClassID == INTL_CLASS_GOODS;
+    return !batch.empty() && batch.front().byClassID == INTL_CLASS_GOODS;
 }
 
 }  // namespace
@@ -117,7 +101,7 @@ void CKXObjectStore::selectFrameObjects(uint32_t frameNo, uint32_t pts, CKXFrame
             const GoodsBatch* chosen = chooseGoodsBatch(goodsBatches_, frameNo, pts);
             frame.noteGoodsBatch();
             if (chosen != nullptr)
-                for (const RV_KX_INTL_OBJECT* object : *chosen) frame.add(*object);
+                for (const StoredIntlObject& object : *chosen) frame.add(object);
         }
     } catch (const std::bad_alloc&) {
         // The frame's storage could not grow: it is drawn with the objects copied so far.

@@ -11,26 +11,9 @@
 
 namespace {
 
-using StoredEntries = std::deque<RV_KX_INTL_OBJECT*>;
-
-void releaseEntries(StoredEntries& entries) {
-    for (auto& entry : entries) CKXObjectStore::deleteKXIfAttri(entry);
-    entries.clear();
-}
-
-void releaseFront(StoredEntries& entries) {
-    CKXObjectStore::deleteKXIfAttri(entries.front());
-    entries.pop_front();
-}
-
-// A copy that cannot be filed is released, never leaked.
-void appendOrRelease(StoredEntries& entries, RV_KX_INTL_OBJECT* copy) {
-    if (copy == nullptr) return;
-    try {
-        entries.push_back(copy);
-    } catch (...) {
-        CKXObjectStore::deleteKXIfAttri(copy);
-    }
+// One release, with its log line, per entry.
+void releaseEntries(IntlEntries& entries) {
+    while (!entries.empty()) CKXObjectStore::deleteKXIfAttri(entries);
 }
 
 // The host's buffer need not be aligned for the envelope, so each record is read by copy.
@@ -43,8 +26,9 @@ RV_KX_INTL_OBJECT readRecord(const uint8_t* buffer, int index) {
 // Drops the oldest record, and with it the rest of its buffer, so that a goods record still leads
 // the batch as the selection expects.
 void dropOldestGoods(GoodsBatch& batch) {
-    releaseFront(batch);
-    while (!batch.empty() && batch.front()->byClassID != INTL_CLASS_GOODS) releaseFront(batch);
+    CKXObjectStore::deleteKXIfAttri(batch);
+    while (!batch.empty() && batch.front().byClassID != INTL_CLASS_GOODS)
+        CKXObjectStore::deleteKXIfAttri(batch);
 }
 
 void appendToGoodsBatch(GoodsBatch& batch, const RV_KX_INTL_OBJECT& record) {
@@ -52,9 +36,7 @@ void appendToGoodsBatch(GoodsBatch& batch, const RV_KX_INTL_OBJECT& record) {
     // dropOldestGoods: a batch led by another class would hide every batch from the selection.
     if (batch.empty() && record.byClassID != INTL_CLASS_GOODS) return;
     while (batch.size() >= kGoodsBatchLimit) dropOldestGoods(batch);
-    RV_KX_INTL_OBJECT* copy = nullptr;
-    CKXObjectStore::makeCopyOfKXIfData(copy, &record);
-    appendOrRelease(batch, copy);
+    CKXObjectStore::makeCopyOfKXIfData(batch, &record);
 }
 
 }  // namespace
@@ -88,20 +70,18 @@ void CKXObjectStore::updateListKXIfAttriByPTS(const Lock&, IntlHistory& history,
                                               const RV_KX_INTL_OBJECT* object) {
     OS_OutputDebugString("Info | Enter updateListKXIfAttriByPTS.\n");
     if (object == nullptr) return;
-    for (const RV_KX_INTL_OBJECT* entry : history)
-        if (entry->nFrameNo == object->nFrameNo && entry->nPTS == object->nPTS) return;
+    for (const StoredIntlObject& entry : history)
+        if (entry.nFrameNo == object->nFrameNo && entry.nPTS == object->nPTS) return;
 
-    while (history.size() >= kHistoryLimit) releaseFront(history);
-    RV_KX_INTL_OBJECT* copy = nullptr;
-    makeCopyOfKXIfData(copy, object);
-    appendOrRelease(history, copy);
+    while (history.size() >= kHistoryLimit) deleteKXIfAttri(history);
+    makeCopyOfKXIfData(history, object);
 }
 
 void CKXObjectStore::clearMapListKXIfAttriByPTS(const Lock&, uint32_t frameNo, int32_t maxAge) {
     OS_OutputDebugString("Info | Enter clearMapListKXIfAttriByPTS.\n");
     for (auto it = histories_.begin(); it != histories_.end();) {
         IntlHistory& history = it->second;
-        if (history.empty() || objectAged(frameNo, history.back()->nFrameNo, static_cast<uint32_t>(maxAge))) {
+        if (history.empty() || objectAged(frameNo, history.back().nFrameNo, static_cast<uint32_t>(maxAge))) {
             releaseEntries(history);
             it = histories_.erase(it);
         } else {
@@ -141,13 +121,13 @@ void CKXObjectStore::storeInHistories(const Lock& lock, const uint8_t* buffer, i
         const RV_KX_INTL_OBJECT record = readRecord(buffer, i);
         try {
             const auto entry =
-                histories_.try_emplace(GenerateObjectKey(record.nObjectID, record.byClassID)).first;
+                histories_.try_emplace(ObjectKey{record.byClassID, record.nObjectID}).first;
             updateListKXIfAttriByPTS(lock, entry->second, &record);
             // A rejected record (a drawn class without its payload) or a failed copy leaves no
             // history behind: it would count as an object held.
             if (entry->second.empty()) histories_.erase(entry);
         } catch (...) {
-            // Out of memory for the key or its history: this record is skipped.
+            // Out of memory for the history: this record is skipped.
         }
         if (histories_.size() > kObjectLimit + kObjectLimitSlack)
             limitObjects(lock, inputFrame, kObjectLimit);
@@ -158,7 +138,7 @@ void CKXObjectStore::limitObjects(const Lock&, uint32_t inputFrame, size_t keep)
     if (histories_.size() <= keep) return;
     // An empty history (its copy failed) is the oldest of all.
     auto age = [inputFrame](const IntlHistory& history) {
-        return history.empty() ? UINT32_MAX : inputFrame - history.back()->nFrameNo;
+        return history.empty() ? UINT32_MAX : inputFrame - history.back().nFrameNo;
     };
     try {
         std::vector<IntlHistories::iterator> objects;

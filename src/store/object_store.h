@@ -3,6 +3,8 @@
 #include "kestrix.h"
 #include "store/frame_objects.h"
 #include "store/frame_tracking.h"
+#include "store/object_key.h"
+#include "store/stored_object.h"
 #include "log/os_log.h"
 
 #include <cstdint>
@@ -11,10 +13,12 @@
 #include <mutex>
 #include <string>
 
-// Oldest entry at the front, newest at the back.
-using IntlHistory = std::deque<RV_KX_INTL_OBJECT*>;
-using GoodsBatch = std::deque<RV_KX_INTL_OBJECT*>;
-using IntlHistories = std::map<std::string, IntlHistory>;
+// Entries held by value, oldest at the front, newest at the back. A deque keeps an entry where
+// it is while others come and go at either end.
+using IntlEntries = std::deque<StoredIntlObject>;
+using IntlHistory = IntlEntries;
+using GoodsBatch = IntlEntries;
+using IntlHistories = std::map<ObjectKey, IntlHistory>;
 using GoodsBatches = std::map<int32_t, GoodsBatch>;
 
 // The intelligent objects of one port: a history per object, filed under its key, and the goods
@@ -47,13 +51,16 @@ public:
               static_cast<const GoodsBatches&>(goodsBatches_));
     }
 
-    // A record with its own copy of the payload, and its release. No copy is made of a drawn
-    // class without a payload, nor when memory runs out.
-    static void makeCopyOfKXIfData(RV_KX_INTL_OBJECT*& destination,
-                                   const RV_KX_INTL_OBJECT* source);
-    static void deleteKXIfAttri(RV_KX_INTL_OBJECT*& object);
+    // Appends a copy of the record, with its own copy of the payload, at the back of the entries;
+    // true when it did. No copy is made of a null record or a drawn class without a payload, nor
+    // when memory runs out: the entries stay as they were.
+    static bool makeCopyOfKXIfData(IntlEntries& destination, const RV_KX_INTL_OBJECT* source);
+    // Releases the oldest entry, envelope and payload together; with none, it only logs.
+    static void deleteKXIfAttri(IntlEntries& entries);
 
-    // Object keys: "<class>.<object id>".
+    // Object keys as text: "<class>.<object id>". The store keys by ObjectKey and never makes
+    // nor parses these; they are kept because the store's interface lists them, for callers that
+    // take a key apart. Only the tests and the fuzz checks call them today.
     static std::string GenerateObjectKey(int objectID, int classID);
     static int GetObjectIDFromObjectKey(const std::string& key);
     static int GetClassIDFromObjectKey(const std::string& key);

@@ -27,63 +27,103 @@ bool CKXGlyphAtlas::place(uint32_t ownerId, int width, int height, const unsigne
                           int pitch, Place* place) {
     *place = Place{};
     if (width <= 0 || height <= 0) return true;  // a blank glyph: nothing to keep
-    auto owner = owners_.find(ownerId);
-    if (owner == owners_.end() || bitmap == nullptr) return false;
-    const int inner = kPageSize - 2 * kPadding;
-    const bool placed = width > inner || height > inner
-                            ? placeOwn(owner->second, ownerId, width, height, place)
-                            : placeShared(owner->second, ownerId, width, height, place);
-    if (!placed) return false;
+    if (bitmap == nullptr || !placeAny(ownerId, width, height, 1, place)) return false;
     Page& page = pages_.at(place->page);
-    // FreeType's pitch is negative for bitmaps stored bottom row first.
-    for (int row = 0; row < height; ++row) {
-        const unsigned char* source = bitmap + static_cast<ptrdiff_t>(row) * pitch;
-        std::memcpy(&page.bytes[static_cast<size_t>(place->y + row) * page.width + place->x],
-                    source, static_cast<size_t>(width));
-    }
+    copyLayer(page, *place, Layer{bitmap, pitch, width, height, 0, 0}, 0);
     ++page.revision;
     return true;
 }
 
+bool CKXGlyphAtlas::placePair(uint32_t ownerId, int width, int height, const Layer& glyph,
+                              const Layer& outline, Place* place) {
+    *place = Place{};
+    const auto fits = [width, height](const Layer& layer) {
+        return layer.x >= 0 && layer.y >= 0 && layer.x + layer.width <= width &&
+               layer.y + layer.height <= height && (layer.bitmap != nullptr || layer.width == 0);
+    };
+    if (width <= 0 || height <= 0 || !fits(glyph) || !fits(outline)) return false;
+    if (!placeAny(ownerId, width, height, 2, place)) return false;
+    Page& page = pages_.at(place->page);
+    copyLayer(page, *place, glyph, 0);
+    copyLayer(page, *place, outline, 1);
+    ++page.revision;
+    return true;
+}
+
+bool CKXGlyphAtlas::placeAny(uint32_t ownerId, int width, int height, int channels,
+                             Place* place) {
+    auto owner = owners_.find(ownerId);
+    if (owner == owners_.end()) return false;
+    const int inner = kPageSize - 2 * kPadding;
+    return width > inner || height > inner
+               ? placeOwn(owner->second, ownerId, width, height, channels, place)
+               : placeShared(owner->second, ownerId, width, height, channels, place);
+}
+
+void CKXGlyphAtlas::copyLayer(Page& page, const Place& place, const Layer& layer, int channel) {
+    const int channels = page.channels;
+    // FreeType's pitch is negative for bitmaps stored bottom row first.
+    for (int row = 0; row < layer.height; ++row) {
+        const unsigned char* source = layer.bitmap + static_cast<ptrdiff_t>(row) * layer.pitch;
+        unsigned char* target =
+            &page.bytes[(static_cast<size_t>(place.y + layer.y + row) * page.width + place.x +
+                         layer.x) * channels + channel];
+        if (channels == 1) {
+            std::memcpy(target, source, static_cast<size_t>(layer.width));
+            continue;
+        }
+        for (int x = 0; x < layer.width; ++x) target[x * channels] = source[x];
+    }
+}
+
 bool CKXGlyphAtlas::placeShared(Owner& owner, uint32_t ownerId, int width, int height,
-                                Place* place) {
-    Page* page = owner.sharedPage != 0 ? &pages_.at(owner.sharedPage) : nullptr;
+                                int channels, Place* place) {
+    uint32_t& shared = channels == 1 ? owner.sharedPage : owner.sharedPairPage;
+    Page* page = shared != 0 ? &pages_.at(shared) : nullptr;
     if (page != nullptr && page->penX + width + kPadding > page->width) {
         page->penX = kPadding;
         page->penY += page->rowHeight;
         page->rowHeight = 0;
     }
     if (page == nullptr || page->penY + height + kPadding > page->height) {
-        const uint32_t id = addPage(owner, ownerId, kPageSize, kPageSize);
+        const uint32_t id = addPage(owner, ownerId, kPageSize, kPageSize, channels);
         if (id == 0) return false;
-        owner.sharedPage = id;
+        shared = id;
         page = &pages_.at(id);
     }
-    *place = {owner.sharedPage, page->penX, page->penY, page->width, page->height};
+    *place = {shared, page->penX, page->penY, page->width, page->height};
     page->penX += width + kPadding;
     page->rowHeight = std::max(page->rowHeight, height + kPadding);
     return true;
 }
 
 bool CKXGlyphAtlas::placeOwn(Owner& owner, uint32_t ownerId, int width, int height,
-                             Place* place) {
+                             int channels, Place* place) {
     const int pageWidth = nextPowerOfTwo(width + 2 * kPadding);
     const int pageHeight = nextPowerOfTwo(height + 2 * kPadding);
     if (pageWidth > kMaxPageSize || pageHeight > kMaxPageSize) return false;
-    const uint32_t id = addPage(owner, ownerId, pageWidth, pageHeight);
+    // No page holds more bytes than the largest of one channel: a backend copies one at a time.
+    if (static_cast<size_t>(pageWidth) * pageHeight * channels >
+        static_cast<size_t>(kMaxPageSize) * kMaxPageSize)
+        return false;
+    const uint32_t id = addPage(owner, ownerId, pageWidth, pageHeight, channels);
     if (id == 0) return false;
     *place = {id, kPadding, kPadding, pageWidth, pageHeight};
     return true;
 }
 
-// Zero-filled, so that filtering at glyph edges only ever meets transparent texels.
-uint32_t CKXGlyphAtlas::addPage(Owner& owner, uint32_t ownerId, int width, int height) {
-    const size_t size = static_cast<size_t>(width) * height;
+// Zero-filled, so that filtering at glyph edges only ever meets transparent texels, but for the
+// solid texel at (0, 0), which no glyph's filtering reaches.
+uint32_t CKXGlyphAtlas::addPage(Owner& owner, uint32_t ownerId, int width, int height,
+                                int channels) {
+    const size_t size = static_cast<size_t>(width) * height * channels;
     makeRoom(size);
     try {
         owner.pages.reserve(owner.pages.size() + 1);
-        Page page{ownerId, std::make_shared<GlyphPageMark>(++clock_), width, height, kPadding, kPadding, 0, 1,
+        Page page{ownerId, std::make_shared<GlyphPageMark>(++clock_), width, height, channels,
+                  kPadding, kPadding, 0, 1,
                   std::vector<unsigned char>(size, 0)};
+        page.bytes[0] = 255;
         const uint32_t id = nextPage_++;
         pages_.emplace(id, std::move(page));
         owner.pages.push_back(id);
@@ -92,6 +132,23 @@ uint32_t CKXGlyphAtlas::addPage(Owner& owner, uint32_t ownerId, int width, int h
     } catch (...) {
         return 0;
     }
+}
+
+uint32_t CKXGlyphAtlas::solidPage() {
+    for (auto& [id, page] : pages_) {
+        if (page.channels != 1) continue;
+        if (!page.mark->markUsed(++clock_)) continue;
+        return id;
+    }
+    try {
+        if (solidOwner_ == 0) solidOwner_ = newOwner();
+    } catch (...) {
+        return 0;
+    }
+    // The smallest page that has the padding of any other.
+    const int side = 2 * kPadding;
+    auto owner = owners_.find(solidOwner_);
+    return owner == owners_.end() ? 0 : addPage(owner->second, solidOwner_, side, side, 1);
 }
 
 void CKXGlyphAtlas::makeRoom(size_t room) {
@@ -124,6 +181,7 @@ void CKXGlyphAtlas::drop(std::unordered_map<uint32_t, Page>::iterator page) {
         std::vector<uint32_t>& pages = owner->second.pages;
         pages.erase(std::remove(pages.begin(), pages.end(), page->first), pages.end());
         if (owner->second.sharedPage == page->first) owner->second.sharedPage = 0;
+        if (owner->second.sharedPairPage == page->first) owner->second.sharedPairPage = 0;
     }
     bytes_ -= page->second.bytes.size();
     pages_.erase(page);
@@ -195,12 +253,13 @@ void CKXGlyphAtlas::releaseOwner(uint32_t ownerId) {
 
 bool CKXGlyphAtlas::copyIfChanged(uint32_t id, uint64_t knownRevision,
                                   std::vector<unsigned char>& bytes, int* width, int* height,
-                                  uint64_t* revision) const {
+                                  int* channels, uint64_t* revision) const {
     auto page = pages_.find(id);
     if (page == pages_.end() || page->second.revision == knownRevision) return false;
     bytes.assign(page->second.bytes.begin(), page->second.bytes.end());
     *width = page->second.width;
     *height = page->second.height;
+    *channels = page->second.channels;
     *revision = page->second.revision;
     return true;
 }

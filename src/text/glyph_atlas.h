@@ -37,6 +37,9 @@ private:
 // when new glyphs need room: a steady scene over the bound keeps its glyphs and makes none. A
 // released owner's pages go at once, or when the frames that may sample them end. Page ids are
 // never reused, so that a context's texture of a released page is told apart from a live one.
+// Every page's texel (0, 0) is opaque: plates sample it (CKXDrawList::addSolidQuad); glyphs lie
+// kPadding texels from the edges and never sample it. Pages of two channels hold glyphs with
+// their outlines, for backends that draw both from one quad; one-channel pages the rest.
 // Every member is called under textLock(), but for GlyphPageMark's and releasedPages().
 class CKXGlyphAtlas final : public CKXGlyphPages {
 public:
@@ -57,11 +60,28 @@ public:
         int pageHeight = 1;
     };
 
+    // A bitmap of width x height bytes, rows `pitch` bytes apart, at (x, y) of what it is put in.
+    struct Layer {
+        const unsigned char* bitmap = nullptr;
+        int pitch = 0;
+        int width = 0;
+        int height = 0;
+        int x = 0;
+        int y = 0;
+    };
+
     uint32_t newOwner();
     // Copies a bitmap of width x height bytes (rows `pitch` bytes apart) into a page of the owner.
     // False when no page can hold it or memory runs out.
     bool place(uint32_t owner, int width, int height, const unsigned char* bitmap, int pitch,
                Place* place);
+    // A width x height place in a two-channel page of the owner: the glyph in the first channel,
+    // its outline in the second, each at its own offset in the place.
+    bool placePair(uint32_t owner, int width, int height, const Layer& glyph, const Layer& outline,
+                   Place* place);
+    // A live one-channel page, made when there is none, marked used now: for a frame's solid
+    // quads that share a run with no glyph. 0 when memory runs out.
+    uint32_t solidPage();
     void releaseOwner(uint32_t owner);
 
     // A frame that samples pages begins: pages it marks used stay until frameEnded(stamp).
@@ -75,7 +95,8 @@ public:
     // What a backend reads of the pages (drawlist/glyph_pages.h); lock() takes textLock().
     bool alive(uint32_t page) const override { return pages_.count(page) != 0; }
     bool copyIfChanged(uint32_t page, uint64_t knownRevision, std::vector<unsigned char>& bytes,
-                       int* width, int* height, uint64_t* revision) const override;
+                       int* width, int* height, int* channels,
+                       uint64_t* revision) const override;
     uint64_t releasedPages() const override { return released_.load(std::memory_order_acquire); }
     void lock() const override;
     void unlock() const override;
@@ -88,6 +109,7 @@ private:
         std::shared_ptr<GlyphPageMark> mark;
         int width;
         int height;
+        int channels;
         int penX;
         int penY;
         int rowHeight;
@@ -95,13 +117,18 @@ private:
         std::vector<unsigned char> bytes;
     };
     struct Owner {
-        uint32_t sharedPage = 0;  // the shared page being filled
+        uint32_t sharedPage = 0;      // the shared page being filled
+        uint32_t sharedPairPage = 0;  // the same, of two channels
         std::vector<uint32_t> pages;
     };
 
-    bool placeShared(Owner& owner, uint32_t ownerId, int width, int height, Place* place);
-    bool placeOwn(Owner& owner, uint32_t ownerId, int width, int height, Place* place);
-    uint32_t addPage(Owner& owner, uint32_t ownerId, int width, int height);
+    bool placeAny(uint32_t owner, int width, int height, int channels, Place* place);
+    bool placeShared(Owner& owner, uint32_t ownerId, int width, int height, int channels,
+                     Place* place);
+    bool placeOwn(Owner& owner, uint32_t ownerId, int width, int height, int channels,
+                  Place* place);
+    uint32_t addPage(Owner& owner, uint32_t ownerId, int width, int height, int channels);
+    void copyLayer(Page& page, const Place& place, const Layer& layer, int channel);
     // Drops least recently used pages no frame being drawn may sample until `room` more bytes fit.
     void makeRoom(size_t room);
     uint64_t oldestFrame() const;
@@ -115,6 +142,7 @@ private:
     std::unordered_map<uint32_t, Owner> owners_;
     uint32_t nextPage_ = 1;
     uint32_t nextOwner_ = 1;
+    uint32_t solidOwner_ = 0;  // owns a page made for solid quads alone
     std::atomic<uint64_t> released_{0};
     size_t bytes_ = 0;
     uint64_t clock_ = 0;

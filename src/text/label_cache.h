@@ -39,9 +39,12 @@ struct LaidOutText {
 // A label's text at one pixel size: the font's line metrics, its extent once measured, and each
 // form it has been drawn in. Valid while the fonts' generation it was made with lasts.
 struct CachedLabel {
-    static constexpr int kForms = 8;
-    static int formOf(bool stacked, bool plate, bool outline) {
-        return (stacked ? 1 : 0) | (plate ? 2 : 0) | (outline ? 4 : 0);
+    // Stacked or not, with or without plate, and no outline, an outline apart or one paired
+    // with each glyph (backends that mix two channels).
+    static constexpr int kForms = 12;
+    static int formOf(bool stacked, bool plate, bool outline, bool paired) {
+        const int outlineForm = !outline ? 0 : (paired ? 2 : 1);
+        return (stacked ? 1 : 0) | (plate ? 2 : 0) | outlineForm << 2;
     }
 
     uint64_t fontsGeneration = 0;

@@ -46,35 +46,80 @@ FT_Fixed outlineRadius(FT_Face face) {
     return std::max<FT_Fixed>(64, static_cast<FT_Fixed>(size) * 64 / 16);
 }
 
-// The glyph grown by the outline's width, solid inside, stroked by FreeType and placed in a page
-// of the owner; its corner relative to the glyph's own in *left, *top. False when FreeType or
-// the atlas cannot make it.
-bool rasteriseOutline(FT_Face face, FT_UInt index, uint32_t owner, CKXGlyphAtlas::Place* place,
-                      int* width, int* height, int* left, int* top) {
-    *place = CKXGlyphAtlas::Place{};
-    if (FT_Load_Glyph(face, index, kLoadFlags) != 0) return false;
+// The glyph grown by the outline's width, solid inside, stroked by FreeType into a bitmap glyph;
+// null when FreeType cannot make it. Loads the glyph into the face's slot.
+FT_BitmapGlyph strokedGlyph(FT_Face face, FT_UInt index) {
+    if (FT_Load_Glyph(face, index, kLoadFlags) != 0) return nullptr;
     FT_Glyph glyph = nullptr;
-    if (FT_Get_Glyph(face->glyph, &glyph) != 0) return false;
+    if (FT_Get_Glyph(face->glyph, &glyph) != 0) return nullptr;
     FT_Stroker stroker = nullptr;
     bool made = false;
     if (FT_Stroker_New(face->glyph->library, &stroker) == 0) {
         FT_Stroker_Set(stroker, outlineRadius(face), FT_STROKER_LINECAP_ROUND,
                        FT_STROKER_LINEJOIN_ROUND, 0);
         // The outside border of the outline, with the glyph's inside: a solid grown glyph.
-        if (FT_Glyph_StrokeBorder(&glyph, stroker, false, true) == 0 &&
-            FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true) == 0) {
-            const auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
-            *width = static_cast<int>(bitmap->bitmap.width);
-            *height = static_cast<int>(bitmap->bitmap.rows);
-            *left = bitmap->left;
-            *top = bitmap->top;
-            made = *width > 0 && *height > 0 &&
-                   glyphAtlas().place(owner, *width, *height, bitmap->bitmap.buffer,
-                                      bitmap->bitmap.pitch, place);
-        }
+        made = FT_Glyph_StrokeBorder(&glyph, stroker, false, true) == 0 &&
+               FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true) == 0;
         FT_Stroker_Done(stroker);
     }
+    if (made) return reinterpret_cast<FT_BitmapGlyph>(glyph);
     FT_Done_Glyph(glyph);
+    return nullptr;
+}
+
+// Where a bitmap lies from the glyph's origin: left column, top row (y up), size.
+struct BitmapBox {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The stroked glyph placed in a page of the owner; its box in *box. False when FreeType or the
+// atlas cannot make it.
+bool rasteriseOutline(FT_Face face, FT_UInt index, uint32_t owner, CKXGlyphAtlas::Place* place,
+                      BitmapBox* box) {
+    *place = CKXGlyphAtlas::Place{};
+    FT_BitmapGlyph stroked = strokedGlyph(face, index);
+    if (stroked == nullptr) return false;
+    const FT_Bitmap& bitmap = stroked->bitmap;
+    *box = {stroked->left, stroked->top, static_cast<int>(bitmap.width),
+            static_cast<int>(bitmap.rows)};
+    const bool made = box->width > 0 && box->height > 0 &&
+                      glyphAtlas().place(owner, box->width, box->height, bitmap.buffer,
+                                         bitmap.pitch, place);
+    FT_Done_Glyph(reinterpret_cast<FT_Glyph>(stroked));
+    return made;
+}
+
+// The glyph and its stroked outline in one two-channel place of the owner, over the box that
+// holds both (in *box). False when FreeType or the atlas cannot make it.
+bool rasterisePair(FT_Face face, FT_UInt index, uint32_t owner, CKXGlyphAtlas::Place* place,
+                   BitmapBox* box) {
+    *place = CKXGlyphAtlas::Place{};
+    FT_BitmapGlyph stroked = strokedGlyph(face, index);
+    if (stroked == nullptr) return false;
+    bool made = false;
+    // The glyph itself, rendered into the slot as rasterise() renders it.
+    if (FT_Load_Glyph(face, index, kLoadFlags) == 0 &&
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0 &&
+        face->glyph->format == FT_GLYPH_FORMAT_BITMAP) {
+        const FT_Bitmap& glyph = face->glyph->bitmap;
+        const FT_Bitmap& outline = stroked->bitmap;
+        const BitmapBox g{face->glyph->bitmap_left, face->glyph->bitmap_top,
+                          static_cast<int>(glyph.width), static_cast<int>(glyph.rows)};
+        const BitmapBox o{stroked->left, stroked->top, static_cast<int>(outline.width),
+                          static_cast<int>(outline.rows)};
+        const int left = std::min(g.left, o.left), top = std::max(g.top, o.top);
+        const int right = std::max(g.left + g.width, o.left + o.width);
+        const int bottom = std::min(g.top - g.height, o.top - o.height);
+        *box = {left, top, right - left, top - bottom};
+        const CKXGlyphAtlas::Layer glyphLayer{glyph.buffer, glyph.pitch, g.width, g.height,
+                                              g.left - left, top - g.top};
+        const CKXGlyphAtlas::Layer outlineLayer{outline.buffer, outline.pitch, o.width,
+                                                o.height, o.left - left, top - o.top};
+        made = box->width > 0 && box->height > 0 &&
+               glyphAtlas().placePair(owner, box->width, box->height, glyphLayer, outlineLayer,
+                                      place);
+    }
+    FT_Done_Glyph(reinterpret_cast<FT_Glyph>(stroked));
     return made;
 }
 
@@ -110,6 +155,18 @@ public:
             recordOutline(*target, dx, dy);
             return advance_;
         }
+        if (target->pairedOutline && source_.page != CKXDrawList::kNoPage) {
+            if (ensure(pair_, rasterisePair)) {
+                recordExtra(*target, pair_, dx, dy);
+                return advance_;
+            }
+            // Too large for a page of two channels: the outline just before its own glyph.
+            GlyphTarget outline = *target;
+            outline.pairedOutline = false;
+            outline.outline = true;
+            outline.color = {target->outlineGrey, target->outlineGrey, target->outlineGrey};
+            recordOutline(outline, dx, dy);
+        }
         CKXDrawList::GlyphVertex quad[4] = {
             {dx, dy, u0_, v0_, 0, 0, 0},
             {dx, dy - height_, u0_, v1_, 0, 0, 0},
@@ -140,23 +197,30 @@ private:
             if (!rasterise(face_->glyph, owner_, &place, &width, &height)) return false;
             setPlace(place);
         }
-        if (outlineMade_ && outline_.page != CKXDrawList::kNoPage && !atlas.alive(outline_.page))
-            outlineMade_ = false;
+        if (outline_.made && outline_.place.page != CKXDrawList::kNoPage &&
+            !atlas.alive(outline_.place.page))
+            outline_.made = false;
+        if (pair_.made && pair_.place.page != CKXDrawList::kNoPage && !atlas.alive(pair_.place.page))
+            pair_.made = false;
         checkedAt_ = atlas.releasedPages();
         return true;
     }
 
-    void record(const GlyphTarget& target, CKXDrawList::GlyphVertex (&quad)[4], uint32_t page) {
+    // `paired`: the quad samples a place of two channels, the glyph and its outline.
+    void record(const GlyphTarget& target, CKXDrawList::GlyphVertex (&quad)[4], uint32_t page,
+                bool paired = false) {
         if (target.laidOut != nullptr) {
             // Kept as laid out; the frame that lays it out keeps its page as a drawn one does.
             if (page != CKXDrawList::kNoPage) glyphAtlas().use(page);
             LaidOutQuad kept;
             std::copy(std::begin(quad), std::end(quad), std::begin(kept.corners));
             kept.page = page;
+            kept.outline = target.outline;
+            kept.paired = paired;
             target.laidOut->push_back(kept);
             return;
         }
-        turnGlyphQuad(target, quad);
+        turnGlyphQuad(target, quad, paired);
         // A run's page is marked once, when the run begins: the frame keeps every page it samples.
         const std::vector<CKXDrawList::Run>& runs = target.list->runs();
         if (page != CKXDrawList::kNoPage &&
@@ -167,35 +231,52 @@ private:
         target.list->addGlyphQuad(quad, page);
     }
 
-    // The stroked outline, made the first time it is asked for.
-    void recordOutline(const GlyphTarget& target, float dx, float dy) {
-        if (source_.page == CKXDrawList::kNoPage) return;  // a blank glyph has no outline
-        if (!outlineMade_) {
-            outlineMade_ = true;
-            int width = 0, height = 0, left = 0, top = 0;
-            if (!rasteriseOutline(face_, index_, owner_, &outline_, &width, &height, &left, &top))
-                return;
-            ++threadTextMakeCounts().glyphsRasterised;
-            outlineWidth_ = static_cast<float>(width);
-            outlineHeight_ = static_cast<float>(height);
-            outlineDx_ = static_cast<float>(left) - cornerX_;
-            outlineDy_ = static_cast<float>(top) - cornerY_;
-            // Room for the outline may have taken the glyph's own page: it is made again.
-            if (!placeKept()) return;
+    // A bitmap of the glyph's own, placed in the atlas, and where it lies from the glyph's quad.
+    struct Extra {
+        bool made = false;
+        CKXGlyphAtlas::Place place;
+        float width = 0, height = 0, dx = 0, dy = 0;
+    };
+    using MakeExtra = bool (*)(FT_Face, FT_UInt, uint32_t, CKXGlyphAtlas::Place*, BitmapBox*);
+
+    // Made the first time it is asked for; false when it cannot be.
+    bool ensure(Extra& extra, MakeExtra make) {
+        if (extra.made) return extra.place.page != CKXDrawList::kNoPage;
+        extra.made = true;
+        BitmapBox box;
+        if (!make(face_, index_, owner_, &extra.place, &box)) {
+            extra.place = CKXGlyphAtlas::Place{};
+            return false;
         }
-        if (outline_.page == CKXDrawList::kNoPage) return;
-        const float w = outlineWidth_, h = outlineHeight_;
-        const float u0 = static_cast<float>(outline_.x) / static_cast<float>(outline_.pageWidth);
-        const float v0 = static_cast<float>(outline_.y) / static_cast<float>(outline_.pageHeight);
-        const float u1 = static_cast<float>(outline_.x + w) / static_cast<float>(outline_.pageWidth);
-        const float v1 = static_cast<float>(outline_.y + h) / static_cast<float>(outline_.pageHeight);
-        // Both corners are whole pixels from the glyph's origin, as the glyph's own quad is.
-        const float x = dx + outlineDx_, y = dy + outlineDy_;
+        ++threadTextMakeCounts().glyphsRasterised;
+        extra.width = static_cast<float>(box.width);
+        extra.height = static_cast<float>(box.height);
+        extra.dx = static_cast<float>(box.left) - cornerX_;
+        extra.dy = static_cast<float>(box.top) - cornerY_;
+        // Room for it may have taken the glyph's own page: that is made again.
+        return placeKept() && extra.made;
+    }
+
+    // Both corners are whole pixels from the glyph's origin, as the glyph's own quad is.
+    void recordExtra(const GlyphTarget& target, const Extra& extra, float dx, float dy) {
+        const CKXGlyphAtlas::Place& place = extra.place;
+        const float w = extra.width, h = extra.height;
+        const float u0 = static_cast<float>(place.x) / static_cast<float>(place.pageWidth);
+        const float v0 = static_cast<float>(place.y) / static_cast<float>(place.pageHeight);
+        const float u1 = static_cast<float>(place.x + w) / static_cast<float>(place.pageWidth);
+        const float v1 = static_cast<float>(place.y + h) / static_cast<float>(place.pageHeight);
+        const float x = dx + extra.dx, y = dy + extra.dy;
         CKXDrawList::GlyphVertex quad[4] = {{x, y, u0, v0, 0, 0, 0},
                                             {x, y - h, u0, v1, 0, 0, 0},
                                             {x + w, y - h, u1, v1, 0, 0, 0},
                                             {x + w, y, u1, v0, 0, 0, 0}};
-        record(target, quad, outline_.page);
+        record(target, quad, place.page, target.pairedOutline);
+    }
+
+    // The stroked outline alone, in the target's colour.
+    void recordOutline(const GlyphTarget& target, float dx, float dy) {
+        if (source_.page == CKXDrawList::kNoPage) return;  // a blank glyph has no outline
+        if (ensure(outline_, rasteriseOutline)) recordExtra(target, outline_, dx, dy);
     }
 
     FTPoint advance_;
@@ -206,9 +287,8 @@ private:
     uint32_t owner_;
     uint64_t checkedAt_;
     CKXGlyphAtlas::Place source_;
-    bool outlineMade_ = false;
-    CKXGlyphAtlas::Place outline_;
-    float outlineWidth_ = 0, outlineHeight_ = 0, outlineDx_ = 0, outlineDy_ = 0;
+    Extra outline_;
+    Extra pair_;
     const GlyphTarget* const* target_;
 };
 

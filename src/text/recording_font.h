@@ -10,10 +10,13 @@
 #include <vector>
 
 // A glyph quad as a font lays it out: relative to its text's baseline origin, unturned, with no
-// colour; the page its texels are in.
+// colour; the page its texels are in. `outline`: an outline drawn apart, in the backing colour;
+// `paired`: a glyph with its outline in two channels, the outline in the backing's grey.
 struct LaidOutQuad {
     CKXDrawList::GlyphVertex corners[4];
     uint32_t page;
+    bool outline = false;
+    bool paired = false;
 };
 
 // Where a laid-out text goes: its baseline origin and rotation in OpenGL window coordinates, and
@@ -25,15 +28,21 @@ struct GlyphTarget {
     float cosine = 1.0f;
     float sine = 0.0f;
     __KX_COLOR color{};
-    // Records each glyph's one-pixel outline (its dilated bitmap) instead of the glyph.
+    // Records each glyph's outline (its stroked bitmap) instead of the glyph.
     bool outline = false;
+    // Records each glyph with its outline in one quad over a two-channel place, the outline in
+    // the grey level `outlineGrey`: for backends that mix the two channels.
+    bool pairedOutline = false;
+    float outlineGrey = 0.0f;
     // When set, the glyphs go here as laid out, and not into the list: a label cache keeps them.
     std::vector<LaidOutQuad>* laidOut = nullptr;
 };
 
 // Turns a laid-out quad to the target's rotation, moves it to its origin and colours it, in the
-// one order of operations that every text, cached or not, goes through.
-inline void turnGlyphQuad(const GlyphTarget& target, CKXDrawList::GlyphVertex (&quad)[4]) {
+// one order of operations that every text, cached or not, goes through. A paired quad's outline
+// takes the target's grey.
+inline void turnGlyphQuad(const GlyphTarget& target, CKXDrawList::GlyphVertex (&quad)[4],
+                          bool paired) {
     for (CKXDrawList::GlyphVertex& v : quad) {
         const float x = v.x, y = v.y;
         v.x = target.cosine * x + -target.sine * y + target.originX;
@@ -41,6 +50,7 @@ inline void turnGlyphQuad(const GlyphTarget& target, CKXDrawList::GlyphVertex (&
         v.r = target.color.r;
         v.g = target.color.g;
         v.b = target.color.b;
+        if (paired) v.outlineGrey = target.outlineGrey;
     }
 }
 
@@ -63,9 +73,10 @@ public:
 
     // FTGL's glyph objects this font holds (one per character met, each with its place).
     size_t glyphCount() const { return glyphs_; }
-    // What FTGL holds for them, as measured on this machine: each glyph object with its place,
+    // What FTGL holds for them, as measured on this machine: each glyph object with its place
+    // (448 bytes, and 40 more for the place of its outline with the glyph in two channels),
     // and a table of 256 character codes for every block of 256 that text of this font met.
-    static constexpr size_t kGlyphObjectBytes = 448;
+    static constexpr size_t kGlyphObjectBytes = 488;
     static constexpr size_t kCharacterBlockBytes = 1024;
     size_t glyphObjectBytes() const {
         return glyphs_ * kGlyphObjectBytes + blocks_ * kCharacterBlockBytes;

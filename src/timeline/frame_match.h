@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 // How drawn frames are matched to stored records: a plain frame-number window and the distance
 // of two 16-bit PTS counters around their circle. Shared by objects and motion grids.
@@ -34,4 +35,26 @@ inline uint32_t wrappedPtsDistance(uint32_t p, uint32_t c, uint32_t t) {
 // shorter way round the circle. Matched stamps lie far less than half a period apart.
 inline bool ptsAfter(uint32_t p, uint32_t c) {
     return ((p - c) & (kPtsPeriod - 1)) < kPtsPeriod / 2;
+}
+
+// The entry nearest to the drawn PTS among those within the frame window and the PTS tolerance;
+// of equal distances the first met stays chosen (entries come oldest first). recordOf(entry)
+// gives the record whose nFrameNo and nPTS are matched, or null to pass the entry over. Null when
+// nothing matches. The one rule of objects, goods batches and motion grids.
+template <typename Entries, typename RecordOf>
+auto nearestEntry(const Entries& entries, uint32_t frameNo, uint32_t pts, uint32_t frameWindow,
+                  uint32_t ptsTolerance, RecordOf recordOf) -> decltype(&*std::begin(entries)) {
+    decltype(&*std::begin(entries)) chosen = nullptr;
+    uint32_t best = kNoDistance;
+    for (const auto& entry : entries) {
+        const auto* record = recordOf(entry);
+        if (record == nullptr || !withinFrameWindow(record->nFrameNo, frameNo, frameWindow))
+            continue;
+        const uint32_t distance = wrappedPtsDistance(record->nPTS, pts, ptsTolerance);
+        if (distance < best) {
+            chosen = &entry;
+            best = distance;
+        }
+    }
+    return chosen;
 }

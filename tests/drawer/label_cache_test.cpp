@@ -29,11 +29,10 @@ constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 // What a frame recorded, compared bit for bit.
 struct Recorded {
     std::vector<CKXDrawList::GlyphVertex> glyphs;
-    std::vector<CKXDrawList::FillVertex> fills;
     std::vector<uint32_t> pages;  // of each run
 
     bool operator==(const Recorded& other) const {
-        return sameBytes(glyphs, other.glyphs) && sameBytes(fills, other.fills) &&
+        return sameBytes(glyphs, other.glyphs) &&
                pages == other.pages;
     }
 
@@ -45,7 +44,7 @@ struct Recorded {
 };
 
 Recorded recordedBy(const CLinuxDrawer& drawer) {
-    Recorded recorded{drawer.recorded().glyphVertices(), drawer.recorded().fillVertices(), {}};
+    Recorded recorded{drawer.recorded().glyphVertices(), {}};
     for (const CKXDrawList::Run& run : drawer.recorded().runs()) recorded.pages.push_back(run.page);
     return recorded;
 }

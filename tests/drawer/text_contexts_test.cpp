@@ -1,6 +1,6 @@
 // Glyph textures per GL context: never used by another context, released only under their own,
 // also when the texture names of two contexts collide; the fonts and their bitmaps are shared.
-#include "gl/context_textures.h"
+#include "gl/context_resources.h"
 #include "text/glyph_atlas.h"
 #include "text/recording_font.h"
 #include "text/text_font_cache.h"

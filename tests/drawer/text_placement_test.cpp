@@ -16,19 +16,33 @@ std::vector<__KXPOINT> labelPolygon(float x0, float y0, float x1, float y1) {
 
 constexpr int32_t kSize = 28;  // pixel size in a 1024-pixel-wide window
 
-TEST_F(TextDrawerTest, HorizontalLabelHasItsBaselineOneLineBelowTheTop) {
-    const int32_t L = lineHeight(kSize);
-    const auto expected =
-        referenceGlyphBoxes(stock(kSize), L"ID=17", -1, 300.0f, gl.height() - (200.0f + L));
-    expectSameBoxes(drawn("ID=17", labelPolygon(300, 200, 400, 230), kSize), expected);
+// A horizontal label has its baseline one line below its top; less than two lines above the lower
+// edge it is lifted by that line, its baseline on its top.
+struct HorizontalCase {
+    const char* name;
+    float top;     // 0: less than two lines (2 L - 1 pixels) above the window's lower edge
+    float height;  // 0: one line
+    float baselineLines;  // from the top to the baseline, in lines
+};
+
+class HorizontalLabel : public TextDrawerTest,
+                        public ::testing::WithParamInterface<HorizontalCase> {};
+
+TEST_P(HorizontalLabel, BaselineFromTheTop) {
+    const HorizontalCase& c = GetParam();
+    const float L = static_cast<float>(lineHeight(kSize));
+    const float y0 = c.top > 0 ? c.top : gl.height() - (2.0f * L - 1.0f);
+    const float y1 = y0 + (c.height > 0 ? c.height : L);
+    const auto expected = referenceGlyphBoxes(stock(kSize), L"ID=17", -1, 300.0f,
+                                              gl.height() - (y0 + c.baselineLines * L));
+    expectSameBoxes(drawn("ID=17", labelPolygon(300, y0, 400, y1), kSize), expected);
 }
 
-TEST_F(TextDrawerTest, HorizontalLabelNearTheLowerEdgeIsLiftedByOneLine) {
-    const int32_t L = lineHeight(kSize);
-    const float y0 = gl.height() - (2.0f * L - 1.0f);  // less than two lines above the edge
-    const auto expected = referenceGlyphBoxes(stock(kSize), L"ID=17", -1, 300.0f, gl.height() - y0);
-    expectSameBoxes(drawn("ID=17", labelPolygon(300, y0, 400, y0 + L), kSize), expected);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, HorizontalLabel,
+    ::testing::Values(HorizontalCase{"BaselineOneLineBelowTheTop", 200, 30, 1},
+                      HorizontalCase{"NearTheLowerEdgeIsLiftedByOneLine", 0, 0, 0}),
+    [](const ::testing::TestParamInfo<HorizontalCase>& info) { return info.param.name; });
 
 // Outlines that differ only in how their first side is given: the same text where it was.
 struct SameSideCase {

@@ -164,6 +164,41 @@ TEST(ContextLifetime, AContextWhereADestroyedOneOfItsShareGroupWasDrawsWithItsOw
     RecordProperty("repeated_addresses", std::to_string(repeated));
 }
 
+// The same, met at will: a second context of the group reported at the first one's address, its
+// host holding vertex arrays of the names the first context's marks have. It gets a set of its
+// own, leaves the host's arrays alone and no error behind.
+TEST(ContextLifetime, AContextReportedAtAnotherOnesAddressInItsGroupGetsASetOfItsOwn) {
+    EglShareGroup group;
+    if (!group.ok()) GTEST_SKIP() << "no surfaceless EGL with OpenGL ES 3";
+    const EGLContext first = group.make();
+    group.makeCurrent(first);
+    const GlContextIdentity firstIdentity = currentGlContext();
+    const auto firstSet = currentContextResources(firstIdentity);
+    ASSERT_TRUE(firstSet);
+    const GLuint marked = firstSet->marks.vertexArray;
+    ASSERT_NE(marked, 0u);
+
+    const EGLContext second = group.make();
+    group.makeCurrent(second);
+    std::vector<GLuint> hostArrays(marked);
+    glGenVertexArrays(static_cast<GLsizei>(marked), hostArrays.data());
+    for (GLuint array : hostArrays) glBindVertexArray(array);
+    glBindVertexArray(0);
+    ASSERT_TRUE(glIsVertexArray(marked));
+
+    const auto secondSet = currentContextResources(firstIdentity);
+    ASSERT_TRUE(secondSet);
+    EXPECT_NE(secondSet.get(), firstSet.get());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(glIsVertexArray(secondSet->marks.vertexArray));
+    for (GLuint array : hostArrays) EXPECT_TRUE(glIsVertexArray(array)) << array;
+    EXPECT_EQ(currentContextResources(firstIdentity).get(), secondSet.get());
+
+    glDeleteVertexArrays(static_cast<GLsizei>(marked), hostArrays.data());
+    group.destroy(second);
+    group.destroy(first);
+}
+
 // Heavy text in one context, then in another: the first one's set, and with it whatever it held
 // of the text, goes once it is destroyed and another context draws.
 TEST(ContextLifetime, ContextsKeepNoCopyOfTheirPagesAndGoWithTheirContext) {

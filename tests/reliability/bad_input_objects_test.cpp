@@ -131,8 +131,8 @@ TEST_F(BadInput, UnknownClassIsStoredWithoutAPayload) {
     ASSERT_EQ(objects.input(kPort, 100), 0);
     withUnit(kPort, [](CKXDataUnit& unit) {
         unit.objectStore().inspect([](const IntlHistories& histories, const GoodsBatches&) {
-            ASSERT_EQ(histories.count("77.1"), 1u);
-            EXPECT_EQ(histories.at("77.1").front()->pObject, nullptr);
+            ASSERT_EQ(histories.count(ObjectKey{77, 1}), 1u);
+            EXPECT_EQ(histories.at(ObjectKey{77, 1}).front().pObject, nullptr);
         });
     });
 }

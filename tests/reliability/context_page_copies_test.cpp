@@ -1,5 +1,5 @@
 #include "allocation_counter.h"
-#include "gl/context_textures.h"
+#include "gl/context_resources.h"
 #include "drawer/linux_drawer.h"
 #include "text/text_font_cache.h"
 #include "text/text_lock.h"

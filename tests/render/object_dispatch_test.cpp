@@ -1,9 +1,11 @@
 // Which renderer draws an object: its class's, when the port's flag for the class is 1.
 #include "render_fixture.h"
-#include "support/drawn_objects.h"
-#include "support/log_capture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,26 +23,41 @@ void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.name << " = " << 
 
 class ObjectDispatch : public RenderTest, public testing::WithParamInterface<FlagCase> {};
 
+// Each class is given a box of its own height, so the recorded boxes name the objects drawn.
 TEST_P(ObjectDispatch, EachClassHasItsOwnFlag) {
-    AnyPayload face(ObjectKind::Face, 120), traffic(ObjectKind::Traffic, 120),
-        body(ObjectKind::Body, 120), goods(ObjectKind::Goods, 120);
+    AnyPayload face(ObjectKind::Face, 120), traffic(ObjectKind::Traffic, 140),
+        body(ObjectKind::Body, 160), goods(ObjectKind::Goods, 180);
     memcpy(face.face.szName, "f", 2);
     memcpy(goods.goods.szName, "g", 2);
-    const std::pair<uint8_t, const void*> objects[] = {{INTL_CLASS_FACE, face.record()},
-                                                       {INTL_CLASS_TRAFFIC, traffic.record()},
-                                                       {INTL_CLASS_BODY, body.record()},
-                                                       {INTL_CLASS_GOODS, goods.record()},
-                                                       {99, nullptr}};
+    for (AnyPayload* payload : {&face, &traffic, &body, &goods}) payload->setMask(0x02);  // the box
+    const struct {
+        uint8_t classID;
+        const void* payload;
+        const char* name;
+    } objects[] = {{INTL_CLASS_FACE, face.record(), "face:f"},
+                   {INTL_CLASS_TRAFFIC, traffic.record(), "traffic"},
+                   {INTL_CLASS_BODY, body.record(), "body"},
+                   {INTL_CLASS_GOODS, goods.record(), "goods:g"},
+                   {99, nullptr, "class 99"}};
     style.drawn.*GetParam().flag = GetParam().value;
 
-    LogCapture log;
-    for (const auto& [classID, payload] : objects) {
+    std::vector<std::pair<__KX_RECT, std::string>> boxes;
+    for (const auto& object : objects) {
         RV_KX_INTL_OBJECT envelope{};
-        envelope.byClassID = classID;
-        envelope.pObject = const_cast<void*>(payload);
+        envelope.byClassID = object.classID;
+        envelope.pObject = const_cast<void*>(object.payload);
+        __KX_RECT box{};
+        if (objectBox(envelope, kScale, kScale, &box)) boxes.emplace_back(box, object.name);
         drawKXIfObject(recorder, style, envelope, kScale, kScale);
     }
-    EXPECT_EQ(drawnObjects(log.stop()), GetParam().drawn);
+    Drawn drawn;
+    for (const DrawCall& call : recorder.of(DrawCall::RectangleEx)) {
+        const auto named = std::find_if(boxes.begin(), boxes.end(), [&](const auto& box) {
+            return std::memcmp(&box.first, &call.rect, sizeof call.rect) == 0;
+        });
+        drawn.push_back(named == boxes.end() ? "unknown box" : named->second);
+    }
+    EXPECT_EQ(drawn, GetParam().drawn);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,8 +18,8 @@ TEST(GoodsBound, ConstantFrameNumberKeepsTheNewestRecords) {
     ASSERT_EQ(batches.size(), 1u);
     const GoodsBatch& batch = batches[7];
     ASSERT_EQ(batch.size(), kGoodsBatchLimit);
-    EXPECT_EQ(batch.front()->nObjectID, inputs - static_cast<int>(kGoodsBatchLimit));
-    EXPECT_EQ(batch.back()->nObjectID, inputs - 1);
+    EXPECT_EQ(batch.front().nObjectID, inputs - static_cast<int>(kGoodsBatchLimit));
+    EXPECT_EQ(batch.back().nObjectID, inputs - 1);
 }
 
 // Dropping the oldest record takes the rest of its buffer along, so a goods record still leads.
@@ -35,8 +35,8 @@ TEST(GoodsBound, MixedBuffersStayLedByGoods) {
         GoodsBatches batches = goodsBatchesOf(store);
         const GoodsBatch& batch = batches[7];
         ASSERT_LE(batch.size(), kGoodsBatchLimit);
-        ASSERT_EQ(batch.front()->byClassID, INTL_CLASS_GOODS) << "after input " << i;
-        ASSERT_EQ(batch.back()->nObjectID, i);
+        ASSERT_EQ(batch.front().byClassID, INTL_CLASS_GOODS) << "after input " << i;
+        ASSERT_EQ(batch.back().nObjectID, i);
     }
 }
 

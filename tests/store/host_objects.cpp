@@ -80,7 +80,7 @@ GoodsBatches goodsBatchesOf(const CKXObjectStore& store) {
     return copy;
 }
 
-size_t historySize(const CKXObjectStore& store, const std::string& key) {
+size_t historySize(const CKXObjectStore& store, const ObjectKey& key) {
     const IntlHistories histories = historiesOf(store);
     auto it = histories.find(key);
     return it == histories.end() ? 0 : it->second.size();
@@ -90,8 +90,8 @@ size_t countLines(const std::vector<std::string>& log, const std::string& messag
     return static_cast<size_t>(std::count(log.begin(), log.end(), message));
 }
 
-std::vector<uint32_t> frameNumbers(const std::deque<RV_KX_INTL_OBJECT*>& entries) {
+std::vector<uint32_t> frameNumbers(const IntlEntries& entries) {
     std::vector<uint32_t> frames;
-    for (const RV_KX_INTL_OBJECT* entry : entries) frames.push_back(entry->nFrameNo);
+    for (const StoredIntlObject& entry : entries) frames.push_back(entry.nFrameNo);
     return frames;
 }

@@ -24,7 +24,7 @@ private:
     std::vector<std::unique_ptr<uint8_t[]>> payloads_;
 };
 
-// What a selection chose, in order, named as drawnObjects names what was drawn: "face:<name>",
+// What a selection chose, in order, by class and name: "face:<name>",
 // "traffic", "body", "goods:<name>", and "class <n>" for classes without a renderer.
 std::vector<std::string> chosenObjects(const CKXFrameObjects& frame);
 
@@ -32,10 +32,10 @@ std::vector<std::string> chosenObjects(const CKXFrameObjects& frame);
 // store's, valid until it next changes.
 IntlHistories historiesOf(const CKXObjectStore& store);
 GoodsBatches goodsBatchesOf(const CKXObjectStore& store);
-size_t historySize(const CKXObjectStore& store, const std::string& key);
+size_t historySize(const CKXObjectStore& store, const ObjectKey& key);
 
 // How many log lines equal the message.
 size_t countLines(const std::vector<std::string>& log, const std::string& message);
 
 // Frame numbers of a history or batch, oldest first.
-std::vector<uint32_t> frameNumbers(const std::deque<RV_KX_INTL_OBJECT*>& entries);
+std::vector<uint32_t> frameNumbers(const IntlEntries& entries);

@@ -34,11 +34,12 @@ TEST_P(RecordCopy, CopiesFieldsZeroesPaddingAndOwnsPayload) {
     std::memset(source.byPad1, 0xFF, sizeof source.byPad1);
 
     LogCapture log;
-    RV_KX_INTL_OBJECT* copy = nullptr;
-    CKXObjectStore::makeCopyOfKXIfData(copy, &source);
+    IntlEntries entries;
+    EXPECT_TRUE(CKXObjectStore::makeCopyOfKXIfData(entries, &source));
     const auto lines = log.stop();
-    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(lines, std::vector<std::string>{kCopyLine});
+    const StoredIntlObject* copy = &entries.back();
 
     EXPECT_EQ(copy->byClassID, c.classID);
     EXPECT_EQ(copy->byReserved, 0x5A);
@@ -56,8 +57,15 @@ TEST_P(RecordCopy, CopiesFieldsZeroesPaddingAndOwnsPayload) {
         EXPECT_NE(copy->pObject, source.pObject);
         EXPECT_EQ(std::memcmp(copy->pObject, source.pObject, c.payloadSize), 0);
     }
-    CKXObjectStore::deleteKXIfAttri(copy);
-    EXPECT_EQ(copy, nullptr);
+
+    // A copy of the stored value points at its own payload.
+    const StoredIntlObject again(*copy);
+    if (c.payloadSize != 0) {
+        EXPECT_NE(again.pObject, copy->pObject);
+        EXPECT_EQ(std::memcmp(again.pObject, copy->pObject, c.payloadSize), 0);
+    }
+    CKXObjectStore::deleteKXIfAttri(entries);
+    EXPECT_TRUE(entries.empty());
 }
 
 const ClassCase kRecordCopyCases[] = {
@@ -79,10 +87,10 @@ TEST_P(MissingPayload, MakesNoCopy) {
     RV_KX_INTL_OBJECT source{};
     source.byClassID = GetParam();
     LogCapture log;
-    RV_KX_INTL_OBJECT* copy = nullptr;
-    CKXObjectStore::makeCopyOfKXIfData(copy, &source);
+    IntlEntries entries;
+    EXPECT_FALSE(CKXObjectStore::makeCopyOfKXIfData(entries, &source));
     EXPECT_EQ(log.stop(), std::vector<std::string>{kCopyLine});
-    EXPECT_EQ(copy, nullptr);
+    EXPECT_TRUE(entries.empty());
 
     // Nor is anything stored when such a record arrives in a buffer.
     EXPECT_EQ(store.parseKXIfAttriByPTS(reinterpret_cast<const uint8_t*>(&source), 32, 5), 0);
@@ -95,20 +103,35 @@ INSTANTIATE_TEST_SUITE_P(Classes, MissingPayload,
                                            INTL_CLASS_GOODS));
 
 TEST(RecordCopy, NullSourceLeavesDestinationAlone) {
-    RV_KX_INTL_OBJECT untouched{};
-    RV_KX_INTL_OBJECT* destination = &untouched;
+    HostObjects host;
+    host.add(INTL_CLASS_FACE, 3, 10, 10);
+    IntlEntries destination;
+    ASSERT_TRUE(CKXObjectStore::makeCopyOfKXIfData(destination, &host.record(0)));
     LogCapture log;
-    CKXObjectStore::makeCopyOfKXIfData(destination, nullptr);
+    EXPECT_FALSE(CKXObjectStore::makeCopyOfKXIfData(destination, nullptr));
     EXPECT_EQ(log.stop(), std::vector<std::string>{kCopyLine});
-    EXPECT_EQ(destination, &untouched);
+    ASSERT_EQ(destination.size(), 1u);
+    EXPECT_EQ(destination.front().nObjectID, 3);
 }
 
-TEST(RecordRelease, NullOnlyLogs) {
-    RV_KX_INTL_OBJECT* object = nullptr;
+TEST(RecordRelease, NothingHeldOnlyLogs) {
+    IntlEntries entries;
     LogCapture log;
-    CKXObjectStore::deleteKXIfAttri(object);
+    CKXObjectStore::deleteKXIfAttri(entries);
     EXPECT_EQ(log.stop(), std::vector<std::string>{kDeleteLine});
-    EXPECT_EQ(object, nullptr);
+    EXPECT_TRUE(entries.empty());
+}
+
+// The oldest goes, and only it.
+TEST(RecordRelease, ReleasesTheOldest) {
+    HostObjects host;
+    host.add(INTL_CLASS_FACE, 1, 10, 10).add(INTL_CLASS_FACE, 2, 11, 11);
+    IntlEntries entries;
+    ASSERT_TRUE(CKXObjectStore::makeCopyOfKXIfData(entries, &host.record(0)));
+    ASSERT_TRUE(CKXObjectStore::makeCopyOfKXIfData(entries, &host.record(1)));
+    CKXObjectStore::deleteKXIfAttri(entries);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().nObjectID, 2);
 }
 
 // The host may overwrite and free its buffer and payloads as soon as the input returns.
@@ -126,10 +149,10 @@ TEST(RecordCopy, StoredCopyOutlivesHostMemory) {
     host.reset();
 
     IntlHistories histories = historiesOf(store);
-    ASSERT_EQ(histories.count("48.17"), 1u);
-    const IntlHistory& history = histories["48.17"];
+    ASSERT_EQ(histories.count(ObjectKey{48, 17}), 1u);
+    const IntlHistory& history = histories[ObjectKey{48, 17}];
     ASSERT_EQ(history.size(), 1u);
-    const RV_KX_INTL_OBJECT* stored = history.front();
+    const RV_KX_INTL_OBJECT* stored = &history.front();
     EXPECT_EQ(stored->nFrameNo, 600u);
     EXPECT_EQ(stored->nPTS, 900u);
     EXPECT_NE(stored->pObject, hostPayload);

@@ -153,7 +153,7 @@ TEST_F(Selection, CopiesOutliveTheStoredRecords) {
     store(HostObjects().add(99, 2, 10, 10), 10);
     ASSERT_EQ(draw(10, 10), (Drawn{"face:a", "class 99"}));
     const IntlHistories held = historiesOf(objects);
-    const RV_KX_INTL_OBJECT* stored = held.at("48.1").front();
+    const RV_KX_INTL_OBJECT* stored = &held.at(ObjectKey{48, 1}).front();
     EXPECT_NE(frame[0].pObject, stored->pObject);
     EXPECT_EQ(std::memcmp(frame[0].pObject, stored->pObject, sizeof(RV_KX_OBJECT_FACE)), 0);
     EXPECT_EQ(frame[1].pObject, nullptr);

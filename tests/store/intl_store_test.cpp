@@ -19,7 +19,7 @@ protected:
         static const uint8_t kNoRecords[32] = {};
         return store.parseKXIfAttriByPTS(kNoRecords, 0, frameNo);
     }
-    size_t historySize(const std::string& key) { return ::historySize(store, key); }
+    size_t historySize(const ObjectKey& key) { return ::historySize(store, key); }
 
     CKXObjectStore store;
 };
@@ -36,7 +36,7 @@ TEST_F(IntlStore, InputLogsItsStepsInOrder) {
                               "Info | Enter updateListKXIfAttriByPTS.\n",
                               "Info | Enter makeCopyOfKXIfData.\n",
                           }));
-    EXPECT_EQ(historySize("48.17"), 1u);
+    EXPECT_EQ(historySize(ObjectKey{48, 17}), 1u);
 }
 
 struct RejectCase {
@@ -77,7 +77,7 @@ TEST_F(IntlStore, HistoryKeepsTheLastTwentyOldestFirst) {
     ASSERT_EQ(histories.size(), 1u);
     std::vector<uint32_t> expected;
     for (uint32_t frame = 6; frame <= 25; ++frame) expected.push_back(frame);
-    EXPECT_EQ(frameNumbers(histories["48.1"]), expected);
+    EXPECT_EQ(frameNumbers(histories[ObjectKey{48, 1}]), expected);
 }
 
 struct DuplicateCase {
@@ -102,10 +102,10 @@ TEST_P(IntlStoreDuplicates, SameFrameAndPtsIsStoredOnce) {
     ASSERT_EQ(second.feed(store, 10), 0);
 
     IntlHistories histories = historiesOf(store);
-    const IntlHistory& history = histories["48.1"];
+    const IntlHistory& history = histories[ObjectKey{48, 1}];
     ASSERT_EQ(history.size(), GetParam().entries);
     // The entry already there stays first and unchanged.
-    EXPECT_STREQ(static_cast<const RV_KX_OBJECT_FACE*>(history.front()->pObject)->szName, "first");
+    EXPECT_STREQ(static_cast<const RV_KX_OBJECT_FACE*>(history.front().pObject)->szName, "first");
 }
 
 const DuplicateCase kIntlStoreDuplicatesCases[] = {
@@ -137,8 +137,8 @@ TEST_P(IntlStoreAgeing, NewestEntryDecides) {
     ASSERT_EQ(goods.feed(store, 1000), 0);
 
     ASSERT_EQ(inputNothing(GetParam().inputFrame), 0);
-    EXPECT_EQ(historySize("48.1"), GetParam().kept ? 2u : 0u);
-    EXPECT_EQ(historiesOf(store).count("48.1"), GetParam().kept ? 1u : 0u);
+    EXPECT_EQ(historySize(ObjectKey{48, 1}), GetParam().kept ? 2u : 0u);
+    EXPECT_EQ(historiesOf(store).count(ObjectKey{48, 1}), GetParam().kept ? 1u : 0u);
     EXPECT_EQ(goodsBatchesOf(store).count(1000), GetParam().kept ? 1u : 0u);
 }
 
@@ -154,10 +154,10 @@ TEST_F(IntlStore, RejectedRecordLeavesNoHistory) {
     HostObjects noPayload;
     noPayload.add(INTL_CLASS_FACE, 5, 10, 10).record(0).pObject = nullptr;
     ASSERT_EQ(noPayload.feed(store, 10), 0);
-    EXPECT_EQ(historiesOf(store).count("48.5"), 0u);
+    EXPECT_EQ(historiesOf(store).count(ObjectKey{48, 5}), 0u);
     storeFace(10);
-    EXPECT_EQ(historiesOf(store).count("48.5"), 0u);
-    EXPECT_EQ(historySize("48.1"), 1u);
+    EXPECT_EQ(historiesOf(store).count(ObjectKey{48, 5}), 0u);
+    EXPECT_EQ(historySize(ObjectKey{48, 1}), 1u);
 }
 
 TEST_F(IntlStore, GoodsFirstBufferIsOneBatch) {
@@ -169,8 +169,8 @@ TEST_F(IntlStore, GoodsFirstBufferIsOneBatch) {
     ASSERT_EQ(batches.size(), 1u);
     const GoodsBatch& batch = batches[7];
     ASSERT_EQ(batch.size(), 2u);
-    EXPECT_EQ(batch[0]->byClassID, INTL_CLASS_GOODS);
-    EXPECT_EQ(batch[1]->byClassID, INTL_CLASS_FACE);
+    EXPECT_EQ(batch[0].byClassID, INTL_CLASS_GOODS);
+    EXPECT_EQ(batch[1].byClassID, INTL_CLASS_FACE);
 }
 
 TEST_F(IntlStore, FaceFirstBufferFilesEveryRecordInItsHistory) {
@@ -179,8 +179,8 @@ TEST_F(IntlStore, FaceFirstBufferFilesEveryRecordInItsHistory) {
     ASSERT_EQ(host.feed(store, 7), 0);
     EXPECT_TRUE(goodsBatchesOf(store).empty());
     ASSERT_EQ(historiesOf(store).size(), 2u);
-    EXPECT_EQ(historySize("48.2"), 1u);
-    EXPECT_EQ(historySize("81.1"), 1u);
+    EXPECT_EQ(historySize(ObjectKey{48, 2}), 1u);
+    EXPECT_EQ(historySize(ObjectKey{81, 1}), 1u);
 }
 
 TEST_F(IntlStore, GoodsBuffersOfOneFrameShareABatch) {
@@ -193,7 +193,7 @@ TEST_F(IntlStore, GoodsBuffersOfOneFrameShareABatch) {
     GoodsBatches batches = goodsBatchesOf(store);
     ASSERT_EQ(batches.size(), 1u);
     std::vector<int32_t> ids;
-    for (const RV_KX_INTL_OBJECT* record : batches[7]) ids.push_back(record->nObjectID);
+    for (const StoredIntlObject& record : batches[7]) ids.push_back(record.nObjectID);
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3}));
 }
 

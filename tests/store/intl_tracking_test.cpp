@@ -69,9 +69,9 @@ TEST_P(Tracking, DrawsTheNearerEntryWithTheInterpolatedBox) {
 
     // Nothing stored moved.
     const IntlHistories held = historiesOf(objects);
-    ASSERT_EQ(held.at("48.1").size(), c.entries.size());
+    ASSERT_EQ(held.at(ObjectKey{48, 1}).size(), c.entries.size());
     for (size_t i = 0; i < c.entries.size(); ++i) {
-        ASSERT_TRUE(readIntlBox(*held.at("48.1")[i], box));
+        ASSERT_TRUE(readIntlBox(held.at(ObjectKey{48, 1})[i], box));
         EXPECT_EQ(box, c.entries[i].box) << "stored entry " << i;
     }
 }

@@ -32,10 +32,10 @@ TEST(ObjectLimit, TheObjectsSeenLongestAgoMakeRoom) {
     const IntlHistories histories = historiesOf(store);
     EXPECT_EQ(histories.size(), kObjectLimit);
     for (int id = 1; id <= 10; ++id)
-        EXPECT_EQ(histories.count(CKXObjectStore::GenerateObjectKey(id, INTL_CLASS_FACE)),
+        EXPECT_EQ(histories.count(ObjectKey{INTL_CLASS_FACE, id}),
                   id <= 5 ? 1u : 0u)
             << "object " << id;
-    EXPECT_EQ(histories.count(CKXObjectStore::GenerateObjectKey(100004, INTL_CLASS_FACE)), 1u);
+    EXPECT_EQ(histories.count(ObjectKey{INTL_CLASS_FACE, 100004}), 1u);
     EXPECT_EQ(countLines(lines, "Warn | 5 objects over the limit of 4096 dropped, oldest first.\n"),
               1u)
         << testing::PrintToString(lines);

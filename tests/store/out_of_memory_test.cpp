@@ -25,19 +25,19 @@ HostObjects goodsBatchOf() {
     return host;
 }
 
-bool recordIsWhole(const RV_KX_INTL_OBJECT* record) {
-    return record != nullptr && (record->pObject != nullptr || !hasIntlPayload(record->byClassID));
+bool recordIsWhole(const RV_KX_INTL_OBJECT& record) {
+    return record.pObject != nullptr || !hasIntlPayload(record.byClassID);
 }
 
 // Every stored record is whole, and no batch is left empty.
 bool storeIsSound(const CKXObjectStore& store) {
     for (const auto& entry : historiesOf(store))
-        for (const RV_KX_INTL_OBJECT* record : entry.second)
+        for (const StoredIntlObject& record : entry.second)
             if (!recordIsWhole(record)) return false;
     for (const auto& entry : goodsBatchesOf(store)) {
-        if (entry.second.empty() || entry.second.front()->byClassID != INTL_CLASS_GOODS)
+        if (entry.second.empty() || entry.second.front().byClassID != INTL_CLASS_GOODS)
             return false;
-        for (const RV_KX_INTL_OBJECT* record : entry.second)
+        for (const StoredIntlObject& record : entry.second)
             if (!recordIsWhole(record)) return false;
     }
     return true;

@@ -1,4 +1,3 @@
-#include "support/drawn_objects.h"
 #include "support/log_capture.h"
 #include "unit_fixture.h"
 
@@ -68,7 +67,6 @@ TEST_P(UnitObjectsEnable, OnlyOneDraws) {
     r.unit.DrawPTS(nullptr, nullptr, 100, 100);
     const Lines lines = log.stop();
     if (GetParam() == 1) {
-        EXPECT_EQ(drawnObjects(lines), Lines{"face:a"});
         EXPECT_EQ(lines, (Lines{kEnterObjects, "Info | Enter drawKXIfAtrri_Face.\n",
                                 "mask fe = 0, name = a.\n", kLeaveObjects, kEnterMotion}));
     } else {
@@ -86,9 +84,11 @@ TEST(UnitRouting, ZeroSizedWindowStillDrawsObjects) {
     RecordingUnit r(0, 0);
     r.unit.Enable(kTypeIndexIntl, 1);
     ASSERT_EQ(inputObject(r.unit, INTL_CLASS_FACE, 1, 10, 10, "a"), 0);
-    LogCapture log;
     r.unit.DrawPTS(nullptr, nullptr, 10, 10);
-    EXPECT_EQ(drawnObjects(log.stop()), Lines{"face:a"});
+    KX_FRAME_STATS stats{};
+    stats.size = sizeof stats;
+    ASSERT_EQ(r.unit.Ioctl(KX_IOCTL_GET_FRAME_STATS, &stats, sizeof stats), 0);
+    EXPECT_EQ(stats.objectsDrawn, 1u);
     EXPECT_EQ(r.drawer.of(DrawCall::WindowRect).size(), 1u);
 }
 
