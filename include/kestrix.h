@@ -61,8 +61,8 @@
  *   a frame through at most 2 MiB of vertices and a 1.5 MiB buffer of the context, in as many
  *   draws as it needs.
  *   For the whole process, text takes at most about 64 MiB: glyph bitmaps 32 MiB, fonts (at
- *   most 32, one a pixel size) 4 MiB, their glyph objects and character tables 28 MiB (65536
- *   glyphs of CJK text; one text's 500 characters may come on top until the next). Beyond a
+ *   most 32, one a pixel size) 4 MiB, their glyph objects and character tables 28 MiB (about
+ *   60000 glyphs of CJK text; one text's 500 characters may come on top until the next). Beyond a
  *   bound the least recently used glyphs go first, bitmaps page by page; a frame's own glyph
  *   bitmaps never go while it is drawn, so text whose frames need more than 32 MiB at once
  *   keeps what those frames use until new glyphs need room, and a steady scene makes no glyph

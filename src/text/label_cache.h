@@ -63,7 +63,8 @@ struct CachedLabel {
 // made before (recordingFontsGeneration). A page the atlas drops ends the forms that sample it.
 // Bound: kMaxLabels labels and kMaxBytes of them, keys and quads counted, the least recently used
 // going first after every measure or draw. The label in use would stay even alone beyond the
-// bytes, but one text of 500 characters laid out in all eight forms takes about 700 KiB.
+// bytes, but one text of 500 characters laid out in the eight forms one kind of context draws
+// takes about 700 KiB.
 // Owned by one drawer, used by one thread at a time; labels are trimmed outside the text lock.
 class CKXLabelCache {
 public:

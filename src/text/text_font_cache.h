@@ -19,8 +19,8 @@ class CKXRecordingFont;
 class CKXTextFontCache {
 public:
     static constexpr size_t kMaxFonts = 32;
-    // 65536 glyph objects of CJK text: three label sizes of a crowd whose 4096 names hold 20,480
-    // different characters.
+    // About 60,000 glyph objects of CJK text (488 bytes each): nearly three label sizes of a crowd
+    // whose 4096 names hold 20,480 different characters.
     static constexpr size_t kMaxGlyphObjectBytes = 28u << 20;
     static constexpr size_t kMaxGlyphBytes = CKXGlyphAtlas::kMaxBytes;
 
