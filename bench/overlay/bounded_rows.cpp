@@ -194,7 +194,7 @@ std::string boundedRowsTable(const RunSamples& samples) {
         {"Close beside a fed port",
          "longest input + stats call on port B while port A, holding ten 8192 x 8192 grids, is "
          "closed",
-         "CloseBesideAFedPort/iterations:1/manual_time", 1e-3, "≤ 1 ms"},
+         "CloseBesideAFedPort", 1e-3, "≤ 1 ms"},
         {"Draw among finest grids",
          "`KX_Draw_PTS` of a port holding ten 8192 x 8192 grids, one moving cell",
          "DrawAmongFinestGrids", 5e-3, "≤ 5 ms"},
