@@ -2,6 +2,7 @@
 // glDrawArrays per run. What reaches OpenGL is what drawing each primitive on its own gave:
 // the same vertices, colours and order, the glyphs' texturing and blending set as FTGL's texture
 // fonts set them, and the current colour and line width left as the last primitive set them.
+#include "gl/blend_state.h"
 #include "gl/context_resources.h"
 #include "gl/draw_backend.h"
 #include "gl/video_rect_state.h"
@@ -19,19 +20,6 @@ public:
     void submit(const CKXDrawList& list, CKXContextResources& context,
                 const DrawArea& area) override;
 };
-
-// Blending that keeps an opaque framebuffer opaque: colours as GL_SRC_ALPHA /
-// GL_ONE_MINUS_SRC_ALPHA give them, alpha composited "over", for toolkits that composite the
-// window with it. Contexts before 2.0 blend alpha like colour.
-void blendOver(bool separate) {
-    if (separate) {
-        glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glBlendEquation(GL_FUNC_ADD);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-}
 
 void setEnabled(GLenum cap, bool on) {
     if (on)
@@ -123,7 +111,7 @@ public:
             glGetIntegerv(GL_SAMPLER_BINDING, &sampler_);
             if (sampler_ != 0) glBindSampler(0, 0);
         }
-        saveBlending();
+        blend_.save(separateBlend_);
         glGetBooleanv(GL_COLOR_WRITEMASK, colorMask_);
         glGetIntegerv(GL_POLYGON_MODE, polygonMode_);
         // Enabled, the rectangle target would outrank the glyphs' 2D target (SetupDrawer turns
@@ -145,7 +133,7 @@ public:
         glPolygonMode(GL_FRONT, static_cast<GLenum>(polygonMode_[0]));
         glPolygonMode(GL_BACK, static_cast<GLenum>(polygonMode_[1]));
         glColorMask(colorMask_[0], colorMask_[1], colorMask_[2], colorMask_[3]);
-        restoreBlending();
+        blend_.restore(separateBlend_);
         if (sampler_ != 0) glBindSampler(0, static_cast<GLuint>(sampler_));
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, textureEnvMode_);
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_));
@@ -205,32 +193,6 @@ private:
         colors_->restore();
         texCoords_->restore();
     }
-    void saveBlending() {
-        if (separateBlend_) {
-            glGetIntegerv(GL_BLEND_SRC_RGB, &blend_[0]);
-            glGetIntegerv(GL_BLEND_DST_RGB, &blend_[1]);
-            glGetIntegerv(GL_BLEND_SRC_ALPHA, &blend_[2]);
-            glGetIntegerv(GL_BLEND_DST_ALPHA, &blend_[3]);
-            glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation_[0]);
-            glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equation_[1]);
-        } else {
-            glGetIntegerv(GL_BLEND_SRC, &blend_[0]);
-            glGetIntegerv(GL_BLEND_DST, &blend_[1]);
-            glGetIntegerv(GL_BLEND_EQUATION, &equation_[0]);
-        }
-    }
-    void restoreBlending() const {
-        if (separateBlend_) {
-            glBlendEquationSeparate(static_cast<GLenum>(equation_[0]),
-                                    static_cast<GLenum>(equation_[1]));
-            glBlendFuncSeparate(static_cast<GLenum>(blend_[0]), static_cast<GLenum>(blend_[1]),
-                                static_cast<GLenum>(blend_[2]), static_cast<GLenum>(blend_[3]));
-        } else {
-            glBlendEquation(static_cast<GLenum>(equation_[0]));
-            glBlendFunc(static_cast<GLenum>(blend_[0]), static_cast<GLenum>(blend_[1]));
-        }
-    }
-
     // GL_TEXTURE_2D and GL_BLEND are off for lines; glyph runs turn them on. The texture
     // targets are those of unit 0.
     static constexpr GLenum kOff[] = {
@@ -253,8 +215,7 @@ private:
     GLint texture_ = 0;
     GLint textureEnvMode_ = GL_MODULATE;
     GLint sampler_ = 0;
-    GLint blend_[4] = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
-    GLint equation_[2] = {GL_FUNC_ADD, GL_FUNC_ADD};
+    SavedBlend blend_;
     GLboolean colorMask_[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     GLint polygonMode_[2] = {GL_FILL, GL_FILL};
     GLboolean enabled_[kCapCount] = {};

@@ -2,6 +2,7 @@
 // quads, as triangles streamed through a buffer in chunks of bounded size, one glDrawArrays per
 // run of a chunk. The host's state is saved at the frame's start and restored at its end, item by item, as
 // these contexts have no attribute stack; nothing is left changed.
+#include "gl/blend_state.h"
 #include "gl/context_resources.h"
 #include "gl/draw_backend.h"
 #include "gl/line_quads.h"
@@ -176,12 +177,7 @@ public:
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
         if (traits_.hasSamplers()) glGetIntegerv(GL_SAMPLER_BINDING, &sampler_);
         for (size_t i = 0; i < capCount(); ++i) enabled_[i] = glIsEnabled(kCaps[i]);
-        glGetIntegerv(GL_BLEND_SRC_RGB, &blend_[0]);
-        glGetIntegerv(GL_BLEND_DST_RGB, &blend_[1]);
-        glGetIntegerv(GL_BLEND_SRC_ALPHA, &blend_[2]);
-        glGetIntegerv(GL_BLEND_DST_ALPHA, &blend_[3]);
-        glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation_[0]);
-        glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equation_[1]);
+        blend_.save(true);
         glGetBooleanv(GL_COLOR_WRITEMASK, colorMask_);
         glGetIntegerv(GL_VIEWPORT, viewport_);
         if (traits_.hasPolygonMode()) glGetIntegerv(GL_POLYGON_MODE, polygonMode_);
@@ -190,8 +186,7 @@ public:
         if (traits_.hasPolygonMode()) glPolygonMode(GL_FRONT_AND_BACK, polygonMode_[0]);
         glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
         glColorMask(colorMask_[0], colorMask_[1], colorMask_[2], colorMask_[3]);
-        glBlendEquationSeparate(equation_[0], equation_[1]);
-        glBlendFuncSeparate(blend_[0], blend_[1], blend_[2], blend_[3]);
+        blend_.restore(true);
         for (size_t i = 0; i < capCount(); ++i) {
             if (enabled_[i])
                 glEnable(kCaps[i]);
@@ -214,10 +209,7 @@ public:
     void setForFrame(const DrawArea& area) {
         for (size_t i = 0; i < capCount(); ++i)
             if (enabled_[i]) glDisable(kCaps[i]);
-        glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-        // Alpha composited "over": an opaque framebuffer stays opaque for toolkits that
-        // composite the window with its alpha.
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        blendOver(true);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         if (traits_.hasSamplers() && sampler_ != 0) glBindSampler(0, 0);
         if (traits_.hasPolygonMode()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -245,8 +237,7 @@ private:
     GLint texture_ = 0;
     GLint sampler_ = 0;
     GLboolean enabled_[kCapCount] = {};
-    GLint blend_[4] = {};
-    GLint equation_[2] = {};
+    SavedBlend blend_;
     GLboolean colorMask_[4] = {};
     GLint viewport_[4] = {};
     GLint polygonMode_[2] = {GL_FILL, GL_FILL};
