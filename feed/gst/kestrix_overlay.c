@@ -224,24 +224,24 @@ static gboolean gst_kestrix_overlay_start(GstBaseTransform* transform) {
 }
 
 static void gst_kestrix_overlay_set_property(GObject* object, guint id, const GValue* value,
-                                             GParamSpec* spec) {
+                                             GParamSpec* property) {
     GstKestrixOverlay* self = GST_KESTRIX_OVERLAY(object);
     switch (id) {
         case PROP_LABEL_STYLE: self->labelStyle = g_value_get_uint(value); break;
         case PROP_INTERPOLATE: self->interpolate = g_value_get_boolean(value); break;
-        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); return;
+        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property); return;
     }
     apply_options(self);
 }
 
 static void gst_kestrix_overlay_get_property(GObject* object, guint id, GValue* value,
-                                             GParamSpec* spec) {
+                                             GParamSpec* property) {
     GstKestrixOverlay* self = GST_KESTRIX_OVERLAY(object);
     switch (id) {
         case PROP_LABEL_STYLE: g_value_set_uint(value, self->labelStyle); break;
         case PROP_INTERPOLATE: g_value_set_boolean(value, self->interpolate); break;
         case PROP_STATS: g_value_take_boxed(value, frame_stats(self)); break;
-        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property); break;
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <mutex>
 #include <ostream>
@@ -65,12 +67,17 @@ void PrintTo(const FontCase& c, std::ostream* out) { *out << c.name; }
 
 class SetFontFiles : public SetFont, public testing::WithParamInterface<FontCase> {};
 
+// Made by every process of this program as it starts, while another may have it open in the
+// test: written beside it and renamed over it, so that no reader sees it cut short (FreeType maps
+// font files; a file truncated under the map ends the reader with SIGBUS).
 std::string notAFont() {
     const std::string path = testing::TempDir() + "kestrix_not_a_font.ttf";
-    FILE* file = std::fopen(path.c_str(), "w");
+    const std::string written = path + "." + std::to_string(getpid());
+    FILE* file = std::fopen(written.c_str(), "w");
     if (file != nullptr) {
         std::fputs("this is no TrueType file\n", file);
         std::fclose(file);
+        std::rename(written.c_str(), path.c_str());
     }
     return path;
 }
