@@ -1,6 +1,8 @@
 // One label per call, drawn with FTGL's stock FTTextureFont built for every call (FTGL used the
 // plain way) and with the library's cached paged font, at the sizes labels take in practice.
 #include "drawer/linux_drawer.h"
+#include "text/font_sets.h"
+#include "text/glyph_atlas.h"
 #include "text/text_counters.h"
 #include "text/text_font_cache.h"
 #include "text/text_font_factory.h"
@@ -76,9 +78,11 @@ size_t stockFontTextureBytes(int32_t pixelSize) {
     return liveTextureBytes() - before;
 }
 
-void clearFontCache() {
+void clearFontCache() { fontSets().clear(); }
+
+size_t glyphBitmapBytes() {
     ZR_Guard guard(&textLock());
-    textFontCache().clear();
+    return glyphAtlas().bytes();
 }
 
 void TextPerCallStockFont(benchmark::State& state) {
@@ -98,7 +102,7 @@ void TextCachedFont(benchmark::State& state) {
     for (int i = 0; i < kLabelCount; ++i) bench.drawLabel(i, pixelSize);  // font and glyphs made
     int label = 0;
     for (auto _ : state) bench.drawLabel(label++, pixelSize);
-    state.counters["texture_bytes"] = static_cast<double>(textFontCache().glyphBytes());
+    state.counters["texture_bytes"] = static_cast<double>(glyphBitmapBytes());
     clearFontCache();
 }
 
@@ -153,7 +157,7 @@ void TextSteadySceneOverGlyphBound(benchmark::State& state) {
     const uint64_t made = threadTextMakeCounts().glyphsRasterised - madeBefore;
     state.counters["glyphs_made"] =
         benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
-    state.counters["texture_bytes"] = static_cast<double>(textFontCache().glyphBytes());
+    state.counters["texture_bytes"] = static_cast<double>(glyphBitmapBytes());
     clearFontCache();
 }
 

@@ -4,6 +4,7 @@
 
 #include "drawer/linux_drawer.h"
 #include "drawer/pixel_truncation.h"
+#include "text/font_sets.h"
 #include "text/recording_font.h"
 #include "text/text_font_cache.h"
 #include "text/text_lock.h"
@@ -41,8 +42,8 @@ public:
         if (text == nullptr || points == nullptr) return;
         const int64_t pixelSize = static_cast<int64_t>(nWidth) * fontSize / 1024;
         if (pixelSize <= 0) return;
-        ZR_Guard guard(&textLock());
-        FTFont* font = textFontCache().fontFor(static_cast<int32_t>(pixelSize));
+        HeldFontSet fonts;
+        FTFont* font = fonts->fontFor(static_cast<int32_t>(pixelSize));
         if (font == nullptr) return;
         const auto lineHeight = static_cast<int32_t>(truncateToInt64(font->LineHeight()));
         TextPlacement placement;

@@ -8,6 +8,7 @@
 #include "parallel_ports.h"
 #include "wall_tiles.h"
 
+#include "text/font_sets.h"
 #include "text/text_font_factory.h"
 #include "text/text_lock.h"
 #include "registry/kx_data.h"
@@ -216,9 +217,11 @@ ParallelPorts& listOnlyPorts() {
     return ports;
 }
 
-// Nanoseconds threads have waited for the process-wide locks: the text lock and the registry's.
+// Nanoseconds threads have waited for the process-wide locks: the text lock, the font sets'
+// and the registry's.
 uint64_t processLockWaits() {
-    return textLock().waitedNanoseconds() + CKXData::instance()->lockWaitNanoseconds();
+    return textLock().waitedNanoseconds() + fontSets().waitedNanoseconds() +
+           CKXData::instance()->lockWaitNanoseconds();
 }
 
 // The same threads and contexts for one port alone and for all of them at once. lock_wait is the

@@ -23,6 +23,8 @@ int ZR_Mutex::entry() {
     return result;
 }
 
+bool ZR_Mutex::tryEntry() { return pthread_mutex_trylock(&stMutex) == 0; }
+
 int ZR_Mutex::exit() { return pthread_mutex_unlock(&stMutex); }
 
 ZR_Guard::ZR_Guard(ZR_Mutex* mutex) : pMutex(mutex) { pMutex->entry(); }

@@ -14,6 +14,8 @@ public:
     ZR_Mutex& operator=(const ZR_Mutex&) = delete;
 
     int entry();
+    // Takes the lock only when no other thread holds it; never waits.
+    bool tryEntry();
     int exit();
 
     // Time threads spent waiting for the lock while another held it: what the benchmarks report

@@ -2,10 +2,10 @@
 // recorded as glyph quads.
 #include "drawer/linux_drawer.h"
 
+#include "text/font_sets.h"
 #include "text/glyph_atlas.h"
 #include "text/label_cache.h"
 #include "text/recording_font.h"
-#include "text/text_font_cache.h"
 #include "text/text_font_factory.h"
 #include "text/text_lock.h"
 #include "text/text_placement.h"
@@ -73,15 +73,19 @@ struct Laying {
     const wchar_t* text;
     LaidOutText* form;
     bool pairedOutline;  // each glyph laid out with its outline in one quad
+    uint64_t frameStamp;  // the frame that lays it out, which holds its pages
 };
 
 int pieceIndex(int32_t piece) { return piece < 0 ? 0 : piece; }
 
-GlyphTarget laidOutTarget(std::vector<LaidOutQuad>* quads, bool outline, bool paired) {
+GlyphTarget laidOutTarget(const Laying& laying, std::vector<LaidOutQuad>* quads, bool outline,
+                          bool paired) {
     GlyphTarget target;
     target.outline = outline;
     target.pairedOutline = paired;
     target.laidOut = quads;
+    target.laidOutPages = &laying.form->pages;
+    target.frameStamp = laying.frameStamp;
     return target;
 }
 
@@ -99,56 +103,39 @@ void layPlatePiece(void* context, int32_t piece, float, float, int64_t) {
 
 void layOutlinePiece(void* context, int32_t piece, float, float, int64_t) {
     auto& laying = *static_cast<Laying*>(context);
-    recordLaidOut(laying, piece, laidOutTarget(&laying.form->outlines, true, false));
+    recordLaidOut(laying, piece, laidOutTarget(laying, &laying.form->outlines, true, false));
     laying.form->pieces[pieceIndex(piece)].outlinesEnd =
         static_cast<uint32_t>(laying.form->outlines.size());
 }
 
 void layGlyphPiece(void* context, int32_t piece, float, float, int64_t) {
     auto& laying = *static_cast<Laying*>(context);
-    recordLaidOut(laying, piece, laidOutTarget(&laying.form->glyphs, false, laying.pairedOutline));
+    recordLaidOut(laying, piece,
+                  laidOutTarget(laying, &laying.form->glyphs, false, laying.pairedOutline));
     laying.form->pieces[pieceIndex(piece)].glyphsEnd =
         static_cast<uint32_t>(laying.form->glyphs.size());
 }
 
-// The pages the form samples, each once, marked used as the frame's glyphs are. Under textLock().
-void notePages(LaidOutText& form) {
-    form.pages.clear();
-    std::vector<uint32_t> seen;
-    for (const std::vector<LaidOutQuad>* quads : {&form.outlines, &form.glyphs}) {
-        for (const LaidOutQuad& quad : *quads) {
-            if (quad.page == CKXDrawList::kNoPage ||
-                std::find(seen.begin(), seen.end(), quad.page) != seen.end())
-                continue;
-            seen.push_back(quad.page);
-            std::shared_ptr<GlyphPageMark> mark = glyphAtlas().markOf(quad.page);
-            // A page gone already: the form is laid out again at its next use.
-            if (!mark) mark = std::make_shared<GlyphPageMark>(GlyphPageMark::kDropped);
-            form.pages.push_back(std::move(mark));
-        }
-    }
-}
-
 // Lays the form out with the font, in the order the frame once drew them: the plates' advances,
-// the outlines, the glyphs. Under textLock().
+// the outlines, the glyphs. The pages it samples are held by the frame of `frameStamp`, and
+// their marks kept with it. By the thread holding the font's set.
 void layOutForm(FTFont* font, const wchar_t* text, int32_t count, bool stacked, bool plate,
-                bool outline, bool paired, LaidOutText& form) {
+                bool outline, bool paired, uint64_t frameStamp, LaidOutText& form) {
     form.made = false;
     form.pieces.assign(stacked ? static_cast<size_t>(std::max(0, count - 1)) : 1, LaidOutPiece{});
     form.outlines.clear();
     form.glyphs.clear();
-    Laying laying{font, text, &form, outline && paired};
+    form.pages.clear();
+    Laying laying{font, text, &form, outline && paired, frameStamp};
     TextPlacement placement;
     placement.stacked = stacked;
     if (plate) layOut(count, placement, 0, 0, layPlatePiece, &laying);
     if (outline && !paired) layOut(count, placement, 0, 0, layOutlinePiece, &laying);
     layOut(count, placement, 0, 0, layGlyphPiece, &laying);
-    notePages(form);
     form.made = true;
 }
 
 // The label's line metrics from its font; every form goes when they come from another font.
-// Under textLock().
 void syncLabel(CachedLabel& label, CKXRecordingFont& font, int32_t count) {
     const uint64_t generation = recordingFontsGeneration();
     if (label.fontsGeneration == generation) return;
@@ -292,7 +279,8 @@ void CLinuxDrawer::warnNoFace(int64_t pixelSize) {
 }
 
 // A label drawn before, in this form and on pages still there, takes no lock: its quads come
-// from the port's label cache. Otherwise the font lays it out under the text lock, into the cache.
+// from the port's label cache. Otherwise a font of a set this thread holds lays it out into the
+// cache; the text lock is taken only to place a glyph's bitmap the atlas does not have yet.
 void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t count,
                               __KX_COLOR color, int32_t fontSize) {
     if (text == nullptr || points == nullptr) return;
@@ -363,9 +351,10 @@ CachedLabel* CLinuxDrawer::layOutLabel(const char* text, int32_t pixelSize, bool
     const int32_t decodedCount = decodeTextForFont(decoded, text, kMaxTextBytes);
     CachedLabel* label = labels_.find(text, pixelSize);
     if (label == nullptr) label = labels_.add(text, pixelSize);
-    ZR_Guard guard(&textLock());
-    holdFramePages();
-    CKXRecordingFont* font = textFontCache().fontFor(pixelSize);
+    holdFramePagesUnlocked();
+    // A set of fonts of this thread's own: no other thread's layout is waited for.
+    HeldFontSet fonts;
+    CKXRecordingFont* font = fonts->fontFor(pixelSize);
     if (font == nullptr) {
         warnNoFace(pixelSize);
         return nullptr;
@@ -373,7 +362,7 @@ CachedLabel* CLinuxDrawer::layOutLabel(const char* text, int32_t pixelSize, bool
     syncLabel(*label, *font, decodedCount);
     const bool plate = textStyle_.plate, outline = textStyle_.outline;
     LaidOutText& form = label->forms[CachedLabel::formOf(stacked, plate, outline, paired)];
-    layOutForm(font, decoded, decodedCount, stacked, plate, outline, paired, form);
+    layOutForm(font, decoded, decodedCount, stacked, plate, outline, paired, framePages_, form);
     return label;
 }
 
@@ -424,8 +413,8 @@ CachedLabel* CLinuxDrawer::measureLabel(const char* text, int32_t pixelSize) {
     const int32_t decodedCount = decodeTextForFont(decoded, text, kMaxTextBytes);
     CachedLabel* label = labels_.find(text, pixelSize);
     if (label == nullptr) label = labels_.add(text, pixelSize);
-    ZR_Guard guard(&textLock());
-    CKXRecordingFont* font = textFontCache().fontFor(pixelSize);
+    HeldFontSet fonts;
+    CKXRecordingFont* font = fonts->fontFor(pixelSize);
     if (font == nullptr) return nullptr;
     syncLabel(*label, *font, decodedCount);
     font->noteText(decoded, -1);

@@ -23,6 +23,52 @@ uint32_t CKXGlyphAtlas::newOwner() {
     return id;
 }
 
+uint32_t CKXGlyphAtlas::acquireOwner(uint64_t face) {
+    auto known = ownerOfFace_.find(face);
+    if (known != ownerOfFace_.end()) {
+        ++owners_.at(known->second).fonts;
+        return known->second;
+    }
+    ownerOfFace_.reserve(ownerOfFace_.size() + 1);  // may throw before the owner exists
+    const uint32_t id = newOwner();
+    owners_.at(id).face = face;
+    ownerOfFace_.emplace(face, id);
+    return id;
+}
+
+bool CKXGlyphAtlas::findGlyph(uint32_t ownerId, uint32_t index, GlyphKind kind,
+                              PlacedGlyph* glyph) const {
+    auto owner = owners_.find(ownerId);
+    if (owner == owners_.end()) return false;
+    auto kept = owner->second.glyphs.find(glyphKey(index, kind));
+    if (kept == owner->second.glyphs.end()) return false;
+    if (kept->second.mark && kept->second.mark->lastUse() == GlyphPageMark::kDropped) return false;
+    *glyph = kept->second;
+    return true;
+}
+
+void CKXGlyphAtlas::keepGlyph(uint32_t ownerId, uint32_t index, GlyphKind kind,
+                              const PlacedGlyph& glyph) {
+    if (keptGlyphs_ >= kMaxKeptGlyphs) return;
+    auto owner = owners_.find(ownerId);
+    if (owner == owners_.end() || owner->second.face == 0) return;
+    Page* page = nullptr;
+    if (glyph.place.page != 0) {  // 0: a blank glyph
+        auto found = pages_.find(glyph.place.page);
+        if (found == pages_.end()) return;
+        page = &found->second;
+    }
+    const uint64_t key = glyphKey(index, kind);
+    try {
+        if (page != nullptr) page->keptGlyphs.reserve(page->keptGlyphs.size() + 1);
+        if (!owner->second.glyphs.emplace(key, glyph).second) return;  // another font's first
+    } catch (...) {
+        return;  // not kept: the other fonts rasterise their own
+    }
+    if (page != nullptr) page->keptGlyphs.push_back(key);
+    ++keptGlyphs_;
+}
+
 bool CKXGlyphAtlas::place(uint32_t ownerId, int width, int height, const unsigned char* bitmap,
                           int pitch, Place* place) {
     *place = Place{};
@@ -122,7 +168,7 @@ uint32_t CKXGlyphAtlas::addPage(Owner& owner, uint32_t ownerId, int width, int h
         owner.pages.reserve(owner.pages.size() + 1);
         Page page{ownerId, std::make_shared<GlyphPageMark>(++clock_), width, height, channels,
                   kPadding, kPadding, 0, 1,
-                  std::vector<unsigned char>(size, 0)};
+                  std::vector<unsigned char>(size, 0), {}};
         page.bytes[0] = 255;
         const uint32_t id = nextPage_++;
         pages_.emplace(id, std::move(page));
@@ -178,6 +224,7 @@ bool CKXGlyphAtlas::tryDrop(std::unordered_map<uint32_t, Page>::iterator page) {
 void CKXGlyphAtlas::drop(std::unordered_map<uint32_t, Page>::iterator page) {
     auto owner = owners_.find(page->second.owner);
     if (owner != owners_.end()) {
+        for (uint64_t key : page->second.keptGlyphs) keptGlyphs_ -= owner->second.glyphs.erase(key);
         std::vector<uint32_t>& pages = owner->second.pages;
         pages.erase(std::remove(pages.begin(), pages.end(), page->first), pages.end());
         if (owner->second.sharedPage == page->first) owner->second.sharedPage = 0;
@@ -242,6 +289,9 @@ bool GlyphPageMark::tryDrop(uint64_t oldestFrame) {
 void CKXGlyphAtlas::releaseOwner(uint32_t ownerId) {
     auto owner = owners_.find(ownerId);
     if (owner == owners_.end()) return;
+    if (--owner->second.fonts > 0) return;
+    if (owner->second.face != 0) ownerOfFace_.erase(owner->second.face);
+    keptGlyphs_ -= owner->second.glyphs.size();
     const std::vector<uint32_t> pages = std::move(owner->second.pages);
     owners_.erase(owner);
     for (uint32_t id : pages) {

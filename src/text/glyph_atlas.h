@@ -71,6 +71,11 @@ public:
     };
 
     uint32_t newOwner();
+    // The owner of the glyphs of one face at one size (`face`, the font factory's key), shared
+    // by every font made of it, one in each font set (font_sets.h): a glyph one of them placed
+    // the others find (findGlyph) instead of rasterising it again. Counted: its pages go when the
+    // last font of it releases it.
+    uint32_t acquireOwner(uint64_t face);
     // Copies a bitmap of width x height bytes (rows `pitch` bytes apart) into a page of the owner.
     // False when no page can hold it or memory runs out.
     bool place(uint32_t owner, int width, int height, const unsigned char* bitmap, int pitch,
@@ -83,6 +88,26 @@ public:
     // quads that share a run with no glyph. 0 when memory runs out.
     uint32_t solidPage();
     void releaseOwner(uint32_t owner);
+
+    // What a glyph's bitmap is: the glyph, its stroked outline, or both in two channels.
+    enum class GlyphKind : uint8_t { Glyph, Outline, Pair };
+    // A glyph's bitmap as a font placed it, where it lies from the glyph's origin (left column,
+    // top row, y up) and its page's mark (null for a blank glyph, which has no page).
+    struct PlacedGlyph {
+        Place place;
+        int left = 0, top = 0, width = 0, height = 0;
+        std::shared_ptr<GlyphPageMark> mark;
+        uint32_t font = 0;  // the font that placed it, as that font's owner tells its fonts apart
+    };
+    // At most this many placed glyphs are kept for other fonts to find (about 8 MiB); beyond it
+    // a font of another set rasterises its own.
+    static constexpr size_t kMaxKeptGlyphs = 65536;
+    // The owner's glyph of that face index and kind as some font placed it; false when none is
+    // kept or its page went.
+    bool findGlyph(uint32_t owner, uint32_t index, GlyphKind kind, PlacedGlyph* glyph) const;
+    // Keeps a placed glyph for the owner's other fonts, until its page or the owner goes.
+    void keepGlyph(uint32_t owner, uint32_t index, GlyphKind kind, const PlacedGlyph& glyph);
+    size_t keptGlyphs() const { return keptGlyphs_; }
 
     // A frame that samples pages begins: pages it marks used stay until frameEnded(stamp).
     uint64_t frameBegun();
@@ -115,12 +140,19 @@ private:
         int rowHeight;
         uint64_t revision;
         std::vector<unsigned char> bytes;
+        std::vector<uint64_t> keptGlyphs;  // keys of the owner's kept glyphs placed here
     };
     struct Owner {
+        uint64_t face = 0;  // 0: not shared
+        size_t fonts = 1;   // fonts that hold it
         uint32_t sharedPage = 0;      // the shared page being filled
         uint32_t sharedPairPage = 0;  // the same, of two channels
         std::vector<uint32_t> pages;
+        std::unordered_map<uint64_t, PlacedGlyph> glyphs;  // by glyphKey
     };
+    static uint64_t glyphKey(uint32_t index, GlyphKind kind) {
+        return static_cast<uint64_t>(index) << 2 | static_cast<uint64_t>(kind);
+    }
 
     bool placeAny(uint32_t owner, int width, int height, int channels, Place* place);
     bool placeShared(Owner& owner, uint32_t ownerId, int width, int height, int channels,
@@ -140,6 +172,8 @@ private:
 
     std::unordered_map<uint32_t, Page> pages_;
     std::unordered_map<uint32_t, Owner> owners_;
+    std::unordered_map<uint64_t, uint32_t> ownerOfFace_;
+    size_t keptGlyphs_ = 0;
     uint32_t nextPage_ = 1;
     uint32_t nextOwner_ = 1;
     uint32_t solidOwner_ = 0;  // owns a page made for solid quads alone

@@ -2,6 +2,7 @@
 
 #include "text/glyph_atlas.h"
 #include "text/text_counters.h"
+#include "text/text_lock.h"
 
 #include FT_GLYPH_H
 #include FT_STROKER_H
@@ -22,21 +23,55 @@ void fontsChanged() { fontsGeneration.fetch_add(1, std::memory_order_acq_rel); }
 // As FTTextureFont loads its glyphs: outlines only, unhinted.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 
-// Renders the slot's outline and places the bitmap in a page of the owner; a blank glyph gets
-// no place. False when the atlas cannot take it.
-bool rasterise(FT_GlyphSlot slot, uint32_t owner, CKXGlyphAtlas::Place* place, int* width,
-               int* height) {
-    *place = CKXGlyphAtlas::Place{};
-    *width = 0;
-    *height = 0;
+using GlyphKind = CKXGlyphAtlas::GlyphKind;
+using PlacedGlyph = CKXGlyphAtlas::PlacedGlyph;
+
+// Whose a glyph's bitmap is: the atlas's owner of the face at its size, and the font (one of
+// that owner's, by its serial) that places it.
+struct GlyphOwner {
+    uint32_t owner = 0;
+    uint32_t font = 0;
+};
+
+std::atomic<uint32_t> fontSerials{0};
+
+// A glyph of the owner that a font of another set placed already; false when none did. A font
+// places each of its glyphs itself, as FTGL asks for them, so that what one font alone does
+// stays what it always did.
+bool findPlaced(const GlyphOwner& owner, FT_UInt index, GlyphKind kind, PlacedGlyph* placed) {
+    ZR_Guard guard(&textLock());
+    return glyphAtlas().findGlyph(owner.owner, index, kind, placed) && placed->font != owner.font;
+}
+
+// Keeps what the atlas placed for the owner's fonts in other sets, with its page's mark.
+void keepPlaced(const GlyphOwner& owner, FT_UInt index, GlyphKind kind, PlacedGlyph* placed) {
+    placed->mark = glyphAtlas().markOf(placed->place.page);
+    placed->font = owner.font;
+    glyphAtlas().keepGlyph(owner.owner, index, kind, *placed);
+}
+
+// The loaded slot's glyph placed in a page of the owner: as a font of another set placed it, or
+// rendered now (FreeType renders into this font's own slot, with no lock); a blank glyph gets no
+// place. False when the atlas cannot take it.
+bool placeGlyph(FT_GlyphSlot slot, const GlyphOwner& owner, PlacedGlyph* placed) {
+    const FT_UInt index = slot->glyph_index;
+    if (findPlaced(owner, index, GlyphKind::Glyph, placed)) return true;
+    *placed = PlacedGlyph{};
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0 ||
-        slot->format != FT_GLYPH_FORMAT_BITMAP)
+        slot->format != FT_GLYPH_FORMAT_BITMAP) {
+        placed->left = slot->bitmap_left;
+        placed->top = slot->bitmap_top;
         return true;
+    }
     ++threadTextMakeCounts().glyphsRasterised;
-    *width = static_cast<int>(slot->bitmap.width);
-    *height = static_cast<int>(slot->bitmap.rows);
-    return glyphAtlas().place(owner, *width, *height, slot->bitmap.buffer, slot->bitmap.pitch,
-                              place);
+    *placed = {{}, slot->bitmap_left, slot->bitmap_top, static_cast<int>(slot->bitmap.width),
+               static_cast<int>(slot->bitmap.rows), nullptr, 0};
+    ZR_Guard guard(&textLock());
+    if (!glyphAtlas().place(owner.owner, placed->width, placed->height, slot->bitmap.buffer,
+                            slot->bitmap.pitch, &placed->place))
+        return false;
+    keepPlaced(owner, index, GlyphKind::Glyph, placed);
+    return true;
 }
 
 // The outline's width in 26.6 pixels: one pixel up to 16-pixel text, a sixteenth of the size
@@ -67,87 +102,98 @@ FT_BitmapGlyph strokedGlyph(FT_Face face, FT_UInt index) {
     return nullptr;
 }
 
-// Where a bitmap lies from the glyph's origin: left column, top row (y up), size.
-struct BitmapBox {
-    int left = 0, top = 0, width = 0, height = 0;
-};
-
-// The stroked glyph placed in a page of the owner; its box in *box. False when FreeType or the
-// atlas cannot make it.
-bool rasteriseOutline(FT_Face face, FT_UInt index, uint32_t owner, CKXGlyphAtlas::Place* place,
-                      BitmapBox* box) {
-    *place = CKXGlyphAtlas::Place{};
+// The stroked glyph placed in a page of the owner. False when FreeType or the atlas cannot make
+// it.
+bool rasteriseOutline(FT_Face face, FT_UInt index, const GlyphOwner& owner,
+                      PlacedGlyph* placed) {
+    *placed = PlacedGlyph{};
     FT_BitmapGlyph stroked = strokedGlyph(face, index);
     if (stroked == nullptr) return false;
     const FT_Bitmap& bitmap = stroked->bitmap;
-    *box = {stroked->left, stroked->top, static_cast<int>(bitmap.width),
-            static_cast<int>(bitmap.rows)};
-    const bool made = box->width > 0 && box->height > 0 &&
-                      glyphAtlas().place(owner, box->width, box->height, bitmap.buffer,
-                                         bitmap.pitch, place);
-    FT_Done_Glyph(reinterpret_cast<FT_Glyph>(stroked));
-    return made;
-}
-
-// The glyph and its stroked outline in one two-channel place of the owner, over the box that
-// holds both (in *box). False when FreeType or the atlas cannot make it.
-bool rasterisePair(FT_Face face, FT_UInt index, uint32_t owner, CKXGlyphAtlas::Place* place,
-                   BitmapBox* box) {
-    *place = CKXGlyphAtlas::Place{};
-    FT_BitmapGlyph stroked = strokedGlyph(face, index);
-    if (stroked == nullptr) return false;
+    placed->left = stroked->left;
+    placed->top = stroked->top;
+    placed->width = static_cast<int>(bitmap.width);
+    placed->height = static_cast<int>(bitmap.rows);
     bool made = false;
-    // The glyph itself, rendered into the slot as rasterise() renders it.
-    if (FT_Load_Glyph(face, index, kLoadFlags) == 0 &&
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0 &&
-        face->glyph->format == FT_GLYPH_FORMAT_BITMAP) {
-        const FT_Bitmap& glyph = face->glyph->bitmap;
-        const FT_Bitmap& outline = stroked->bitmap;
-        const BitmapBox g{face->glyph->bitmap_left, face->glyph->bitmap_top,
-                          static_cast<int>(glyph.width), static_cast<int>(glyph.rows)};
-        const BitmapBox o{stroked->left, stroked->top, static_cast<int>(outline.width),
-                          static_cast<int>(outline.rows)};
-        const int left = std::min(g.left, o.left), top = std::max(g.top, o.top);
-        const int right = std::max(g.left + g.width, o.left + o.width);
-        const int bottom = std::min(g.top - g.height, o.top - o.height);
-        *box = {left, top, right - left, top - bottom};
-        const CKXGlyphAtlas::Layer glyphLayer{glyph.buffer, glyph.pitch, g.width, g.height,
-                                              g.left - left, top - g.top};
-        const CKXGlyphAtlas::Layer outlineLayer{outline.buffer, outline.pitch, o.width,
-                                                o.height, o.left - left, top - o.top};
-        made = box->width > 0 && box->height > 0 &&
-               glyphAtlas().placePair(owner, box->width, box->height, glyphLayer, outlineLayer,
-                                      place);
+    if (placed->width > 0 && placed->height > 0) {
+        ZR_Guard guard(&textLock());
+        made = glyphAtlas().place(owner.owner, placed->width, placed->height, bitmap.buffer,
+                                  bitmap.pitch, &placed->place);
+        if (made) keepPlaced(owner, index, GlyphKind::Outline, placed);
     }
     FT_Done_Glyph(reinterpret_cast<FT_Glyph>(stroked));
     return made;
 }
 
+// The glyph and its stroked outline in one two-channel place of the owner, over the box that
+// holds both. False when FreeType or the atlas cannot make it.
+bool rasterisePair(FT_Face face, FT_UInt index, const GlyphOwner& owner,
+                   PlacedGlyph* placed) {
+    *placed = PlacedGlyph{};
+    FT_BitmapGlyph stroked = strokedGlyph(face, index);
+    if (stroked == nullptr) return false;
+    bool made = false;
+    // The glyph itself, rendered into the slot as placeGlyph() renders it.
+    if (FT_Load_Glyph(face, index, kLoadFlags) == 0 &&
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0 &&
+        face->glyph->format == FT_GLYPH_FORMAT_BITMAP) {
+        const FT_Bitmap& glyph = face->glyph->bitmap;
+        const FT_Bitmap& outline = stroked->bitmap;
+        const int gLeft = face->glyph->bitmap_left, gTop = face->glyph->bitmap_top;
+        const int gWidth = static_cast<int>(glyph.width), gHeight = static_cast<int>(glyph.rows);
+        const int oLeft = stroked->left, oTop = stroked->top;
+        const int oWidth = static_cast<int>(outline.width);
+        const int oHeight = static_cast<int>(outline.rows);
+        const int left = std::min(gLeft, oLeft), top = std::max(gTop, oTop);
+        const int right = std::max(gLeft + gWidth, oLeft + oWidth);
+        const int bottom = std::min(gTop - gHeight, oTop - oHeight);
+        *placed = {{}, left, top, right - left, top - bottom, nullptr, 0};
+        const CKXGlyphAtlas::Layer glyphLayer{glyph.buffer, glyph.pitch, gWidth, gHeight,
+                                              gLeft - left, top - gTop};
+        const CKXGlyphAtlas::Layer outlineLayer{outline.buffer, outline.pitch, oWidth, oHeight,
+                                                oLeft - left, top - oTop};
+        if (placed->width > 0 && placed->height > 0) {
+            ZR_Guard guard(&textLock());
+            made = glyphAtlas().placePair(owner.owner, placed->width, placed->height, glyphLayer,
+                                          outlineLayer, &placed->place);
+            if (made) keepPlaced(owner, index, GlyphKind::Pair, placed);
+        }
+    }
+    FT_Done_Glyph(reinterpret_cast<FT_Glyph>(stroked));
+    return made;
+}
+
+// Marks the page used by the frame of `stamp` (0: no frame, only looked at); false when it went.
+// A page so marked stays until that frame ends.
+bool holdPage(const std::shared_ptr<GlyphPageMark>& mark, uint64_t stamp) {
+    return !mark || mark->markUsed(stamp);
+}
+
 // One glyph: FTGL's texture-glyph geometry over a place in the atlas. The atlas may drop the
-// place's page between frames; the glyph then rasterises its bitmap again when next drawn.
+// place's page between frames; the glyph then places its bitmap again when next drawn. Each
+// glyph holds its page's mark, so that it finds its page kept, or gone, without the text lock.
 class CKXAtlasGlyph : public FTGlyph {
 public:
-    CKXAtlasGlyph(FT_GlyphSlot slot, const CKXGlyphAtlas::Place& place, int width, int height,
-                  uint32_t owner, const GlyphTarget* const* target)
+    CKXAtlasGlyph(FT_GlyphSlot slot, const PlacedGlyph& placed, const GlyphOwner& owner,
+                  const GlyphTarget* const* target)
         : FTGlyph(slot),
           advance_(slot->advance.x / 64.0f, slot->advance.y / 64.0f),
-          cornerX_(static_cast<float>(slot->bitmap_left)),
-          cornerY_(static_cast<float>(slot->bitmap_top)),
-          width_(static_cast<float>(width)),
-          height_(static_cast<float>(height)),
+          cornerX_(static_cast<float>(placed.left)),
+          cornerY_(static_cast<float>(placed.top)),
+          width_(static_cast<float>(placed.width)),
+          height_(static_cast<float>(placed.height)),
           face_(slot->face),
           index_(slot->glyph_index),
           owner_(owner),
-          checkedAt_(glyphAtlas().releasedPages()),
           target_(target) {
-        setPlace(place);
+        setPlace(placed);
     }
 
     const FTPoint& Render(const FTPoint& pen, int) override {
         const GlyphTarget* target = *target_;
         if (target == nullptr || (target->list == nullptr && target->laidOut == nullptr))
             return advance_;
-        if (!placeKept()) return advance_;
+        if (!placeKept(target->frameStamp)) return advance_;
         // Whole pixels, as FTGL's texture glyphs place their quads.
         const float dx = std::floor(pen.Xf() + cornerX_);
         const float dy = std::floor(pen.Yf() + cornerY_);
@@ -156,7 +202,7 @@ public:
             return advance_;
         }
         if (target->pairedOutline && source_.page != CKXDrawList::kNoPage) {
-            if (ensure(pair_, rasterisePair)) {
+            if (ensure(pair_, GlyphKind::Pair, rasterisePair, target->frameStamp)) {
                 recordExtra(*target, pair_, dx, dy);
                 return advance_;
             }
@@ -172,46 +218,46 @@ public:
             {dx, dy - height_, u0_, v1_, 0, 0, 0},
             {dx + width_, dy - height_, u1_, v1_, 0, 0, 0},
             {dx + width_, dy, u1_, v0_, 0, 0, 0}};
-        record(*target, quad, source_.page);
+        record(*target, quad, source_.page, sourceMark_);
         return advance_;
     }
 
 private:
-    void setPlace(const CKXGlyphAtlas::Place& place) {
+    void setPlace(const PlacedGlyph& placed) {
+        const CKXGlyphAtlas::Place& place = placed.place;
         source_ = place;
+        sourceMark_ = placed.mark;
         u0_ = static_cast<float>(place.x) / static_cast<float>(place.pageWidth);
         v0_ = static_cast<float>(place.y) / static_cast<float>(place.pageHeight);
         u1_ = static_cast<float>(place.x + width_) / static_cast<float>(place.pageWidth);
         v1_ = static_cast<float>(place.y + height_) / static_cast<float>(place.pageHeight);
     }
 
-    // The bitmap's page is still there, or the bitmap is placed anew; false when it cannot be.
-    // The atlas counts released pages, so a frame with none released looks nothing up.
-    bool placeKept() {
-        CKXGlyphAtlas& atlas = glyphAtlas();
-        if (checkedAt_ == atlas.releasedPages()) return true;
-        if (source_.page != CKXDrawList::kNoPage && !atlas.alive(source_.page)) {
-            if (FT_Load_Glyph(face_, index_, kLoadFlags) != 0) return false;
-            CKXGlyphAtlas::Place place;
-            int width = 0, height = 0;
-            if (!rasterise(face_->glyph, owner_, &place, &width, &height)) return false;
-            setPlace(place);
+    // The bitmap's page held for the frame of `stamp`, or the bitmap placed anew; false when it
+    // cannot be. An extra bitmap whose page went is made again when next asked for.
+    bool placeKept(uint64_t stamp) {
+        for (int tries = 0; !holdPage(sourceMark_, stamp); ++tries) {
+            // A page just placed is newer than any frame being drawn; a found one may go again.
+            if (tries == 2 || FT_Load_Glyph(face_, index_, kLoadFlags) != 0) return false;
+            PlacedGlyph placed;
+            if (!placeGlyph(face_->glyph, owner_, &placed)) return false;
+            setPlace(placed);
         }
-        if (outline_.made && outline_.place.page != CKXDrawList::kNoPage &&
-            !atlas.alive(outline_.place.page))
-            outline_.made = false;
-        if (pair_.made && pair_.place.page != CKXDrawList::kNoPage && !atlas.alive(pair_.place.page))
-            pair_.made = false;
-        checkedAt_ = atlas.releasedPages();
+        for (Extra* extra : {&outline_, &pair_})
+            if (extra->made && !holdPage(extra->placed.mark, stamp)) extra->made = false;
         return true;
     }
 
-    // `paired`: the quad samples a place of two channels, the glyph and its outline.
+    // `paired`: the quad samples a place of two channels, the glyph and its outline. The page is
+    // held already (placeKept, ensure).
     void record(const GlyphTarget& target, CKXDrawList::GlyphVertex (&quad)[4], uint32_t page,
-                bool paired = false) {
+                const std::shared_ptr<GlyphPageMark>& mark, bool paired = false) {
         if (target.laidOut != nullptr) {
-            // Kept as laid out; the frame that lays it out keeps its page as a drawn one does.
-            if (page != CKXDrawList::kNoPage) glyphAtlas().use(page);
+            // Kept as laid out, with the marks of the pages it samples.
+            if (mark && target.laidOutPages != nullptr &&
+                std::find(target.laidOutPages->begin(), target.laidOutPages->end(), mark) ==
+                    target.laidOutPages->end())
+                target.laidOutPages->push_back(mark);
             LaidOutQuad kept;
             std::copy(std::begin(quad), std::end(quad), std::begin(kept.corners));
             kept.page = page;
@@ -225,58 +271,61 @@ private:
         const std::vector<CKXDrawList::Run>& runs = target.list->runs();
         if (page != CKXDrawList::kNoPage &&
             (runs.empty() || runs.back().kind != CKXDrawList::RunKind::Glyphs ||
-             runs.back().page != page))
+             runs.back().page != page)) {
+            ZR_Guard guard(&textLock());
             glyphAtlas().use(page);
+        }
         target.list->setGlyphPages(&glyphAtlas());
         target.list->addGlyphQuad(quad, page);
     }
 
-    // A bitmap of the glyph's own, placed in the atlas, and where it lies from the glyph's quad.
+    // A bitmap of the glyph's own, placed in the atlas; its box is where it lies from the
+    // glyph's origin.
     struct Extra {
         bool made = false;
-        CKXGlyphAtlas::Place place;
-        float width = 0, height = 0, dx = 0, dy = 0;
+        PlacedGlyph placed;
     };
-    using MakeExtra = bool (*)(FT_Face, FT_UInt, uint32_t, CKXGlyphAtlas::Place*, BitmapBox*);
+    using MakeExtra = bool (*)(FT_Face, FT_UInt, const GlyphOwner&, PlacedGlyph*);
 
-    // Made the first time it is asked for; false when it cannot be.
-    bool ensure(Extra& extra, MakeExtra make) {
-        if (extra.made) return extra.place.page != CKXDrawList::kNoPage;
+    // Found or made the first time it is asked for, its page held for the frame of `stamp`;
+    // false when it cannot be.
+    bool ensure(Extra& extra, GlyphKind kind, MakeExtra make, uint64_t stamp) {
+        if (extra.made) return extra.placed.place.page != CKXDrawList::kNoPage;
         extra.made = true;
-        BitmapBox box;
-        if (!make(face_, index_, owner_, &extra.place, &box)) {
-            extra.place = CKXGlyphAtlas::Place{};
+        if (findPlaced(owner_, index_, kind, &extra.placed) && holdPage(extra.placed.mark, stamp))
+            return placeKept(stamp) && extra.made;
+        if (!make(face_, index_, owner_, &extra.placed)) {
+            extra.placed = PlacedGlyph{};
             return false;
         }
         ++threadTextMakeCounts().glyphsRasterised;
-        extra.width = static_cast<float>(box.width);
-        extra.height = static_cast<float>(box.height);
-        extra.dx = static_cast<float>(box.left) - cornerX_;
-        extra.dy = static_cast<float>(box.top) - cornerY_;
         // Room for it may have taken the glyph's own page: that is made again.
-        return placeKept() && extra.made;
+        return placeKept(stamp) && extra.made;
     }
 
     // Both corners are whole pixels from the glyph's origin, as the glyph's own quad is.
     void recordExtra(const GlyphTarget& target, const Extra& extra, float dx, float dy) {
-        const CKXGlyphAtlas::Place& place = extra.place;
-        const float w = extra.width, h = extra.height;
+        const CKXGlyphAtlas::Place& place = extra.placed.place;
+        const float w = static_cast<float>(extra.placed.width);
+        const float h = static_cast<float>(extra.placed.height);
         const float u0 = static_cast<float>(place.x) / static_cast<float>(place.pageWidth);
         const float v0 = static_cast<float>(place.y) / static_cast<float>(place.pageHeight);
         const float u1 = static_cast<float>(place.x + w) / static_cast<float>(place.pageWidth);
         const float v1 = static_cast<float>(place.y + h) / static_cast<float>(place.pageHeight);
-        const float x = dx + extra.dx, y = dy + extra.dy;
+        const float x = dx + (static_cast<float>(extra.placed.left) - cornerX_);
+        const float y = dy + (static_cast<float>(extra.placed.top) - cornerY_);
         CKXDrawList::GlyphVertex quad[4] = {{x, y, u0, v0, 0, 0, 0},
                                             {x, y - h, u0, v1, 0, 0, 0},
                                             {x + w, y - h, u1, v1, 0, 0, 0},
                                             {x + w, y, u1, v0, 0, 0, 0}};
-        record(target, quad, place.page, target.pairedOutline);
+        record(target, quad, place.page, extra.placed.mark, target.pairedOutline);
     }
 
     // The stroked outline alone, in the target's colour.
     void recordOutline(const GlyphTarget& target, float dx, float dy) {
         if (source_.page == CKXDrawList::kNoPage) return;  // a blank glyph has no outline
-        if (ensure(outline_, rasteriseOutline)) recordExtra(target, outline_, dx, dy);
+        if (ensure(outline_, GlyphKind::Outline, rasteriseOutline, target.frameStamp))
+            recordExtra(target, outline_, dx, dy);
     }
 
     FTPoint advance_;
@@ -284,9 +333,9 @@ private:
     float u0_ = 0, v0_ = 0, u1_ = 0, v1_ = 0;
     FT_Face face_;
     FT_UInt index_;
-    uint32_t owner_;
-    uint64_t checkedAt_;
+    GlyphOwner owner_;
     CKXGlyphAtlas::Place source_;
+    std::shared_ptr<GlyphPageMark> sourceMark_;
     Extra outline_;
     Extra pair_;
     const GlyphTarget* const* target_;
@@ -294,13 +343,18 @@ private:
 
 }  // namespace
 
-CKXRecordingFont::CKXRecordingFont(const char* fontPath)
-    : FTFont(fontPath), owner_(glyphAtlas().newOwner()), blocksMet_((kCodes >> 8) + 1, false) {
+CKXRecordingFont::CKXRecordingFont(const char* fontPath, uint64_t face)
+    : FTFont(fontPath), blocksMet_((kCodes >> 8) + 1, false) {
+    ZR_Guard guard(&textLock());
+    face_ = face;
+    serial_ = ++fontSerials;
+    owner_ = glyphAtlas().acquireOwner(face);
     GlyphLoadFlags(kLoadFlags);
 }
 
 CKXRecordingFont::~CKXRecordingFont() {
     fontsChanged();
+    ZR_Guard guard(&textLock());
     glyphAtlas().releaseOwner(owner_);
 }
 
@@ -333,8 +387,12 @@ bool CKXRecordingFont::dropGlyphs() {
     // glyph list empty.
     fontsChanged();
     const bool sized = FaceSize(FaceSize(), 72);
-    glyphAtlas().releaseOwner(owner_);
-    owner_ = glyphAtlas().newOwner();
+    {
+        // Fonts of other sets keep the bitmaps they share; the last one lets them go.
+        ZR_Guard guard(&textLock());
+        glyphAtlas().releaseOwner(owner_);
+        owner_ = glyphAtlas().acquireOwner(face_);
+    }
     glyphs_ = 0;
     blocks_ = 0;
     blocksMet_.assign(blocksMet_.size(), false);
@@ -344,11 +402,11 @@ bool CKXRecordingFont::dropGlyphs() {
 FTGlyph* CKXRecordingFont::MakeGlyph(FT_GlyphSlot slot) {
     if (slot == nullptr) return nullptr;
     try {
-        CKXGlyphAtlas::Place place;
-        int width = 0, height = 0;
+        PlacedGlyph placed;
         // Rendered before FTGlyph reads the slot, as FTGL's texture glyphs are.
-        if (!rasterise(slot, owner_, &place, &width, &height)) return nullptr;
-        FTGlyph* glyph = new (std::nothrow) CKXAtlasGlyph(slot, place, width, height, owner_, &target_);
+        const GlyphOwner owner{owner_, serial_};
+        if (!placeGlyph(slot, owner, &placed)) return nullptr;
+        FTGlyph* glyph = new (std::nothrow) CKXAtlasGlyph(slot, placed, owner, &target_);
         if (glyph != nullptr) ++glyphs_;
         return glyph;
     } catch (...) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "drawlist/draw_list.h"
+#include "text/glyph_atlas.h"
 
 #include <FTGL/ftgl.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A glyph quad as a font lays it out: relative to its text's baseline origin, unturned, with no
@@ -34,8 +36,13 @@ struct GlyphTarget {
     // the grey level `outlineGrey`: for backends that mix the two channels.
     bool pairedOutline = false;
     float outlineGrey = 0.0f;
-    // When set, the glyphs go here as laid out, and not into the list: a label cache keeps them.
+    // When set, the glyphs go here as laid out, and not into the list: a label cache keeps them,
+    // and the marks of the pages they sample go to laidOutPages, each once.
     std::vector<LaidOutQuad>* laidOut = nullptr;
+    std::vector<std::shared_ptr<GlyphPageMark>>* laidOutPages = nullptr;
+    // The atlas's stamp of the frame being drawn: every page a glyph samples is marked used by
+    // it, with no lock. 0 for no frame: the pages are then marked under the text lock as drawn.
+    uint64_t frameStamp = 0;
 };
 
 // Turns a laid-out quad to the target's rotation, moves it to its origin and colours it, in the
@@ -60,12 +67,16 @@ uint64_t recordingFontsGeneration();
 
 // An FTGL font whose glyphs record quads into a draw list instead of drawing. FTGL still lays the
 // text out (advances, kerning, line height), and the quads are those FTGL's texture glyphs draw,
-// but their bitmaps live in the shared glyph atlas, rasterised once, and no OpenGL call is made:
-// a font serves every port and every context. A glyph whose page the atlas dropped rasterises
-// its bitmap again when it is next drawn. Call under textLock().
+// but their bitmaps live in the shared glyph atlas, rasterised once for every font of the same
+// face and size (`face`, the font factory's key), and no OpenGL call is made: a font serves
+// every port and every context. A glyph whose page the atlas dropped places its bitmap again
+// when it is next drawn. One thread at a time uses a font, the one holding its font set
+// (font_sets.h); the font takes the text lock itself for the atlas, and only to place a new
+// bitmap. Create and delete fonts under textLock(): FreeType opens and closes faces of its one
+// library under it.
 class CKXRecordingFont : public FTFont {
 public:
-    explicit CKXRecordingFont(const char* fontPath);
+    CKXRecordingFont(const char* fontPath, uint64_t face);
     ~CKXRecordingFont() override;
 
     // Lays the text out and records its glyphs into the target's list.
@@ -92,7 +103,9 @@ protected:
     FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;
 
 private:
-    uint32_t owner_;
+    uint64_t face_ = 0;
+    uint32_t serial_ = 0;  // tells this font's glyphs from those other fonts of the face placed
+    uint32_t owner_ = 0;
     size_t glyphs_ = 0;
     size_t blocks_ = 0;
     std::vector<bool> blocksMet_;  // by code >> 8, Unicode's 4352 blocks and one beyond

@@ -3,21 +3,22 @@
 #include "text/recording_font.h"
 #include "text/text_counters.h"
 #include "text/text_font_factory.h"
+#include "text/text_lock.h"
 
 #include <FTGL/FTLibrary.h>
 
 #include <algorithm>
 
-CKXTextFontCache::CKXTextFontCache() {
+CKXTextFontCache::CKXTextFontCache(size_t maxFonts, size_t maxGlyphObjectBytes)
+    : maxFonts_(maxFonts), maxGlyphObjectBytes_(maxGlyphObjectBytes) {
     // FTGL's FreeType library is a function-local static of its own; touching it first makes it
     // outlive this cache at exit, so the faces below are never released after their library.
     FTLibrary::Instance();
     glyphAtlas();  // likewise the atlas, which the fonts release their pages into
+    textLock();    // and the lock their faces are closed under
 }
 
-CKXTextFontCache::~CKXTextFontCache() {
-    for (const Entry& entry : entries_) delete entry.font;
-}
+CKXTextFontCache::~CKXTextFontCache() { clear(); }
 
 CKXRecordingFont* CKXTextFontCache::fontFor(int32_t pixelSize) {
     CKXRecordingFont* font = nullptr;
@@ -34,9 +35,13 @@ CKXRecordingFont* CKXTextFontCache::fontFor(int32_t pixelSize) {
 }
 
 CKXRecordingFont* CKXTextFontCache::build(int32_t pixelSize) {
-    trimFonts(kMaxFonts - 1, pixelSize);
+    trimFonts(maxFonts_ - 1, pixelSize);
     entries_.reserve(entries_.size() + 1);  // may throw before the font exists
-    FTFont* font = makeTextFont(pixelSize, false);
+    FTFont* font = nullptr;
+    {
+        ZR_Guard guard(&textLock());
+        font = makeTextFont(pixelSize, false);
+    }
     if (font == nullptr) return nullptr;
     auto* recording = static_cast<CKXRecordingFont*>(font);
     entries_.push_back({pixelSize, recording, ++clock_});
@@ -58,7 +63,7 @@ void CKXTextFontCache::trimFonts(size_t fonts, int32_t keep) {
 
 bool CKXTextFontCache::trimGlyphs(CKXRecordingFont* keep) {
     size_t bytes = glyphObjectBytes();
-    while (bytes > kMaxGlyphObjectBytes) {
+    while (bytes > maxGlyphObjectBytes_) {
         auto victim = entries_.end();
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
             if (it->font == keep || it->font->glyphObjectBytes() == 0) continue;
@@ -81,6 +86,7 @@ bool CKXTextFontCache::trimGlyphs(CKXRecordingFont* keep) {
 void CKXTextFontCache::erase(std::vector<Entry>::iterator entry) {
     CKXRecordingFont* font = entry->font;
     entries_.erase(entry);
+    ZR_Guard guard(&textLock());
     delete font;
 }
 
@@ -101,10 +107,7 @@ size_t CKXTextFontCache::glyphBytes() const { return glyphAtlas().bytes(); }
 void CKXTextFontCache::clear() {
     std::vector<Entry> entries;
     entries.swap(entries_);
+    if (entries.empty()) return;
+    ZR_Guard guard(&textLock());
     for (const Entry& entry : entries) delete entry.font;
-}
-
-CKXTextFontCache& textFontCache() {
-    static CKXTextFontCache cache;
-    return cache;
 }

@@ -1,7 +1,7 @@
 #include "text/text_font_factory.h"
 
 #include "text/recording_font.h"
-#include "text/text_font_cache.h"
+#include "text/font_sets.h"
 #include "text/text_lock.h"
 #include "log/os_log.h"
 
@@ -35,9 +35,17 @@ bool fontFileExists(const char* path) {
     return true;
 }
 
-FTFont* constructFont(const char* path, bool stockTextureFont) {
+// Rises whenever the file fonts are made from may change; under textLock().
+uint32_t fontFileEpoch = 1;
+
+// Fonts of one file and size share their glyphs' bitmaps: the key says which they are.
+uint64_t faceKey(int32_t pixelSize) {
+    return static_cast<uint64_t>(fontFileEpoch) << 32 | static_cast<uint32_t>(pixelSize);
+}
+
+FTFont* constructFont(const char* path, bool stockTextureFont, int32_t pixelSize) {
     if (stockTextureFont) return new (std::nothrow) FTTextureFont(path);
-    return new (std::nothrow) CKXRecordingFont(path);
+    return new (std::nothrow) CKXRecordingFont(path, faceKey(pixelSize));
 }
 
 // A face that covers Chinese, as fontconfig matches one for the language; empty when the best
@@ -94,7 +102,7 @@ FTFont* makeTextFont(int32_t pixelSize, bool stockTextureFont) {
     if (pixelSize <= 0 || path == nullptr || !fontFileExists(path)) return nullptr;
     FTFont* font = nullptr;
     try {
-        font = constructFont(path, stockTextureFont);
+        font = constructFont(path, stockTextureFont, pixelSize);
         if (font == nullptr) return nullptr;
         // A face that did not open leaves FTGL without a glyph list, which CharMap would use.
         if (font->Error() != 0) {
@@ -117,39 +125,61 @@ FTFont* makeTextFont(int32_t pixelSize, bool stockTextureFont) {
 
 const char* textFontPath() { return fontPath; }
 
-void setTextFontPath(const char* path) { fontPath = path != nullptr ? path : KESTRIX_FONT_PATH; }
+void setTextFontPath(const char* path) {
+    ZR_Guard guard(&textLock());
+    ++fontFileEpoch;
+    fontPath = path != nullptr ? path : KESTRIX_FONT_PATH;
+}
+
+namespace {
+
+// Under textLock(); false, and nothing changes, when the file cannot serve.
+bool switchFontFile(const char* path) {
+    if (path == nullptr) {
+        ++fontFileEpoch;
+        fontPath = defaultPath.load();
+        return true;
+    }
+    std::string chosen;
+    try {
+        chosen = path;
+    } catch (...) {
+        return false;
+    }
+    // Checked as the fonts will be made: opened, a Unicode map, a size it takes.
+    const char* before = fontPath;
+    fontPath = chosen.c_str();
+    ++fontFileEpoch;
+    std::unique_ptr<FTFont> probe(makeTextFont(16, false));
+    fontPath = before;
+    if (!probe || !probe->CharMap(FT_ENCODING_UNICODE)) return false;
+    hostPath.swap(chosen);
+    fontPath = hostPath.c_str();
+    return true;
+}
+
+}  // namespace
 
 bool chooseTextFontFile(const char* path) {
-    ZR_Guard guard(&textLock());
-    if (path == nullptr) {
-        fontPath = defaultPath.load();
-    } else {
-        std::string chosen;
-        try {
-            chosen = path;
-        } catch (...) {
-            return false;
-        }
-        // Checked as the fonts will be made: opened, a Unicode map, a size it takes.
-        const char* before = fontPath;
-        fontPath = chosen.c_str();
-        std::unique_ptr<FTFont> probe(makeTextFont(16, false));
-        fontPath = before;
-        if (!probe || !probe->CharMap(FT_ENCODING_UNICODE)) return false;
-        hostPath.swap(chosen);
-        fontPath = hostPath.c_str();
+    {
+        ZR_Guard guard(&textLock());
+        if (!switchFontFile(path)) return false;
     }
-    // Frames being recorded keep the pages their glyphs sample; their next texts use the new file.
-    textFontCache().clear();
+    // Out of the text lock, which a font set's holder may wait for. Frames being recorded keep
+    // the pages their glyphs sample; their next texts use the new file.
+    fontSets().clear();
     return true;
 }
 
 void setDefaultTextFontPathForTests(const char* path) {
-    ZR_Guard guard(&textLock());
-    const char* chosen = path != nullptr ? path : KESTRIX_FONT_PATH;
-    if (fontPath.load() == defaultPath.load()) fontPath = chosen;
-    defaultPath = chosen;
-    textFontCache().clear();
+    {
+        ZR_Guard guard(&textLock());
+        const char* chosen = path != nullptr ? path : KESTRIX_FONT_PATH;
+        if (fontPath.load() == defaultPath.load()) fontPath = chosen;
+        defaultPath = chosen;
+        ++fontFileEpoch;
+    }
+    fontSets().clear();
 }
 
 void setTextFontPerCall(bool perCall) { perCallStockFont = perCall; }

@@ -1,6 +1,7 @@
 // Glyph memory stays bounded under text that never repeats: CJK names cycling through the face at
 // changing sizes, as a broken or hostile analyser could send them.
 #include "drawlist/draw_list.h"
+#include "text/font_sets.h"
 #include "text/glyph_atlas.h"
 #include "text/recording_font.h"
 #include "text/text_font_cache.h"
@@ -13,8 +14,8 @@
 namespace {
 
 TEST(GlyphBound, BitmapsStayWithinTheBoundWhateverTheTextAndSize) {
-    ZR_Guard guard(&textLock());
-    textFontCache().clear();
+    fontSets().clear();
+    HeldFontSet fonts(HeldFontSet::Which::Primary);
     CKXDrawList list;
     wchar_t text[401] = {};
     wchar_t next = 0x4E00;
@@ -22,7 +23,7 @@ TEST(GlyphBound, BitmapsStayWithinTheBoundWhateverTheTextAndSize) {
     const uint64_t releasedBefore = glyphAtlas().releasedPages();
     for (int round = 0; round < 40; ++round) {
         const int32_t size = 80 + (round * 7) % 41;
-        CKXRecordingFont* font = textFontCache().fontFor(size);
+        CKXRecordingFont* font = fonts->fontFor(size);
         ASSERT_NE(font, nullptr);
         // No frame is being drawn: every new page makes room for itself first.
         ASSERT_LE(glyphAtlas().bytes(), CKXTextFontCache::kMaxGlyphBytes) << "round " << round;
@@ -39,7 +40,7 @@ TEST(GlyphBound, BitmapsStayWithinTheBoundWhateverTheTextAndSize) {
     }
     EXPECT_GT(glyphAtlas().releasedPages(), releasedBefore)
         << "the text never reached the bound; peak " << peak;
-    textFontCache().clear();
+    fontSets().clear();
     EXPECT_EQ(glyphAtlas().bytes(), 0u) << "a cleared cache holds no bitmaps";
 }
 

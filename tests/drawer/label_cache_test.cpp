@@ -2,6 +2,7 @@
 // records, never a glyph of a font that went or a page the atlas dropped, and within its bounds.
 #include "support/text_drawer_fixture.h"
 
+#include "text/font_sets.h"
 #include "text/glyph_atlas.h"
 #include "text/label_cache.h"
 #include "text/recording_font.h"
@@ -146,8 +147,8 @@ TEST_F(LabelCacheTest, AnotherFontFileEndsTheCachedLabels) {
 
 // Glyphs of 1800 pixels take a page of 2 to 4 MiB each: 23 of them push every older page out.
 void fillTheAtlas() {
-    ZR_Guard guard(&textLock());
-    CKXRecordingFont* font = textFontCache().fontFor(1800);
+    HeldFontSet fonts(HeldFontSet::Which::Primary);
+    CKXRecordingFont* font = fonts->fontFor(1800);
     ASSERT_NE(font, nullptr);
     CKXDrawList list;
     GlyphTarget target;
@@ -292,8 +293,7 @@ TEST(LabelCacheThreads, FourPortsDrawChangingLabelsAtOnce) {
         EXPECT_TRUE(result.sameAsFresh);
         EXPECT_TRUE(result.pagesAlive);
     }
-    ZR_Guard guard(&textLock());
-    textFontCache().clear();
+    fontSets().clear();
 }
 
 }  // namespace

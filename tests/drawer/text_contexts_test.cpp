@@ -1,6 +1,7 @@
 // Glyph textures per GL context: never used by another context, released only under their own,
 // also when the texture names of two contexts collide; the fonts and their bitmaps are shared.
 #include "gl/context_resources.h"
+#include "text/font_sets.h"
 #include "text/glyph_atlas.h"
 #include "text/recording_font.h"
 #include "text/text_font_cache.h"
@@ -38,8 +39,7 @@ struct ContextUnderTest {
     ContextUnderTest() { sizeDrawerFor(drawer, gl); }
     ~ContextUnderTest() {
         gl.makeCurrent();
-        ZR_Guard guard(&textLock());
-        textFontCache().clear();
+        fontSets().clear();
     }
     LitPixels drawLabel(int32_t fontSize) {
         gl.makeCurrent();
@@ -86,13 +86,13 @@ TEST(TextContexts, ContextsShareTheFontButEachGetsItsOwnTextures) {
     ContextUnderTest b;
     ASSERT_TRUE(a.gl.ok() && b.gl.ok());
     {
-        ZR_Guard guard(&textLock());
+        HeldFontSet fonts(HeldFontSet::Which::Primary);
         a.gl.makeCurrent();
-        CKXRecordingFont* inA = textFontCache().fontFor(15);
+        CKXRecordingFont* inA = fonts->fontFor(15);
         ASSERT_NE(inA, nullptr);
-        EXPECT_EQ(textFontCache().fontFor(15), inA) << "kept across calls";
+        EXPECT_EQ(fonts->fontFor(15), inA) << "kept across calls";
         b.gl.makeCurrent();
-        EXPECT_EQ(textFontCache().fontFor(15), inA) << "one font for every context";
+        EXPECT_EQ(fonts->fontFor(15), inA) << "one font for every context";
     }
     ASSERT_GT(a.drawLabel(20).count, 0);
     ASSERT_GT(b.drawLabel(20).count, 0);
@@ -103,10 +103,10 @@ TEST(TextContexts, ContextsShareTheFontButEachGetsItsOwnTextures) {
     EXPECT_GT(inA->textureCount(), 0u);
     EXPECT_EQ(inA->textureCount(), inB->textureCount());
 
-    ZR_Guard guard(&textLock());
+    HeldFontSet fonts(HeldFontSet::Which::Primary);
     for (int32_t size = 1; size <= 2 * static_cast<int32_t>(CKXTextFontCache::kMaxFonts); ++size)
-        EXPECT_NE(textFontCache().fontFor(size), nullptr);
-    EXPECT_EQ(textFontCache().fontCount(), CKXTextFontCache::kMaxFonts);
+        EXPECT_NE(fonts->fontFor(size), nullptr);
+    EXPECT_EQ(fonts->fontCount(), CKXTextFontCache::kMaxFonts);
 }
 
 }  // namespace

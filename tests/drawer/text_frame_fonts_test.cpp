@@ -3,6 +3,7 @@
 // would otherwise
 // sample pages released while it was recorded, and draw its first labels as filled boxes.
 #include "drawlist/draw_list.h"
+#include "text/font_sets.h"
 #include "text/glyph_atlas.h"
 #include "drawer/linux_drawer.h"
 #include "text/text_font_cache.h"
@@ -51,8 +52,7 @@ protected:
     void TearDown() override { clearCache(); }
 
     static void clearCache() {
-        ZR_Guard guard(&textLock());
-        textFontCache().clear();
+        fontSets().clear();
     }
 
     // The frame's pixels: the first label alone is on screen.
@@ -81,9 +81,9 @@ TEST_F(FrameFonts, MoreSizesThanTheCacheKeepsLeaveTheFirstLabelDrawn) {
     expectGlyphsNotBoxes(submit());
 
     // Submitted, the frame's fonts may go again: the next size brings the cache back to its count.
-    ZR_Guard guard(&textLock());
-    ASSERT_NE(textFontCache().fontFor(9), nullptr);
-    EXPECT_LE(textFontCache().fontCount(), CKXTextFontCache::kMaxFonts);
+    HeldFontSet fonts(HeldFontSet::Which::Primary);
+    ASSERT_NE(fonts->fontFor(9), nullptr);
+    EXPECT_LE(fonts->fontCount(), CKXTextFontCache::kMaxFonts);
 }
 
 TEST_F(FrameFonts, MoreGlyphsThanTheBoundLeaveTheFirstLabelDrawn) {

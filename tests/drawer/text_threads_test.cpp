@@ -1,5 +1,6 @@
 // Text drawn from two threads into two contexts at once: FreeType faces are created, used and
 // destroyed by both, which only one process-wide lock keeps apart.
+#include "text/font_sets.h"
 #include "text/text_font_cache.h"
 #include "text/text_lock.h"
 #include "support/text_drawer_fixture.h"
@@ -50,8 +51,7 @@ void drawFrames(int firstSize, ThreadResult* result) {
         drawer.submitRecorded();
     }
     result->lastFrame = litPixels(gl.readPixels(), gl.width(), gl.height());
-    ZR_Guard guard(&textLock());
-    textFontCache().clear();
+    fontSets().clear();
 }
 
 TEST(TextThreads, TwoThreadsDrawTextInTwoContextsAtOnce) {

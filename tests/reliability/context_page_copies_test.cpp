@@ -1,6 +1,7 @@
 #include "allocation_counter.h"
 #include "gl/context_resources.h"
 #include "drawer/linux_drawer.h"
+#include "text/font_sets.h"
 #include "text/text_font_cache.h"
 #include "text/text_lock.h"
 #include "base/zr_mutex.h"
@@ -57,8 +58,7 @@ TEST(ContextPageCopies, AContextKeepsNoCopyOfThePagesItUploaded) {
     RecordProperty("kept_bytes", std::to_string(kept));
     ASSERT_GT(uploaded, 256u * 256u) << "the names took less than two pages";
     EXPECT_LT(kept, uploaded / 4) << "uploaded " << uploaded;
-    ZR_Guard guard(&textLock());
-    textFontCache().clear();
+    fontSets().clear();
 }
 
 }  // namespace

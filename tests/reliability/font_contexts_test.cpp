@@ -1,6 +1,7 @@
 #include "context_churn.h"
 #include "gl/context_resources.h"
 #include "drawer/linux_drawer.h"
+#include "text/font_sets.h"
 #include "text/text_font_cache.h"
 #include "text/text_lock.h"
 #include "base/zr_mutex.h"
@@ -38,8 +39,7 @@ TEST(FontContexts, AContextAtTheAddressOfADestroyedOneMakesItsOwnTextures) {
         }
     }
     RecordProperty("reused_addresses", std::to_string(reused));
-    ZR_Guard guard(&textLock());
-    textFontCache().clear();
+    fontSets().clear();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // frame; the same names at 10 small sizes in turn (a window of 10 widths) leave the text engine
 // within its stated bound once the port is closed.
 #include "allocation_counter.h"
+#include "text/font_sets.h"
 #include "text/glyph_atlas.h"
 #include "text/text_font_cache.h"
 #include "text/text_lock.h"
@@ -37,8 +38,7 @@ size_t atlasBytes() {
 }
 
 void clearTextCache() {
-    ZR_Guard guard(&textLock());
-    textFontCache().clear();
+    fontSets().clear();
 }
 
 // Faces over the whole picture, each named with characters no other name has; the box height

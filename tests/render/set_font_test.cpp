@@ -2,6 +2,7 @@
 // a missing default file gives way to a CJK face fontconfig finds, named once in a warning; a
 // frame recorded before the change still draws from the fonts it pinned.
 #include "drawer/linux_drawer.h"
+#include "text/font_sets.h"
 #include "text/glyph_atlas.h"
 #include "text/text_font_cache.h"
 #include "text/text_font_factory.h"
@@ -164,8 +165,9 @@ TEST_F(SetFont, AFrameRecordedBeforeTheChangeKeepsItsGlyphs) {
     ASSERT_GT(drawer.recorded().glyphCount(), 0u);
     ASSERT_EQ(setFont(kDejaVu), 0);
     {
+        HeldFontSet fonts(HeldFontSet::Which::Primary);
+        EXPECT_EQ(fonts->fontCount(), 0u) << "the old file's fonts are released";
         ZR_Guard guard(&textLock());
-        EXPECT_EQ(textFontCache().fontCount(), 0u) << "the old file's fonts are released";
         for (const CKXDrawList::Run& run : drawer.recorded().runs()) {
             if (run.kind == CKXDrawList::RunKind::Glyphs && run.page != CKXDrawList::kNoPage) {
                 EXPECT_TRUE(glyphAtlas().alive(run.page)) << "page " << run.page;

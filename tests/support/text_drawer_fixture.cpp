@@ -1,5 +1,6 @@
 #include "support/text_drawer_fixture.h"
 
+#include "text/font_sets.h"
 #include "text/text_font_cache.h"
 #include "text/text_font_factory.h"
 #include "text/text_lock.h"
@@ -13,9 +14,11 @@ TextDrawerTest::TextDrawerTest(int width, int height) : gl(width, height) {}
 TextDrawerTest::~TextDrawerTest() {
     if (!gl.ok()) return;
     gl.makeCurrent();
-    ZR_Guard guard(&textLock());
-    stockFonts_.clear();
-    textFontCache().clear();
+    {
+        ZR_Guard guard(&textLock());
+        stockFonts_.clear();
+    }
+    fontSets().clear();
 }
 
 void TextDrawerTest::SetUp() {

@@ -1,5 +1,6 @@
 // KX_IOCTL_GET_FRAME_STATS against scenes whose counts are known, drawn on real OpenGL: objects
 // held, drawn and too old, goods, moving cells, and the lines and glyph quads OpenGL received.
+#include "text/font_sets.h"
 #include "text/text_font_cache.h"
 #include "text/text_lock.h"
 #include "support/port_scene.h"
@@ -193,8 +194,7 @@ TEST_F(FrameStatsOnGl, GlyphsAreTheQuadsSentOutlineCopiesIncluded) {
 
 TEST_F(FrameStatsOnGl, OutlinesAreGlyphsMadeInTheDrawThatFirstAsksForThem) {
     {
-        ZR_Guard guard(&textLock());
-        textFontCache().clear();
+        fontSets().clear();
     }
     auto labelled = faces(gl, 1, kIdRow);
     portscene::input(kPort, INTL_CLASS_FACE, labelled);
@@ -210,8 +210,7 @@ TEST_F(FrameStatsOnGl, OutlinesAreGlyphsMadeInTheDrawThatFirstAsksForThem) {
 
 TEST_F(FrameStatsOnGl, FontsAndGlyphsAreCountedInTheDrawThatMadeThem) {
     {
-        ZR_Guard guard(&textLock());
-        textFontCache().clear();  // this draw's font is built anew
+        fontSets().clear();  // this draw's font is built anew
     }
     auto labelled = faces(gl, 1, kIdRow);  // "ID=4711": six different characters
     portscene::input(kPort, INTL_CLASS_FACE, labelled);
