@@ -60,9 +60,12 @@
  *   the port's next frames until one uses less than an eighth of them. The GLSL backends stream
  *   a frame through at most 2 MiB of vertices and a 1.5 MiB buffer of the context, in as many
  *   draws as it needs.
- *   For the whole process, text takes at most about 64 MiB: glyph bitmaps 32 MiB, fonts (at
+ *   For the whole process, text takes at most about 71 MiB: glyph bitmaps 32 MiB, fonts (at
  *   most 32, one a pixel size) 4 MiB, their glyph objects and character tables 28 MiB (about
- *   60000 glyphs of CJK text; one text's 500 characters may come on top until the next). Beyond a
+ *   60000 glyphs of CJK text; one text's 500 characters may come on top until the next), and a
+ *   record of where the bitmaps are, which fonts share, of at most 65536 glyphs, about 7 MiB.
+ *   Threads that lay text out at the same moment each use fonts of their own: up to three more
+ *   sets of at most 16 fonts and 4 MiB of glyph objects each, about 18 MiB more. Beyond a
  *   bound the least recently used glyphs go first, bitmaps page by page; a frame's own glyph
  *   bitmaps never go while it is drawn, so text whose frames need more than 32 MiB at once
  *   keeps what those frames use until new glyphs need room, and a steady scene makes no glyph

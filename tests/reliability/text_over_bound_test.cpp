@@ -27,10 +27,10 @@ constexpr int kPort = 95;
 constexpr int kFaces = 4096;
 constexpr int kNameCharacters = 5;
 constexpr uint32_t kFirstCjk = 0x4E00;
-// What kestrix.h states for all text memory of the process, fonts and glyph objects included,
-// and its part beside the glyph bitmaps.
-constexpr size_t kTextBound = 64u << 20;
-constexpr size_t kFontsAndGlyphObjectsBound = 32u << 20;
+// What kestrix.h states for all text memory of the process of one drawing thread, fonts and
+// glyph objects included, and its part beside the glyph bitmaps.
+constexpr size_t kTextBound = 71u << 20;
+constexpr size_t kFontsAndGlyphObjectsBound = 39u << 20;
 
 size_t atlasBytes() {
     ZR_Guard guard(&textLock());
