@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iterator>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -38,9 +39,18 @@ std::atomic<uint32_t> fontSerials{0};
 // A glyph of the owner that a font of another set placed already; false when none did. A font
 // places each of its glyphs itself, as FTGL asks for them, so that what one font alone does
 // stays what it always did.
+// Under textLock().
+bool foundPlaced(const GlyphOwner& owner, FT_UInt index, GlyphKind kind, PlacedGlyph* placed) {
+    PlacedGlyph found;
+    if (!glyphAtlas().findGlyph(owner.owner, index, kind, &found) || found.font == owner.font)
+        return false;
+    *placed = std::move(found);
+    return true;
+}
+
 bool findPlaced(const GlyphOwner& owner, FT_UInt index, GlyphKind kind, PlacedGlyph* placed) {
     ZR_Guard guard(&textLock());
-    return glyphAtlas().findGlyph(owner.owner, index, kind, placed) && placed->font != owner.font;
+    return foundPlaced(owner, index, kind, placed);
 }
 
 // Keeps what the atlas placed for the owner's fonts in other sets, with its page's mark.
@@ -67,6 +77,8 @@ bool placeGlyph(FT_GlyphSlot slot, const GlyphOwner& owner, PlacedGlyph* placed)
     *placed = {{}, slot->bitmap_left, slot->bitmap_top, static_cast<int>(slot->bitmap.width),
                static_cast<int>(slot->bitmap.rows), nullptr, 0};
     ZR_Guard guard(&textLock());
+    // A font of another set may have placed it meanwhile: all of them then sample one place.
+    if (foundPlaced(owner, index, GlyphKind::Glyph, placed)) return true;
     if (!glyphAtlas().place(owner.owner, placed->width, placed->height, slot->bitmap.buffer,
                             slot->bitmap.pitch, &placed->place))
         return false;
@@ -117,9 +129,12 @@ bool rasteriseOutline(FT_Face face, FT_UInt index, const GlyphOwner& owner,
     bool made = false;
     if (placed->width > 0 && placed->height > 0) {
         ZR_Guard guard(&textLock());
-        made = glyphAtlas().place(owner.owner, placed->width, placed->height, bitmap.buffer,
-                                  bitmap.pitch, &placed->place);
-        if (made) keepPlaced(owner, index, GlyphKind::Outline, placed);
+        made = foundPlaced(owner, index, GlyphKind::Outline, placed);
+        if (!made) {
+            made = glyphAtlas().place(owner.owner, placed->width, placed->height, bitmap.buffer,
+                                      bitmap.pitch, &placed->place);
+            if (made) keepPlaced(owner, index, GlyphKind::Outline, placed);
+        }
     }
     FT_Done_Glyph(reinterpret_cast<FT_Glyph>(stroked));
     return made;
@@ -154,9 +169,12 @@ bool rasterisePair(FT_Face face, FT_UInt index, const GlyphOwner& owner,
                                                 oLeft - left, top - oTop};
         if (placed->width > 0 && placed->height > 0) {
             ZR_Guard guard(&textLock());
-            made = glyphAtlas().placePair(owner.owner, placed->width, placed->height, glyphLayer,
-                                          outlineLayer, &placed->place);
-            if (made) keepPlaced(owner, index, GlyphKind::Pair, placed);
+            made = foundPlaced(owner, index, GlyphKind::Pair, placed);
+            if (!made) {
+                made = glyphAtlas().placePair(owner.owner, placed->width, placed->height,
+                                              glyphLayer, outlineLayer, &placed->place);
+                if (made) keepPlaced(owner, index, GlyphKind::Pair, placed);
+            }
         }
     }
     FT_Done_Glyph(reinterpret_cast<FT_Glyph>(stroked));
