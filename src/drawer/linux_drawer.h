@@ -89,7 +89,6 @@ private:
     // page); fixed function draws them apart.
     bool drawsPairedOutlines() const;
     void releaseFramePages();
-    static bool isStacked(const __KXPOINT* points, int32_t count);
     CachedLabel* layOutLabel(const char* text, int32_t pixelSize, bool stacked, bool paired);
     CachedLabel* measureLabel(const char* text, int32_t pixelSize);
     void drawStringPerCall(const char* text, const __KXPOINT* points, int32_t count,

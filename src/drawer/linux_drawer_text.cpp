@@ -292,24 +292,32 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
             return;
         }
         const int32_t size = static_cast<int32_t>(pixelSize);
-        const bool stacked = isStacked(points, count);
+        // A caller that keeps its text off the edges itself gets it where it asked.
+        const int32_t edgeWidth = textStyle_.atOutline ? INT32_MAX : nWidth;
+        const int32_t edgeHeight = textStyle_.atOutline ? INT32_MAX : nHeight;
+        CachedLabel* label = labels_.find(text, size);
+        // Placed once for a label drawn before; the line height moves the anchor but never
+        // changes the mode, so a new label is placed again only if its height is another.
+        int32_t placedHeight = label != nullptr ? label->lineHeight : 0;
+        TextPlacement placement;
+        bool placed = placeText(points, count, placedHeight, edgeWidth, edgeHeight, &placement);
+        const bool stacked = placed && placement.stacked;
         const bool paired = textStyle_.outline && drawsPairedOutlines();
         const int formIndex =
             CachedLabel::formOf(stacked, textStyle_.plate, textStyle_.outline, paired);
-        CachedLabel* label = labels_.find(text, size);
         const LaidOutText* form = label != nullptr ? &label->forms[formIndex] : nullptr;
         if (form == nullptr || !form->made || !holdFramePagesUnlocked() ||
             !form->holdPages(framePages_)) {
             label = layOutLabel(text, size, stacked, paired);
             if (label == nullptr) return;
             form = &label->forms[formIndex];
+            labels_.trim();  // only a label laid out changes what the cache holds
+            if (placed && label->lineHeight != placedHeight)
+                placed = placeText(points, count, label->lineHeight, edgeWidth, edgeHeight,
+                                   &placement);
         }
         stTextColor = color;
-        // A caller that keeps its text off the edges itself gets it where it asked.
-        const int32_t edgeWidth = textStyle_.atOutline ? INT32_MAX : nWidth;
-        const int32_t edgeHeight = textStyle_.atOutline ? INT32_MAX : nHeight;
-        TextPlacement placement;
-        if (placeText(points, count, label->lineHeight, edgeWidth, edgeHeight, &placement)) {
+        if (placed) {
             list_.setGlyphPages(&glyphAtlas());
             Replay replay{label, form, &list_, color, textStyle_.plateAlpha,
                           backingFor(color, textStyle_.contrast)};
@@ -322,17 +330,9 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
             layOut(label->decodedCount, placement, label->lineHeight, nHeight, replayGlyphPiece,
                    &replay);
         }
-        labels_.trim();
     } catch (...) {
         // Nothing leaves the drawer; the text is simply not drawn.
     }
-}
-
-// Whether the text will be stacked, as placeText decides it: the line height moves the anchor but
-// never changes the mode.
-bool CLinuxDrawer::isStacked(const __KXPOINT* points, int32_t count) {
-    TextPlacement placement;
-    return placeText(points, count, 0, INT32_MAX, INT32_MAX, &placement) && placement.stacked;
 }
 
 bool CLinuxDrawer::holdFramePagesUnlocked() {
@@ -399,9 +399,9 @@ bool CLinuxDrawer::MeasureString(const char* text, int32_t fontSize, TextExtent*
         if (label == nullptr || !label->measured) {
             label = measureLabel(text, size);
             if (label == nullptr) return false;
+            labels_.trim();
         }
         *extent = label->extent;
-        labels_.trim();
         return true;
     } catch (...) {
         return false;

@@ -2,6 +2,8 @@
 
 #include "drawlist/reusable_storage.h"
 
+#include <iterator>
+
 void CKXDrawList::addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width) {
     const uint32_t first = static_cast<uint32_t>(lines_.size());
     lines_.push_back({x1 + originX_, y1 + originY_, color.r, color.g, color.b});
@@ -16,10 +18,13 @@ void CKXDrawList::addLine(float x1, float y1, float x2, float y2, __KX_COLOR col
 
 void CKXDrawList::addGlyphQuad(const GlyphVertex (&corners)[4], uint32_t page) {
     const uint32_t first = static_cast<uint32_t>(glyphs_.size());
-    for (const GlyphVertex& corner : corners) {
-        glyphs_.push_back(corner);
-        glyphs_.back().x += originX_;
-        glyphs_.back().y += originY_;
+    // One growth check and one copy of the quad, then the origin added in place: thousands of
+    // quads a frame.
+    glyphs_.insert(glyphs_.end(), std::begin(corners), std::end(corners));
+    GlyphVertex* added = glyphs_.data() + first;
+    for (int i = 0; i < 4; ++i) {
+        added[i].x += originX_;
+        added[i].y += originY_;
     }
     if (!runs_.empty() && runs_.back().kind == RunKind::Glyphs) {
         Run& run = runs_.back();
