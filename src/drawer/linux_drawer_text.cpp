@@ -193,7 +193,7 @@ void replayQuads(const Replay& replay, const std::vector<LaidOutQuad>& quads, ui
         const LaidOutQuad& laid = quads[i];
         target.color = laid.outline ? replay.backing : replay.color;
         CKXDrawList::GlyphVertex quad[4];
-        std::copy(std::begin(laid.corners), std::end(laid.corners), std::begin(quad));
+        laid.corners(quad);
         turnGlyphQuad(target, quad, laid.paired);
         replay.list->addGlyphQuad(quad, laid.page);
     }

@@ -276,9 +276,7 @@ private:
                 std::find(target.laidOutPages->begin(), target.laidOutPages->end(), mark) ==
                     target.laidOutPages->end())
                 target.laidOutPages->push_back(mark);
-            LaidOutQuad kept;
-            std::copy(std::begin(quad), std::end(quad), std::begin(kept.corners));
-            kept.page = page;
+            LaidOutQuad kept = LaidOutQuad::of(quad, page);
             kept.outline = target.outline;
             kept.paired = paired;
             target.laidOut->push_back(kept);

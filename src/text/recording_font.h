@@ -12,13 +12,29 @@
 #include <vector>
 
 // A glyph quad as a font lays it out: relative to its text's baseline origin, unturned, with no
-// colour; the page its texels are in. `outline`: an outline drawn apart, in the backing colour;
-// `paired`: a glyph with its outline in two channels, the outline in the backing's grey.
+// colour; the page its texels are in. Unturned, a quad is upright: its corners are kept as the
+// two edges and two texture coordinates of each axis, a quarter of four whole vertices, and
+// corners() gives back exactly the vertices it was made from. `outline`: an outline drawn apart,
+// in the backing colour; `paired`: a glyph with its outline in two channels, the outline in the
+// backing's grey.
 struct LaidOutQuad {
-    CKXDrawList::GlyphVertex corners[4];
+    float left, top, right, bottom;  // x of the first and third corner, y of the first and second
+    float u0, v0, u1, v1;
     uint32_t page;
     bool outline = false;
     bool paired = false;
+
+    // Corners as a font records them: top left, bottom left, bottom right, top right.
+    static LaidOutQuad of(const CKXDrawList::GlyphVertex (&quad)[4], uint32_t page) {
+        return {quad[0].x, quad[0].y, quad[2].x, quad[2].y, quad[0].u, quad[0].v,
+                quad[2].u, quad[2].v, page};
+    }
+    void corners(CKXDrawList::GlyphVertex (&quad)[4]) const {
+        quad[0] = {left, top, u0, v0, 0, 0, 0};
+        quad[1] = {left, bottom, u0, v1, 0, 0, 0};
+        quad[2] = {right, bottom, u1, v1, 0, 0, 0};
+        quad[3] = {right, top, u1, v0, 0, 0, 0};
+    }
 };
 
 // Where a laid-out text goes: its baseline origin and rotation in OpenGL window coordinates, and

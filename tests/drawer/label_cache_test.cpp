@@ -191,7 +191,7 @@ TEST(LabelCacheBound, LabelsAndBytesStayWithinTheBoundsLeastRecentlyUsedFirst) {
     };
     const Case cases[] = {
         {"many small labels", CKXLabelCache::kMaxLabels + 900, 8},
-        {"long labels", 400, 500},  // about 58 KiB each
+        {"long labels", 400, 500},  // about 20 KiB each
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
