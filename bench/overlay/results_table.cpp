@@ -199,7 +199,7 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
                                                              : 0;
     t.row("6 Four ports",
           "four ports, four threads, four contexts, drawn at once (per round); lock waits: text "
-          "lock and registry lock, all threads summed",
+          "lock, font sets and registry lock, all threads summed",
           "PortsInThreads/4", 1,
           ratioText("four/one", four, one) + format("; lock waits steady %.1f%%", shareFour * 100) +
               format("; four/one over floors %.2f", overFloors),
