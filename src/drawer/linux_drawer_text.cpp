@@ -298,7 +298,7 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         CachedLabel* label = labels_.find(text, size);
         // Placed once for a label drawn before; the line height moves the anchor but never
         // changes the mode, so a new label is placed again only if its height is another.
-        int32_t placedHeight = label != nullptr ? label->lineHeight : 0;
+        const int32_t placedHeight = label != nullptr ? label->lineHeight : 0;
         TextPlacement placement;
         bool placed = placeText(points, count, placedHeight, edgeWidth, edgeHeight, &placement);
         const bool stacked = placed && placement.stacked;

@@ -97,9 +97,9 @@ public:
         Place place;
         int left = 0, top = 0, width = 0, height = 0;
         std::shared_ptr<GlyphPageMark> mark;
-        uint32_t font = 0;  // the font that placed it, as that font's owner tells its fonts apart
+        uint32_t font = 0;  // the serial of the font that placed it
     };
-    // At most this many placed glyphs are kept for other fonts to find (about 8 MiB); beyond it
+    // At most this many placed glyphs are kept for other fonts to find (about 7 MiB); beyond it
     // a font of another set rasterises its own.
     static constexpr size_t kMaxKeptGlyphs = 65536;
     // The owner's glyph of that face index and kind as some font placed it; false when none is
@@ -107,7 +107,6 @@ public:
     bool findGlyph(uint32_t owner, uint32_t index, GlyphKind kind, PlacedGlyph* glyph) const;
     // Keeps a placed glyph for the owner's other fonts, until its page or the owner goes.
     void keepGlyph(uint32_t owner, uint32_t index, GlyphKind kind, const PlacedGlyph& glyph);
-    size_t keptGlyphs() const { return keptGlyphs_; }
 
     // A frame that samples pages begins: pages it marks used stay until frameEnded(stamp).
     uint64_t frameBegun();
