@@ -2,9 +2,12 @@
 
 #include "text/utf8_decode.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -19,12 +22,90 @@ void dropSplitCharacter(char* text, size_t length) {
         memset(text + lead, 0, length - lead);
 }
 
+// The text of a format using only the conversions label rows use: %d and %ld, %f with an
+// optional precision and the zero flag (which, with no width, changes nothing), and %%. Written
+// as printf writes them: std::to_chars gives the same digits, correctly rounded, as glibc's %f.
+// False when the format holds anything else.
+class LabelWriter {
+public:
+    // Enough for three doubles of 309 integer digits each and the rows' words.
+    static constexpr size_t kRoom = 1024;
+
+    bool write(const char* format, va_list args) {
+        va_list mine;
+        va_copy(mine, args);
+        bool written = true;
+        for (const char* at = format; written && *at != '\0'; ++at) {
+            if (*at != '%') {
+                written = put(*at);
+                continue;
+            }
+            at = conversion(at + 1, &mine);
+            written = at != nullptr;
+        }
+        va_end(mine);
+        return written;
+    }
+    const char* text() const { return text_; }
+    size_t length() const { return length_; }
+
+private:
+    bool put(char c) {
+        if (length_ == kRoom) return false;
+        text_[length_++] = c;
+        return true;
+    }
+
+    // Writes the conversion whose text begins at `at` (past its '%'); where it ends, or null.
+    const char* conversion(const char* at, va_list* args) {
+        if (*at == '%') return put('%') ? at : nullptr;
+        while (*at == '0') ++at;
+        int precision = -1;
+        if (*at == '.') {
+            precision = 0;
+            for (++at; *at >= '0' && *at <= '9' && precision <= 99; ++at)
+                precision = precision * 10 + (*at - '0');
+            if (precision > 99) return nullptr;
+        }
+        const bool isLong = *at == 'l';
+        if (isLong) ++at;
+        std::to_chars_result written{};
+        char* end = text_ + kRoom;
+        if ((*at == 'd' || *at == 'i') && precision < 0) {
+            written = isLong ? std::to_chars(text_ + length_, end, va_arg(*args, long))
+                             : std::to_chars(text_ + length_, end, va_arg(*args, int));
+        } else if (*at == 'f' && !isLong) {
+            written = std::to_chars(text_ + length_, end, va_arg(*args, double),
+                                    std::chars_format::fixed, precision < 0 ? 6 : precision);
+        } else {
+            return nullptr;
+        }
+        if (written.ec != std::errc()) return nullptr;
+        length_ = static_cast<size_t>(written.ptr - text_);
+        return at;
+    }
+
+    char text_[kRoom];
+    size_t length_ = 0;
+};
+
+// As vsnprintf(buffer, size, ...) would: as much as fits before the terminating zero. The number
+// of bytes of the whole text, or -1.
+int printLabel(char* buffer, size_t size, const char* format, va_list args) {
+    LabelWriter writer;
+    if (!writer.write(format, args)) return vsnprintf(buffer, size, format, args);
+    const size_t kept = std::min(writer.length(), size - 1);
+    memcpy(buffer, writer.text(), kept);
+    buffer[kept] = '\0';
+    return static_cast<int>(writer.length());
+}
+
 }  // namespace
 
 void formatLabelV(char* buffer, size_t size, const char* format, va_list args) {
     if (buffer == nullptr || size == 0) return;
     memset(buffer, 0, size);
-    const int written = vsnprintf(buffer, size, format, args);
+    const int written = printLabel(buffer, size, format, args);
     if (written < 0) {
         memset(buffer, 0, size);
         return;

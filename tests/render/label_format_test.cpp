@@ -1,0 +1,88 @@
+// Label rows are formatted without vsnprintf for the conversions they use; every text must be
+// the one vsnprintf writes, digit for digit, at every buffer size.
+#include "render/label_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string formatted(size_t size, const char* format, ...) __attribute__((format(printf, 2, 3)));
+std::string formatted(size_t size, const char* format, ...) {
+    char buffer[128];
+    va_list args;
+    va_start(args, format);
+    formatLabelV(buffer, size, format, args);
+    va_end(args);
+    return std::string(buffer, strnlen(buffer, size));
+}
+
+std::string printed(size_t size, const char* format, ...) __attribute__((format(printf, 2, 3)));
+std::string printed(size_t size, const char* format, ...) {
+    char buffer[128];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, size, format, args);
+    va_end(args);
+    return std::string(buffer, strnlen(buffer, size));
+}
+
+constexpr size_t kSizes[] = {64, 12, 7, 2, 1};
+
+const double kDoubles[] = {0.0, -0.0, 0.0005, 0.0015, 0.125, 0.375, 2.5, -2.5, 0.9995, 1e-320,
+                           DBL_MIN, DBL_MAX, -DBL_MAX, 1e22, 123456.7895, 36.55, -40.05,
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN(),
+                           -std::numeric_limits<double>::quiet_NaN()};
+
+TEST(LabelFormat, NumbersAreWrittenAsVsnprintfWritesThem) {
+    for (size_t size : kSizes) {
+        for (double v : kDoubles) {
+            SCOPED_TRACE(testing::Message() << "size " << size << " value " << v);
+            EXPECT_EQ(formatted(size, "Scroe=%0.3f", v), printed(size, "Scroe=%0.3f", v));
+            EXPECT_EQ(formatted(size, "%.2f|%.0f|%f", v, v, v), printed(size, "%.2f|%.0f|%f", v, v, v));
+            EXPECT_EQ(formatted(size, "Y=%0.3f P=%0.3f R=%0.3f", v, -v, v / 3),
+                      printed(size, "Y=%0.3f P=%0.3f R=%0.3f", v, -v, v / 3));
+        }
+        for (long v : {0L, 7L, -1L, 4711L, static_cast<long>(INT_MAX), LONG_MIN, LONG_MAX}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << " value " << v);
+            EXPECT_EQ(formatted(size, "ID=%ld", v), printed(size, "ID=%ld", v));
+            const int i = static_cast<int>(v);
+            EXPECT_EQ(formatted(size, "SIZE=%d %i 100%%", i, -i), printed(size, "SIZE=%d %i 100%%", i, -i));
+        }
+    }
+}
+
+// Conversions the rows do not use still reach vsnprintf.
+TEST(LabelFormat, OtherConversionsAreVsnprintfs) {
+    EXPECT_EQ(formatted(64, "%5d|%-4d|%+.1f|%x|%s|%e", 42, 7, 2.25, 255u, "name", 1.5),
+              printed(64, "%5d|%-4d|%+.1f|%x|%s|%e", 42, 7, 2.25, 255u, "name", 1.5));
+    EXPECT_EQ(formatted(64, "%.3d|%lf|%.150f", 5, 0.5, 1.0).substr(0, 60),
+              printed(64, "%.3d|%lf|%.150f", 5, 0.5, 1.0).substr(0, 60));
+    EXPECT_EQ(formatted(64, "%0.1f\u2103", 36.55), printed(64, "%0.1f\u2103", 36.55));
+}
+
+TEST(LabelFormat, RandomDoublesRoundAsVsnprintf) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> ordinary(-1000.0, 1000.0);
+    for (int i = 0; i < 20000; ++i) {
+        // Any bit pattern, then values near the thousandths a score or a temperature shows.
+        uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (i % 2 == 1) v = std::round(ordinary(random) * 2000.0) / 2000.0;
+        ASSERT_EQ(formatted(64, "%0.3f %0.1f", v, v), printed(64, "%0.3f %0.1f", v, v)) << v;
+    }
+}
+
+}  // namespace
