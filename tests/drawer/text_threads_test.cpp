@@ -2,13 +2,16 @@
 // destroyed by both, which only one process-wide lock keeps apart.
 #include "text/font_sets.h"
 #include "text/text_font_cache.h"
+#include "text/text_font_factory.h"
 #include "text/text_lock.h"
 #include "support/text_drawer_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <thread>
+#include <vector>
 
 extern "C" int XInitThreads(void);
 
@@ -16,6 +19,8 @@ namespace {
 
 // Before any other Xlib call of the program.
 const int kXlibThreads = XInitThreads();
+
+constexpr const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 struct ThreadResult {
     bool windowOk = false;
@@ -82,6 +87,43 @@ TEST(TextThreads, TwoThreadsBuildAndReleaseFontsAtOnce) {
         ASSERT_TRUE(result.windowOk);
         EXPECT_EQ(result.fontsBuilt, 300);
     }
+}
+
+// Labels never drawn before, in both threads, while the font file changes under them: every
+// change clears the font sets the threads hold in turn, and each miss lays out with whichever
+// file is then in use.
+void drawNewLabels(int firstSize, ThreadResult* result) {
+    GlWindow gl(512, 384);
+    result->windowOk = gl.ok();
+    if (!gl.ok()) return;
+    CLinuxDrawer drawer;
+    sizeDrawerFor(drawer, gl);
+    const std::vector<__KXPOINT> label = {{40, 40}, {300, 40}, {300, 90}, {40, 90}, {40, 40}};
+    for (int frame = 0; frame < 120; ++frame) {
+        gl.clear();
+        const std::string text = "ID=" + std::to_string(firstSize * 1000 + frame);
+        drawer.DrawString(text.c_str(), label.data(), 5, {1, 0, 0}, firstSize + frame % 5);
+        drawer.submitRecorded();
+    }
+    result->lastFrame = litPixels(gl.readPixels(), gl.width(), gl.height());
+}
+
+TEST(TextThreads, TheFontFileChangesWhileThreadsLayTextOut) {
+    ASSERT_NE(kXlibThreads, 0);
+    std::array<ThreadResult, 2> results;
+    std::thread one(drawNewLabels, 20, &results[0]);
+    std::thread two(drawNewLabels, 31, &results[1]);
+    for (int change = 0; change < 20; ++change)
+        EXPECT_TRUE(chooseTextFontFile(change % 2 == 0 ? kDejaVuBold : nullptr));
+    one.join();
+    two.join();
+    EXPECT_TRUE(chooseTextFontFile(nullptr));
+    for (const ThreadResult& result : results) {
+        ASSERT_TRUE(result.windowOk);
+        EXPECT_GT(result.lastFrame.count, 50);
+        EXPECT_TRUE(result.lastFrame.allRed);
+    }
+    fontSets().clear();
 }
 
 }  // namespace
