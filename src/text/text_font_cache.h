@@ -10,7 +10,7 @@ class CKXRecordingFont;
 
 // Recording fonts kept across calls, one per pixel size: one set of them (font_sets.h). They hold
 // no GL objects (each context uploads the glyph pages it needs, context_textures.h). Bounds: at
-// most maxFonts() fonts, the least recently used going first; at most maxGlyphObjectBytes() of
+// most `maxFonts` fonts, the least recently used going first; at most `maxGlyphObjectBytes` of
 // FTGL's glyph objects and character tables between them (checked as a font is asked for, so
 // one text's 500 characters may go beyond it until the next), the least recently used font
 // letting go of its glyphs first; glyph bitmaps as the atlas bounds them (glyph_atlas.h). A
@@ -29,9 +29,6 @@ public:
     ~CKXTextFontCache();
     CKXTextFontCache(const CKXTextFontCache&) = delete;
     CKXTextFontCache& operator=(const CKXTextFontCache&) = delete;
-
-    size_t maxFonts() const { return maxFonts_; }
-    size_t maxGlyphObjectBytes() const { return maxGlyphObjectBytes_; }
 
     // The font of this size, built on first use; null when no font can be made.
     CKXRecordingFont* fontFor(int32_t pixelSize);
@@ -57,7 +54,7 @@ private:
     // Deletes least recently used fonts other than `keep` while there are more than `fonts`.
     void trimFonts(size_t fonts, int32_t keep);
     // Drops the glyphs of least recently used fonts, `keep` last, while they take more than
-    // maxGlyphObjectBytes(). False when `keep` could not be sized again and went.
+    // `maxGlyphObjectBytes`. False when `keep` could not be sized again and went.
     bool trimGlyphs(CKXRecordingFont* keep);
     void erase(std::vector<Entry>::iterator entry);
 

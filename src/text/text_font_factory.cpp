@@ -1,7 +1,7 @@
 #include "text/text_font_factory.h"
 
-#include "text/recording_font.h"
 #include "text/font_sets.h"
+#include "text/recording_font.h"
 #include "text/text_lock.h"
 #include "log/os_log.h"
 
