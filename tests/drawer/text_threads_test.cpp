@@ -11,7 +11,6 @@
 #include <array>
 #include <string>
 #include <thread>
-#include <vector>
 
 extern "C" int XInitThreads(void);
 
@@ -39,23 +38,33 @@ std::array<ThreadResult, 2> runInTwoThreads(ThreadWork work, int firstSize, int 
     return results;
 }
 
-// Many frames of labels in sizes that change from frame to frame, so that fonts keep being built,
-// pushed out of the cache by the other thread and released.
-void drawFrames(int firstSize, ThreadResult* result) {
+const __KXPOINT kLabel[5] = {{40, 40}, {300, 40}, {300, 90}, {40, 90}, {40, 40}};
+
+// Frames whose labels `drawLabels(drawer, frame)` draws, in a window of the thread's own; the
+// last frame's lit pixels go to the result.
+template <typename DrawLabels>
+void drawLabelFrames(int frames, ThreadResult* result, DrawLabels drawLabels) {
     GlWindow gl(512, 384);
     result->windowOk = gl.ok();
     if (!gl.ok()) return;
     CLinuxDrawer drawer;
     sizeDrawerFor(drawer, gl);
-    const std::vector<__KXPOINT> label = {{40, 40}, {300, 40}, {300, 90}, {40, 90}, {40, 40}};
-    for (int frame = 0; frame < 200; ++frame) {
+    for (int frame = 0; frame < frames; ++frame) {
         gl.clear();
-        for (int row = 0; row < 3; ++row)
-            drawer.DrawString("ID=17 \xE4\xB8\xAD", label.data(), 5, {1, 0, 0},
-                              firstSize + (frame * 7 + row) % 60);
+        drawLabels(drawer, frame);
         drawer.submitRecorded();
     }
     result->lastFrame = litPixels(gl.readPixels(), gl.width(), gl.height());
+}
+
+// Many frames of labels in sizes that change from frame to frame, so that fonts keep being built,
+// pushed out of the cache by the other thread and released.
+void drawFrames(int firstSize, ThreadResult* result) {
+    drawLabelFrames(200, result, [firstSize](CLinuxDrawer& drawer, int frame) {
+        for (int row = 0; row < 3; ++row)
+            drawer.DrawString("ID=17 \xE4\xB8\xAD", kLabel, 5, {1, 0, 0},
+                              firstSize + (frame * 7 + row) % 60);
+    });
     fontSets().clear();
 }
 
@@ -93,19 +102,10 @@ TEST(TextThreads, TwoThreadsBuildAndReleaseFontsAtOnce) {
 // change clears the font sets the threads hold in turn, and each miss lays out with whichever
 // file is then in use.
 void drawNewLabels(int firstSize, ThreadResult* result) {
-    GlWindow gl(512, 384);
-    result->windowOk = gl.ok();
-    if (!gl.ok()) return;
-    CLinuxDrawer drawer;
-    sizeDrawerFor(drawer, gl);
-    const std::vector<__KXPOINT> label = {{40, 40}, {300, 40}, {300, 90}, {40, 90}, {40, 40}};
-    for (int frame = 0; frame < 120; ++frame) {
-        gl.clear();
+    drawLabelFrames(120, result, [firstSize](CLinuxDrawer& drawer, int frame) {
         const std::string text = "ID=" + std::to_string(firstSize * 1000 + frame);
-        drawer.DrawString(text.c_str(), label.data(), 5, {1, 0, 0}, firstSize + frame % 5);
-        drawer.submitRecorded();
-    }
-    result->lastFrame = litPixels(gl.readPixels(), gl.width(), gl.height());
+        drawer.DrawString(text.c_str(), kLabel, 5, {1, 0, 0}, firstSize + frame % 5);
+    });
 }
 
 TEST(TextThreads, TheFontFileChangesWhileThreadsLayTextOut) {

@@ -16,24 +16,34 @@
 
 namespace {
 
+using Formatter = void (*)(char* buffer, size_t size, const char* format, va_list args);
+
+std::string through(Formatter formatter, size_t size, const char* format, va_list args) {
+    char buffer[128];
+    formatter(buffer, size, format, args);
+    return std::string(buffer, strnlen(buffer, size));
+}
+
+void byVsnprintf(char* buffer, size_t size, const char* format, va_list args) {
+    vsnprintf(buffer, size, format, args);
+}
+
 std::string formatted(size_t size, const char* format, ...) __attribute__((format(printf, 2, 3)));
 std::string formatted(size_t size, const char* format, ...) {
-    char buffer[128];
     va_list args;
     va_start(args, format);
-    formatLabelV(buffer, size, format, args);
+    std::string text = through(formatLabelV, size, format, args);
     va_end(args);
-    return std::string(buffer, strnlen(buffer, size));
+    return text;
 }
 
 std::string printed(size_t size, const char* format, ...) __attribute__((format(printf, 2, 3)));
 std::string printed(size_t size, const char* format, ...) {
-    char buffer[128];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, size, format, args);
+    std::string text = through(byVsnprintf, size, format, args);
     va_end(args);
-    return std::string(buffer, strnlen(buffer, size));
+    return text;
 }
 
 constexpr size_t kSizes[] = {64, 12, 7, 2, 1};
