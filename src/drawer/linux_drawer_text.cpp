@@ -167,13 +167,13 @@ __KX_COLOR backingFor(__KX_COLOR text, bool contrast) {
 GlyphTarget targetAt(CKXDrawList* list, __KX_COLOR color, float x, float y, int64_t rotation) {
     GlyphTarget target;
     target.list = list;
-    target.originX = x;
-    target.originY = y;
+    target.at.originX = x;
+    target.at.originY = y;
     // As OpenGL builds a rotation matrix about z.
     const float radians = static_cast<float>(static_cast<double>(rotation) * kPi / 180.0);
-    target.cosine = rotation == 0 ? 1.0f : std::cos(radians);
-    target.sine = rotation == 0 ? 0.0f : std::sin(radians);
-    target.color = color;
+    target.at.cosine = rotation == 0 ? 1.0f : std::cos(radians);
+    target.at.sine = rotation == 0 ? 0.0f : std::sin(radians);
+    target.at.color = color;
     return target;
 }
 
@@ -188,14 +188,11 @@ uint32_t solidPageUnderLock() {
 void replayQuads(const Replay& replay, const std::vector<LaidOutQuad>& quads, uint32_t first,
                  uint32_t end, float x, float y, int64_t rotation) {
     GlyphTarget target = targetAt(replay.list, replay.color, x, y, rotation);
-    target.outlineGrey = replay.backing.r;  // black or white
+    const float grey = replay.backing.r;  // black or white
     for (uint32_t i = first; i < end; ++i) {
         const LaidOutQuad& laid = quads[i];
-        target.color = laid.outline ? replay.backing : replay.color;
-        CKXDrawList::GlyphVertex quad[4];
-        laid.corners(quad);
-        turnGlyphQuad(target, quad, laid.paired);
-        replay.list->addGlyphQuad(quad, laid.page);
+        target.at.color = laid.outline ? replay.backing : replay.color;
+        replay.list->addGlyphBox(laid.box, target.at, laid.page, laid.paired ? grey : 0.0f);
     }
 }
 
@@ -229,17 +226,11 @@ void replayPlatePiece(void* context, int32_t piece, float x, float y, int64_t ro
     const float high = replay.label->ascender;
     const float local[4][2] = {{0, high}, {0, low}, {width, low}, {width, high}};
     const float alpha = static_cast<float>(replay.plateAlpha) / 255.0f;
-    CKXDrawList::GlyphVertex quad[4];
+    float corners[4][2];
     for (int i = 0; i < 4; ++i) {
         const float lx = local[i][0], ly = local[i][1];
-        quad[i] = {target.cosine * lx - target.sine * ly + target.originX,
-                   target.sine * lx + target.cosine * ly + target.originY,
-                   CKXDrawList::kSolidU,
-                   CKXDrawList::kSolidV,
-                   replay.backing.r,
-                   replay.backing.g,
-                   replay.backing.b,
-                   alpha};
+        corners[i][0] = target.at.cosine * lx - target.at.sine * ly + target.at.originX;
+        corners[i][1] = target.at.sine * lx + target.at.cosine * ly + target.at.originY;
     }
     CKXDrawList& list = *replay.list;
     if (list.solidPage() == CKXDrawList::kNoPage) {
@@ -247,7 +238,7 @@ void replayPlatePiece(void* context, int32_t piece, float x, float y, int64_t ro
         if (page == CKXDrawList::kNoPage) return;  // out of memory: no plate
         list.setSolidPage(page);
     }
-    list.addSolidQuad(quad);
+    list.addSolidQuad(corners, replay.backing, alpha);
 }
 
 // The bench's literal mode: the stock font draws each piece at once, in immediate mode.

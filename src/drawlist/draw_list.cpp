@@ -2,8 +2,6 @@
 
 #include "drawlist/reusable_storage.h"
 
-#include <iterator>
-
 void CKXDrawList::addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width) {
     const uint32_t first = static_cast<uint32_t>(lines_.size());
     lines_.push_back({x1 + originX_, y1 + originY_, color.r, color.g, color.b});
@@ -16,16 +14,38 @@ void CKXDrawList::addLine(float x1, float y1, float x2, float y2, __KX_COLOR col
     runs_.push_back({RunKind::Lines, width, kNoPage, first, 2});
 }
 
-void CKXDrawList::addGlyphQuad(const GlyphVertex (&corners)[4], uint32_t page) {
-    const uint32_t first = static_cast<uint32_t>(glyphs_.size());
-    // One growth check and one copy of the quad, then the origin added in place: thousands of
-    // quads a frame.
-    glyphs_.insert(glyphs_.end(), std::begin(corners), std::end(corners));
-    GlyphVertex* added = glyphs_.data() + first;
-    for (int i = 0; i < 4; ++i) {
-        added[i].x += originX_;
-        added[i].y += originY_;
-    }
+// Quads are kept, not vertices: a frame's glyphs then stay in a core's cache as they are
+// written, as nearly 14,000 vertices of them would not.
+void CKXDrawList::addGlyphBox(const GlyphBox& box, const GlyphPlacement& at, uint32_t page,
+                              float outlineGrey) {
+    const uint32_t first = static_cast<uint32_t>(glyphs_.size() * 4);
+    GlyphQuad& quad = glyphs_.emplace_back();
+    // Turned about the text's origin, moved to it, then by the frame's origin: the one order of
+    // operations every text, cached or not, goes through.
+    const auto corner = [&](int i, float x, float y) {
+        const float turnedX = at.cosine * x + -at.sine * y + at.originX;
+        const float turnedY = at.sine * x + at.cosine * y + at.originY;
+        quad.x[i] = turnedX + originX_;
+        quad.y[i] = turnedY + originY_;
+    };
+    corner(0, box.left, box.top);
+    corner(1, box.left, box.bottom);
+    corner(2, box.right, box.bottom);
+    corner(3, box.right, box.top);
+    quad.u0 = box.u0;
+    quad.v0 = box.v0;
+    quad.u1 = box.u1;
+    quad.v1 = box.v1;
+    quad.r = at.color.r;
+    quad.g = at.color.g;
+    quad.b = at.color.b;
+    quad.a = 1.0f;
+    quad.outlineGrey = outlineGrey;
+    noteGlyphQuad(first, page);
+}
+
+// The run a quad just added at `first` joins, or a new one.
+void CKXDrawList::noteGlyphQuad(uint32_t first, uint32_t page) {
     if (!runs_.empty() && runs_.back().kind == RunKind::Glyphs) {
         Run& run = runs_.back();
         if (run.page == page || page == kNoPage) {
@@ -41,15 +61,35 @@ void CKXDrawList::addGlyphQuad(const GlyphVertex (&corners)[4], uint32_t page) {
     runs_.push_back({RunKind::Glyphs, 0.0f, page, first, 4});
 }
 
-void CKXDrawList::addSolidQuad(const GlyphVertex (&corners)[4]) {
-    GlyphVertex solid[4];
+void CKXDrawList::addSolidQuad(const float (&corners)[4][2], __KX_COLOR color, float alpha) {
+    const uint32_t first = static_cast<uint32_t>(glyphs_.size() * 4);
+    GlyphQuad& quad = glyphs_.emplace_back();
     for (int i = 0; i < 4; ++i) {
-        solid[i] = corners[i];
-        solid[i].u = kSolidU;
-        solid[i].v = kSolidV;
+        quad.x[i] = corners[i][0] + originX_;
+        quad.y[i] = corners[i][1] + originY_;
     }
-    addGlyphQuad(solid, kNoPage);
+    quad.u0 = quad.u1 = kSolidU;
+    quad.v0 = quad.v1 = kSolidV;
+    quad.r = color.r;
+    quad.g = color.g;
+    quad.b = color.b;
+    quad.a = alpha;
+    quad.outlineGrey = 0.0f;
+    noteGlyphQuad(first, kNoPage);
     ++solidQuads_;
+}
+
+void CKXDrawList::writeGlyphVertices(std::vector<GlyphVertex>* vertices) const {
+    vertices->clear();
+    vertices->reserve(glyphs_.size() * 4);
+    for (const GlyphQuad& quad : glyphs_)
+        for (int i = 0; i < 4; ++i) vertices->push_back(quad.corner(i));
+}
+
+std::vector<CKXDrawList::GlyphVertex> CKXDrawList::glyphVertices() const {
+    std::vector<GlyphVertex> vertices;
+    writeGlyphVertices(&vertices);
+    return vertices;
 }
 
 // One frame of a quarter of a million moving cells would otherwise keep 40 MiB for the port's life.

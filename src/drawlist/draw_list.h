@@ -28,9 +28,35 @@ public:
         float a = 1.0f;
         float outlineGrey = 0.0f;
     };
+    // A glyph quad as the list keeps it, a third of its four vertices: the corners in FTGL's
+    // order, the page place they sample (u0, v0 at the first corner, u1, v1 at the third), one
+    // colour. Backends make the vertices as they submit the list.
+    struct GlyphQuad {
+        float x[4], y[4];
+        float u0, v0, u1, v1;
+        float r, g, b, a;
+        float outlineGrey;
+        GlyphVertex corner(int i) const {
+            const bool left = i < 2, top = i == 0 || i == 3;
+            return {x[i], y[i], left ? u0 : u1, top ? v0 : v1, r, g, b, a, outlineGrey};
+        }
+    };
+    // A glyph's quad before it is turned and placed: upright, so kept as the x of its left and
+    // right corners, the y of its top and bottom ones, and the page place it samples.
+    struct GlyphBox {
+        float left, top, right, bottom;
+        float u0, v0, u1, v1;
+    };
+    // Where a text's boxes go: turned by its rotation (cosine, sine) about its origin, moved to
+    // the origin, in one colour.
+    struct GlyphPlacement {
+        float cosine = 1.0f, sine = 0.0f;
+        float originX = 0.0f, originY = 0.0f;
+        __KX_COLOR color{};
+    };
     enum class RunKind : uint8_t { Lines, Glyphs };
-    // `first` and `count` index the kind's vertex array; a line run has one width, a glyph run
-    // samples one glyph page.
+    // `first` and `count` index the kind's vertices (a glyph quad has four); a line run has one
+    // width, a glyph run samples one glyph page.
     struct Run {
         RunKind kind;
         float lineWidth;
@@ -54,10 +80,14 @@ public:
     float originY() const { return originY_; }
 
     void addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width);
-    void addGlyphQuad(const GlyphVertex (&corners)[4], uint32_t page);
-    // A quad of one colour and alpha (a label's plate), sampling the solid texel of whatever page
-    // its run samples: set a solid page first, for a run that meets no other page.
-    void addSolidQuad(const GlyphVertex (&corners)[4]);
+    // A glyph box as its four corners in FTGL's order; `outlineGrey` for a box of a page place
+    // with a second channel.
+    void addGlyphBox(const GlyphBox& box, const GlyphPlacement& at, uint32_t page,
+                     float outlineGrey = 0.0f);
+    // A quad of one colour and alpha (a label's plate), its corners as (x, y) in FTGL's order,
+    // sampling the solid texel of whatever page its run samples: set a solid page first, for a
+    // run that meets no other page.
+    void addSolidQuad(const float (&corners)[4][2], __KX_COLOR color, float alpha);
     void setSolidPage(uint32_t page) { solidPage_ = page; }
     uint32_t solidPage() const { return solidPage_; }
     // The page a glyph run samples: the solid page for a run of blank glyphs and solid quads only.
@@ -76,16 +106,21 @@ public:
     bool empty() const { return runs_.empty(); }
     const std::vector<Run>& runs() const { return runs_; }
     const std::vector<LineVertex>& lineVertices() const { return lines_; }
-    const std::vector<GlyphVertex>& glyphVertices() const { return glyphs_; }
+    const std::vector<GlyphQuad>& glyphQuads() const { return glyphs_; }
+    // Every glyph quad's four corners in order, as vertex arrays take them.
+    void writeGlyphVertices(std::vector<GlyphVertex>* vertices) const;
+    std::vector<GlyphVertex> glyphVertices() const;
     size_t lineCount() const { return lines_.size() / 2; }
     // Glyph quads, outlines included, plates not.
-    size_t glyphCount() const { return glyphs_.size() / 4 - solidQuads_; }
+    size_t glyphCount() const { return glyphs_.size() - solidQuads_; }
     bool hasFinalColor() const { return hasFinalColor_; }
     __KX_COLOR finalColor() const { return finalColor_; }
 
 private:
+    void noteGlyphQuad(uint32_t first, uint32_t page);
+
     std::vector<LineVertex> lines_;
-    std::vector<GlyphVertex> glyphs_;
+    std::vector<GlyphQuad> glyphs_;
     std::vector<Run> runs_;
     __KX_COLOR finalColor_{};
     bool hasFinalColor_ = false;

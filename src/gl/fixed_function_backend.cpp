@@ -6,12 +6,14 @@
 #include "gl/context_resources.h"
 #include "gl/draw_backend.h"
 #include "gl/video_rect_state.h"
+#include "drawlist/reusable_storage.h"
 
 #include <epoxy/gl.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -19,6 +21,10 @@ class FixedFunctionBackend : public IDrawBackend {
 public:
     void submit(const CKXDrawList& list, CKXContextResources& context,
                 const DrawArea& area) override;
+
+private:
+    // The list's glyph quads as the client arrays take them, four vertices a quad.
+    std::vector<CKXDrawList::GlyphVertex> glyphVertices_;
 };
 
 void setEnabled(GLenum cap, bool on) {
@@ -234,8 +240,7 @@ void drawLines(const CKXDrawList& list, const CKXDrawList::Run& run) {
 }
 
 void drawGlyphs(const CKXDrawList& list, const CKXDrawList::Run& run,
-                const CKXContextTextures& textures) {
-    const CKXDrawList::GlyphVertex* vertices = list.glyphVertices().data();
+                const CKXDrawList::GlyphVertex* vertices, const CKXContextTextures& textures) {
     glVertexPointer(2, GL_FLOAT, sizeof *vertices, &vertices->x);
     glTexCoordPointer(2, GL_FLOAT, sizeof *vertices, &vertices->u);
     // With the alpha: plates carry theirs; glyphs give 1, as three components would.
@@ -251,6 +256,7 @@ void FixedFunctionBackend::submit(const CKXDrawList& list, CKXContextResources& 
         FrameState state(context.traits);
         const VideoRectState videoRect(area, true);
         context.textures.prepare(list);
+        list.writeGlyphVertices(&glyphVertices_);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
         for (const CKXDrawList::Run& run : list.runs()) {
@@ -261,11 +267,12 @@ void FixedFunctionBackend::submit(const CKXDrawList& list, CKXContextResources& 
                     break;
                 case CKXDrawList::RunKind::Glyphs:
                     state.forGlyphs();
-                    drawGlyphs(list, run, context.textures);
+                    drawGlyphs(list, run, glyphVertices_.data(), context.textures);
                     break;
             }
         }
     }
+    clearForNextFrame(glyphVertices_, glyphVertices_.size());
     // The colour array leaves the current colour undefined; the host gets the last one set.
     if (!list.hasFinalColor()) return;
     const __KX_COLOR last = list.finalColor();

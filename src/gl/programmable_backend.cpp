@@ -327,7 +327,7 @@ void ProgrammableBackend::flush(CKXContextResources& context) {
 
 void ProgrammableBackend::stream(const CKXDrawList& list, CKXContextResources& context) {
     const auto& lines = list.lineVertices();
-    const auto& glyphs = list.glyphVertices();
+    const auto& glyphs = list.glyphQuads();
     for (const CKXDrawList::Run& run : list.runs()) {
         beginRun(run, list.pageOf(run));
         if (run.kind == CKXDrawList::RunKind::Lines) {
@@ -344,10 +344,10 @@ void ProgrammableBackend::stream(const CKXDrawList& list, CKXContextResources& c
             }
         } else {
             for (uint32_t i = run.first; i + 3 < run.first + run.count; i += 4) {
-                const CKXDrawList::GlyphVertex* g = &glyphs[i];
-                const auto at = [g](int k) -> Vertex {
-                    return {g[k].x, g[k].y, g[k].u, g[k].v, g[k].r,
-                            g[k].g, g[k].b, g[k].a, g[k].outlineGrey};
+                const CKXDrawList::GlyphQuad& quad = glyphs[i / 4];
+                const auto at = [&quad](int k) -> Vertex {
+                    const CKXDrawList::GlyphVertex g = quad.corner(k);
+                    return {g.x, g.y, g.u, g.v, g.r, g.g, g.b, g.a, g.outlineGrey};
                 };
                 // Split as GL_QUADS is on llvmpipe: (0, 1, 3) and (1, 2, 3).
                 push({at(0), at(1), at(3), at(1), at(2), at(3)}, context);

@@ -228,15 +228,11 @@ public:
             GlyphTarget outline = *target;
             outline.pairedOutline = false;
             outline.outline = true;
-            outline.color = {target->outlineGrey, target->outlineGrey, target->outlineGrey};
+            outline.at.color = {target->outlineGrey, target->outlineGrey, target->outlineGrey};
             recordOutline(outline, dx, dy);
         }
-        CKXDrawList::GlyphVertex quad[4] = {
-            {dx, dy, u0_, v0_, 0, 0, 0},
-            {dx, dy - height_, u0_, v1_, 0, 0, 0},
-            {dx + width_, dy - height_, u1_, v1_, 0, 0, 0},
-            {dx + width_, dy, u1_, v0_, 0, 0, 0}};
-        record(*target, quad, source_.page, sourceMark_);
+        const CKXDrawList::GlyphBox box = {dx, dy, dx + width_, dy - height_, u0_, v0_, u1_, v1_};
+        record(*target, box, source_.page, sourceMark_);
         return advance_;
     }
 
@@ -268,7 +264,7 @@ private:
 
     // `paired`: the quad samples a place of two channels, the glyph and its outline. The page is
     // held already (placeKept, ensure).
-    void record(const GlyphTarget& target, CKXDrawList::GlyphVertex (&quad)[4], uint32_t page,
+    void record(const GlyphTarget& target, const CKXDrawList::GlyphBox& box, uint32_t page,
                 const std::shared_ptr<GlyphPageMark>& mark, bool paired = false) {
         if (target.laidOut != nullptr) {
             // Kept as laid out, with the marks of the pages it samples.
@@ -276,13 +272,9 @@ private:
                 std::find(target.laidOutPages->begin(), target.laidOutPages->end(), mark) ==
                     target.laidOutPages->end())
                 target.laidOutPages->push_back(mark);
-            LaidOutQuad kept = LaidOutQuad::of(quad, page);
-            kept.outline = target.outline;
-            kept.paired = paired;
-            target.laidOut->push_back(kept);
+            target.laidOut->push_back({box, page, target.outline, paired});
             return;
         }
-        turnGlyphQuad(target, quad, paired);
         // A run's page is marked once, when the run begins: the frame keeps every page it samples.
         const std::vector<CKXDrawList::Run>& runs = target.list->runs();
         if (page != CKXDrawList::kNoPage &&
@@ -292,7 +284,7 @@ private:
             glyphAtlas().use(page);
         }
         target.list->setGlyphPages(&glyphAtlas());
-        target.list->addGlyphQuad(quad, page);
+        target.list->addGlyphBox(box, target.at, page, paired ? target.outlineGrey : 0.0f);
     }
 
     // A bitmap of the glyph's own, placed in the atlas; its box is where it lies from the
@@ -330,11 +322,8 @@ private:
         const float v1 = static_cast<float>(place.y + h) / static_cast<float>(place.pageHeight);
         const float x = dx + (static_cast<float>(extra.placed.left) - cornerX_);
         const float y = dy + (static_cast<float>(extra.placed.top) - cornerY_);
-        CKXDrawList::GlyphVertex quad[4] = {{x, y, u0, v0, 0, 0, 0},
-                                            {x, y - h, u0, v1, 0, 0, 0},
-                                            {x + w, y - h, u1, v1, 0, 0, 0},
-                                            {x + w, y, u1, v0, 0, 0, 0}};
-        record(target, quad, place.page, extra.placed.mark, target.pairedOutline);
+        const CKXDrawList::GlyphBox box = {x, y, x + w, y - h, u0, v0, u1, v1};
+        record(target, box, place.page, extra.placed.mark, target.pairedOutline);
     }
 
     // The stroked outline alone, in the target's colour.

@@ -12,40 +12,20 @@
 #include <vector>
 
 // A glyph quad as a font lays it out: relative to its text's baseline origin, unturned, with no
-// colour; the page its texels are in. Unturned, a quad is upright: its corners are kept as the
-// two edges and two texture coordinates of each axis, a quarter of four whole vertices, and
-// corners() gives back exactly the vertices it was made from. `outline`: an outline drawn apart,
-// in the backing colour; `paired`: a glyph with its outline in two channels, the outline in the
-// backing's grey.
+// colour; the page its texels are in. `outline`: an outline drawn apart, in the backing colour;
+// `paired`: a glyph with its outline in two channels, the outline in the backing's grey.
 struct LaidOutQuad {
-    float left, top, right, bottom;  // x of the first and third corner, y of the first and second
-    float u0, v0, u1, v1;
+    CKXDrawList::GlyphBox box;
     uint32_t page;
     bool outline = false;
     bool paired = false;
-
-    // Corners as a font records them: top left, bottom left, bottom right, top right.
-    static LaidOutQuad of(const CKXDrawList::GlyphVertex (&quad)[4], uint32_t page) {
-        return {quad[0].x, quad[0].y, quad[2].x, quad[2].y, quad[0].u, quad[0].v,
-                quad[2].u, quad[2].v, page};
-    }
-    void corners(CKXDrawList::GlyphVertex (&quad)[4]) const {
-        quad[0] = {left, top, u0, v0, 0, 0, 0};
-        quad[1] = {left, bottom, u0, v1, 0, 0, 0};
-        quad[2] = {right, bottom, u1, v1, 0, 0, 0};
-        quad[3] = {right, top, u1, v0, 0, 0, 0};
-    }
 };
 
 // Where a laid-out text goes: its baseline origin and rotation in OpenGL window coordinates, and
 // the colour of its glyphs.
 struct GlyphTarget {
     CKXDrawList* list = nullptr;
-    float originX = 0.0f;
-    float originY = 0.0f;
-    float cosine = 1.0f;
-    float sine = 0.0f;
-    __KX_COLOR color{};
+    CKXDrawList::GlyphPlacement at;
     // Records each glyph's outline (its stroked bitmap) instead of the glyph.
     bool outline = false;
     // Records each glyph with its outline in one quad over a two-channel place, the outline in
@@ -60,22 +40,6 @@ struct GlyphTarget {
     // it, with no lock. 0 for no frame: the pages are then marked under the text lock as drawn.
     uint64_t frameStamp = 0;
 };
-
-// Turns a laid-out quad to the target's rotation, moves it to its origin and colours it, in the
-// one order of operations that every text, cached or not, goes through. A paired quad's outline
-// takes the target's grey.
-inline void turnGlyphQuad(const GlyphTarget& target, CKXDrawList::GlyphVertex (&quad)[4],
-                          bool paired) {
-    for (CKXDrawList::GlyphVertex& v : quad) {
-        const float x = v.x, y = v.y;
-        v.x = target.cosine * x + -target.sine * y + target.originX;
-        v.y = target.sine * x + target.cosine * y + target.originY;
-        v.r = target.color.r;
-        v.g = target.color.g;
-        v.b = target.color.b;
-        if (paired) v.outlineGrey = target.outlineGrey;
-    }
-}
 
 // Rises each time a recording font goes or lets go of its glyphs: what was laid out with an
 // older value may name glyphs or pages that are no longer the font's.

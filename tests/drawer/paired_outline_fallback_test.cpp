@@ -17,7 +17,7 @@ std::vector<CKXDrawList::GlyphVertex> recordW(CKXRecordingFont& font, bool outli
     CKXDrawList list;
     GlyphTarget target;
     target.list = &list;
-    target.color = {1.0f, 0.0f, 0.0f};
+    target.at.color = {1.0f, 0.0f, 0.0f};
     target.outline = outline;
     target.pairedOutline = paired;
     target.outlineGrey = 1.0f;

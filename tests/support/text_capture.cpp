@@ -35,8 +35,8 @@ std::vector<GlyphBox> referenceGlyphBoxes(FTFont& font, const wchar_t* text, int
         CKXDrawList list;
         GlyphTarget target;
         target.list = &list;
-        target.originX = x;
-        target.originY = y;
+        target.at.originX = x;
+        target.at.originY = y;
         recording->record(text, length, target);
         return glyphBoxesOf([&] {
             if (auto context = currentContextResources())
