@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,44 @@ void dropSplitCharacter(char* text, size_t length) {
     --lead;
     if (lead + static_cast<size_t>(utf8SequenceLength(static_cast<uint8_t>(text[lead]))) > length)
         memset(text + lead, 0, length - lead);
+}
+
+// %.Nf of a finite double under 1e9 in magnitude, N up to 9, from its exact binary value: the
+// mantissa times 10^N, shifted down with ties to even, as glibc rounds, in integers: the numbers
+// label rows show, without the general conversion's work. Anything else gives
+// errc::value_too_large, for that conversion.
+std::to_chars_result writeFixed(double value, int digits, char* first, char* last) {
+    constexpr uint64_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                    100000, 1000000, 10000000, 100000000, 1000000000};
+    const std::to_chars_result other{first, std::errc::value_too_large};
+    if (digits > 9 || !(std::fabs(value) < 1e9)) return other;
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int exponent = static_cast<int>(bits >> 52 & 0x7FF);
+    if (exponent == 0 && (bits << 1) != 0) return other;  // below DBL_MIN
+    const uint64_t fractionBits = bits & ((uint64_t{1} << 52) - 1);
+    const uint64_t mantissa = exponent == 0 ? 0 : fractionBits | uint64_t{1} << 52;
+    // value = mantissa / 2^shift; under 1e9 the shift is at least 23.
+    const int shift = 1075 - exponent;
+    if (exponent != 0 && shift > 127) return other;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPowers[digits];
+    uint64_t whole = 0;
+    if (exponent != 0) {
+        const unsigned __int128 one = static_cast<unsigned __int128>(1) << shift;
+        const unsigned __int128 rest = scaled & (one - 1), half = one >> 1;
+        whole = static_cast<uint64_t>(scaled >> shift);
+        if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    }
+    if (last - first < 32) return other;
+    char* at = first;
+    if (bits >> 63 != 0) *at++ = '-';
+    at = std::to_chars(at, last, whole / kPowers[digits]).ptr;
+    if (digits == 0) return {at, std::errc()};
+    *at++ = '.';
+    uint64_t fraction = whole % kPowers[digits];
+    for (int i = digits - 1; i >= 0; --i, fraction /= 10)
+        at[i] = static_cast<char>('0' + fraction % 10);
+    return {at + digits, std::errc()};
 }
 
 // The text of a format using only the conversions label rows use: %d and %ld, %f with an
@@ -75,8 +114,12 @@ private:
             written = isLong ? std::to_chars(text_ + length_, end, va_arg(*args, long))
                              : std::to_chars(text_ + length_, end, va_arg(*args, int));
         } else if (*at == 'f' && !isLong) {
-            written = std::to_chars(text_ + length_, end, va_arg(*args, double),
-                                    std::chars_format::fixed, precision < 0 ? 6 : precision);
+            const double value = va_arg(*args, double);
+            const int digits = precision < 0 ? 6 : precision;
+            written = writeFixed(value, digits, text_ + length_, end);
+            if (written.ec != std::errc())
+                written = std::to_chars(text_ + length_, end, value, std::chars_format::fixed,
+                                        digits);
         } else {
             return nullptr;
         }

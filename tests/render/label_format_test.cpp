@@ -90,8 +90,11 @@ TEST(LabelFormat, RandomDoublesRoundAsVsnprintf) {
         uint64_t bits = random();
         double v;
         std::memcpy(&v, &bits, sizeof v);
-        if (i % 2 == 1) v = std::round(ordinary(random) * 2000.0) / 2000.0;
+        if (i % 3 == 1) v = std::round(ordinary(random) * 2000.0) / 2000.0;
+        if (i % 3 == 2) v = std::ldexp(ordinary(random), static_cast<int>(bits % 80) - 40);
         ASSERT_EQ(formatted(64, "%0.3f %0.1f", v, v), printed(64, "%0.3f %0.1f", v, v)) << v;
+        ASSERT_EQ(formatted(64, "%.0f %.2f %f %.9f", v, v, v, v),
+                  printed(64, "%.0f %.2f %f %.9f", v, v, v, v)) << v;
     }
 }
 
