@@ -354,8 +354,8 @@ typedef struct KX_FRAME_STATS {
     uint32_t goodsDrawn;       /* records drawn from the goods batch matched to the frame */
     uint32_t motionCellsDrawn; /* moving cells outlined */
     uint32_t lines;            /* line segments sent to OpenGL */
-    uint32_t glyphs;           /* glyph quads sent to OpenGL, outline quads included (GLSL
-                                  backends draw a glyph and its outline in one quad) */
+    uint32_t glyphs;           /* glyph quads sent to OpenGL, outlines drawn apart included (a
+                                  glyph and its outline are one quad where the context allows) */
     uint32_t fontsBuilt;       /* fonts made during the draw (fonts are shared by all ports) */
     uint32_t glyphsRasterised; /* glyph bitmaps made during the draw, outlines included */
     uint64_t drawNanoseconds;  /* wall time of the draw call */

@@ -194,7 +194,9 @@ void CLinuxDrawer::submitRecorded() {
 bool CLinuxDrawer::drawsPairedOutlines() const {
     const std::shared_ptr<CKXContextResources> context = frameResources();
     if (!context) return false;
+    // Fixed function mixes the two through unit 0's texture combiner (OpenGL 1.3).
     const GlBackendKind backend = context->traits.backend;
+    if (backend == GlBackendKind::FixedFunction) return context->traits.atLeast(1, 3);
     return backend == GlBackendKind::Glsl150 || backend == GlBackendKind::GlslEs300;
 }
 

@@ -85,8 +85,8 @@ private:
     void holdFramePages();
     // holdFramePages taking the text lock itself, only for the frame's first text.
     bool holdFramePagesUnlocked();
-    // The programmable backends draw a glyph and its outline from one quad (two channels of a
-    // page); fixed function draws them apart.
+    // Every backend draws a glyph and its outline from one quad (two channels of a page), but
+    // fixed function without texture combiners, which draws them apart.
     bool drawsPairedOutlines() const;
     void releaseFramePages();
     CachedLabel* layOutLabel(const char* text, int32_t pixelSize, bool stacked, bool paired);

@@ -53,6 +53,21 @@ private:
     GLint saved_[kAll] = {};
 };
 
+// Fixed function has no shader to mix a glyph over its outline: a page of two channels (the
+// glyph's coverage, its outline's) becomes luminance, the glyph's share of the two, and alpha,
+// the glyph over its outline. A texture combiner then takes the text colour where the share is
+// 1 and the outline's grey where it is 0, as the shaders do from the two coverages.
+void mixForFixedFunction(std::vector<unsigned char>& bytes) {
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const float glyph = static_cast<float>(bytes[i]) / 255.0f;
+        const float outline = static_cast<float>(bytes[i + 1]) / 255.0f * (1.0f - glyph);
+        const float both = glyph + outline;
+        const float share = both > 0.0f ? glyph / both : 0.0f;
+        bytes[i] = static_cast<unsigned char>(share * 255.0f + 0.5f);
+        bytes[i + 1] = static_cast<unsigned char>(both * 255.0f + 0.5f);
+    }
+}
+
 }  // namespace
 
 CKXContextTextures::CKXContextTextures(const GlContextTraits& traits) : traits_(traits) {}
@@ -77,7 +92,10 @@ void CKXContextTextures::prepare(const CKXDrawList& list) {
     std::vector<unsigned char> bytes;
     for (uint32_t page : checked_) {
         Changed changed{page, 0, 0, 1, 0};
-        if (copyIfChanged(*pages, page, bytes, &changed)) upload(changed, bytes);
+        if (!copyIfChanged(*pages, page, bytes, &changed)) continue;
+        if (changed.channels == 2 && traits_.backend == GlBackendKind::FixedFunction)
+            mixForFixedFunction(bytes);
+        upload(changed, bytes);
     }
 }
 
@@ -111,14 +129,13 @@ bool CKXContextTextures::copyIfChanged(const CKXGlyphPages& pages, uint32_t page
 void CKXContextTextures::upload(const Changed& changed, const std::vector<unsigned char>& bytes) {
     auto known = textures_.find(changed.page);
     const int width = changed.width, height = changed.height;
-    // Fixed function samples alpha; the shaders read the red channel, and the green one of pages
-    // that hold outlines, which only they draw.
+    // Fixed function samples alpha, and a page of glyphs with their outlines mixed as luminance
+    // and alpha; the shaders read the red channel, and the green one of pages with outlines.
     const bool red = traits_.backend != GlBackendKind::FixedFunction;
-    if (changed.channels != 1 && !red) return;
     const bool pair = changed.channels == 2;
     UnpackState unpack(traits_);
-    const GLenum format = pair ? GL_RG : red ? GL_RED : GL_ALPHA;
-    const GLint internalFormat = pair ? GL_RG8 : red ? GL_R8 : GL_ALPHA;
+    const GLenum format = pair ? (red ? GL_RG : GL_LUMINANCE_ALPHA) : red ? GL_RED : GL_ALPHA;
+    const GLint internalFormat = pair ? (red ? GL_RG8 : GL_LUMINANCE8_ALPHA8) : red ? GL_R8 : GL_ALPHA;
     if (known != textures_.end() && known->second.width == width &&
         known->second.height == height) {
         glBindTexture(GL_TEXTURE_2D, known->second.name);
@@ -146,6 +163,11 @@ void CKXContextTextures::upload(const Changed& changed, const std::vector<unsign
 GLuint CKXContextTextures::textureFor(uint32_t page) const {
     auto texture = textures_.find(page);
     return texture == textures_.end() ? 0 : texture->second.name;
+}
+
+bool CKXContextTextures::holdsOutlines(uint32_t page) const {
+    auto texture = textures_.find(page);
+    return texture != textures_.end() && texture->second.channels == 2;
 }
 
 size_t CKXContextTextures::pendingReleases(const CKXGlyphPages& pages) const {

@@ -12,8 +12,9 @@
 
 // The glyph-page textures of one GL context: made from the atlas's pages when a frame first
 // samples them, refreshed when glyphs were added since, and deleted once their page is gone.
-// GL_ALPHA textures for fixed function, GL_R8 where core profiles and OpenGL ES 3 have no alpha,
-// and GL_RG8 for the pages of glyphs with their outlines, which only those draw.
+// GL_ALPHA textures for fixed function, GL_R8 where core profiles and OpenGL ES 3 have no alpha;
+// the pages of glyphs with their outlines GL_RG8, or for fixed function GL_LUMINANCE8_ALPHA8
+// with the two mixed (the glyph's share of the coverage, and the coverage).
 // Every member is called on the thread whose context this is, with it current; the pages are read
 // under their lock for the copy of a page only, never during a GL call. Nothing here deletes a
 // texture on its own destruction: that needs the context current (deleteAll()).
@@ -28,6 +29,8 @@ public:
     void prepare(const CKXDrawList& list);
     // 0 for a page without a texture.
     unsigned int textureFor(uint32_t page) const;
+    // The page's texture holds glyphs with their outlines.
+    bool holdsOutlines(uint32_t page) const;
 
     size_t textureCount() const { return textures_.size(); }
     // Textures whose pages were released since this context last drew: deleted at its next draw.

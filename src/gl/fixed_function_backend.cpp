@@ -83,6 +83,45 @@ private:
     void* pointer_ = nullptr;
 };
 
+// Unit 0's texture combiner, which only glyphs drawn over their outlines set: saved, set and
+// put back only in frames that draw them.
+class SavedCombine {
+public:
+    SavedCombine() {
+        for (size_t i = 0; i < kCount; ++i) glGetTexEnviv(GL_TEXTURE_ENV, kNames[i], &saved_[i]);
+        glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE, &rgbScale_);
+        glGetTexEnvfv(GL_TEXTURE_ENV, GL_ALPHA_SCALE, &alphaScale_);
+        glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour_);
+    }
+    // Colour: INTERPOLATE(primary, constant, texture luminance); alpha: primary times texture.
+    static void setForPairs() {
+        for (size_t i = 0; i < kCount; ++i) glTexEnvi(GL_TEXTURE_ENV, kNames[i], kPairs[i]);
+        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+        glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
+    }
+    void restore() const {
+        for (size_t i = 0; i < kCount; ++i) glTexEnvi(GL_TEXTURE_ENV, kNames[i], saved_[i]);
+        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, rgbScale_);
+        glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, alphaScale_);
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour_);
+    }
+
+private:
+    static constexpr GLenum kNames[] = {
+        GL_COMBINE_RGB,  GL_SRC0_RGB,     GL_OPERAND0_RGB,   GL_SRC1_RGB,
+        GL_OPERAND1_RGB, GL_SRC2_RGB,     GL_OPERAND2_RGB,   GL_COMBINE_ALPHA,
+        GL_SRC0_ALPHA,   GL_OPERAND0_ALPHA, GL_SRC1_ALPHA,   GL_OPERAND1_ALPHA};
+    static constexpr GLint kPairs[] = {
+        GL_INTERPOLATE,  GL_PRIMARY_COLOR, GL_SRC_COLOR,     GL_CONSTANT,
+        GL_SRC_COLOR,    GL_TEXTURE,       GL_SRC_COLOR,     GL_MODULATE,
+        GL_PRIMARY_COLOR, GL_SRC_ALPHA,    GL_TEXTURE,       GL_SRC_ALPHA};
+    static constexpr size_t kCount = sizeof kNames / sizeof kNames[0];
+
+    GLint saved_[kCount] = {};
+    GLfloat rgbScale_ = 1.0f, alphaScale_ = 1.0f;
+    GLfloat colour_[4] = {};
+};
+
 // The host's state the frame changes, saved at its start and put back at its end item by item.
 // Not through the attribute stacks: a host may have filled them, and a push that overflows is
 // followed by a pop that takes one of the host's own levels. Whatever the host left bound or
@@ -141,6 +180,7 @@ public:
         glColorMask(colorMask_[0], colorMask_[1], colorMask_[2], colorMask_[3]);
         blend_.restore(separateBlend_);
         if (sampler_ != 0) glBindSampler(0, static_cast<GLuint>(sampler_));
+        if (combine_) combine_->restore();
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, textureEnvMode_);
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_));
         restoreArrays();
@@ -165,14 +205,38 @@ public:
     }
     void forGlyphs() {
         if (mode_ == Mode::Glyphs) return;
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        blendOver(separateBlend_);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        enterGlyphs(GL_MODULATE);
         mode_ = Mode::Glyphs;
     }
+    // Glyphs over pages with their outlines: the colour goes from the text's where the page's
+    // luminance (the glyph's share) is 1 to the outline's grey, the env colour, where it is 0;
+    // the alpha is the vertex's times the page's.
+    void forPairedGlyphs(float grey) {
+        if (mode_ != Mode::PairedGlyphs) {
+            if (!combine_) {
+                combine_.emplace();
+                SavedCombine::setForPairs();
+            }
+            enterGlyphs(GL_COMBINE);
+            mode_ = Mode::PairedGlyphs;
+        }
+        if (grey == outlineGrey_) return;
+        const GLfloat colour[4] = {grey, grey, grey, 1.0f};
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
+        outlineGrey_ = grey;
+    }
 private:
+    enum class Mode { Lines, Glyphs, PairedGlyphs };
+
+    void enterGlyphs(GLint envMode) {
+        if (mode_ != Mode::Glyphs && mode_ != Mode::PairedGlyphs) {
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            blendOver(separateBlend_);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+    }
     // On vertex array 0. Generic array 0 replaces glVertexPointer in a compatibility context,
     // and drivers may alias others to the colour and texture coordinates: every enabled one is
     // off for the frame (Qt Quick leaves 0, 1 and 7 enabled).
@@ -228,7 +292,9 @@ private:
     GLboolean srgb_ = GL_FALSE;
     uint32_t genericArrays_ = 0;  // bit i: generic array i was enabled
     std::optional<SavedClientArray> vertices_, colors_, texCoords_;
-    enum class Mode { Lines, Glyphs } mode_ = Mode::Lines;
+    Mode mode_ = Mode::Lines;
+    std::optional<SavedCombine> combine_;  // saved the first time a frame draws paired glyphs
+    float outlineGrey_ = -1.0f;             // the env colour's grey; none set yet
 };
 
 void drawLines(const CKXDrawList& list, const CKXDrawList::Run& run) {
@@ -239,13 +305,52 @@ void drawLines(const CKXDrawList& list, const CKXDrawList::Run& run) {
     glDrawArrays(GL_LINES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
 }
 
-void drawGlyphs(const CKXDrawList& list, const CKXDrawList::Run& run,
-                const CKXDrawList::GlyphVertex* vertices, const CKXContextTextures& textures) {
+void pointAtGlyphs(const CKXDrawList::GlyphVertex* vertices) {
     glVertexPointer(2, GL_FLOAT, sizeof *vertices, &vertices->x);
     glTexCoordPointer(2, GL_FLOAT, sizeof *vertices, &vertices->u);
     // With the alpha: plates carry theirs; glyphs give 1, as three components would.
     glColorPointer(4, GL_FLOAT, sizeof *vertices, &vertices->r);
-    glBindTexture(GL_TEXTURE_2D, textures.textureFor(list.pageOf(run)));
+}
+
+// A quad whose outline grey changes nothing: a plate (the solid texel's share is the text's) or
+// a blank glyph.
+bool anyGreyDraws(const CKXDrawList::GlyphQuad& quad) {
+    const bool solid = quad.u0 == CKXDrawList::kSolidU && quad.v0 == CKXDrawList::kSolidV &&
+                       quad.u1 == CKXDrawList::kSolidU && quad.v1 == CKXDrawList::kSolidV;
+    return solid || quad.x[0] == quad.x[2] || quad.y[0] == quad.y[2];
+}
+
+// A run over a page of glyphs with their outlines, in pieces of one outline grey.
+void drawPairedGlyphs(const CKXDrawList& list, const CKXDrawList::Run& run, FrameState& state) {
+    const std::vector<CKXDrawList::GlyphQuad>& quads = list.glyphQuads();
+    const uint32_t end = run.first + run.count;
+    uint32_t begin = run.first;
+    float grey = -1.0f;
+    for (uint32_t at = run.first; at < end; at += 4) {
+        const CKXDrawList::GlyphQuad& quad = quads[at / 4];
+        if (anyGreyDraws(quad) || quad.outlineGrey == grey) continue;
+        if (grey >= 0.0f) {
+            glDrawArrays(GL_QUADS, static_cast<GLint>(begin), static_cast<GLsizei>(at - begin));
+            begin = at;
+        }
+        state.forPairedGlyphs(quad.outlineGrey);
+        grey = quad.outlineGrey;
+    }
+    if (grey < 0.0f) state.forPairedGlyphs(0.0f);
+    glDrawArrays(GL_QUADS, static_cast<GLint>(begin), static_cast<GLsizei>(end - begin));
+}
+
+void drawGlyphs(const CKXDrawList& list, const CKXDrawList::Run& run,
+                const CKXDrawList::GlyphVertex* vertices, FrameState& state,
+                const CKXContextTextures& textures) {
+    pointAtGlyphs(vertices);
+    const uint32_t page = list.pageOf(run);
+    glBindTexture(GL_TEXTURE_2D, textures.textureFor(page));
+    if (textures.holdsOutlines(page)) {
+        drawPairedGlyphs(list, run, state);
+        return;
+    }
+    state.forGlyphs();
     glDrawArrays(GL_QUADS, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
 }
 
@@ -259,6 +364,7 @@ void FixedFunctionBackend::submit(const CKXDrawList& list, CKXContextResources& 
         list.writeGlyphVertices(&glyphVertices_);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
+
         for (const CKXDrawList::Run& run : list.runs()) {
             switch (run.kind) {
                 case CKXDrawList::RunKind::Lines:
@@ -266,8 +372,7 @@ void FixedFunctionBackend::submit(const CKXDrawList& list, CKXContextResources& 
                     drawLines(list, run);
                     break;
                 case CKXDrawList::RunKind::Glyphs:
-                    state.forGlyphs();
-                    drawGlyphs(list, run, glyphVertices_.data(), context.textures);
+                    drawGlyphs(list, run, glyphVertices_.data(), state, context.textures);
                     break;
             }
         }

@@ -599,4 +599,49 @@ TEST(FixedFunctionHost, FullAttributeStacksAreLeftAsTheyWere) {
     for (GLint i = integers(GL_CLIENT_ATTRIB_STACK_DEPTH)[0]; i > 0; --i) glPopClientAttrib();
 }
 
+
+// Outlines mix each glyph over its own through unit 0's combiner: a host's combiner setting
+// changes nothing drawn and comes back as it was.
+TEST(FixedFunctionHost, CombinerComesBackAfterOutlines) {
+    Picture clean;
+    {
+        Host host(Kind::FixedFunction);
+        ASSERT_TRUE(host.ok());
+        HostScene scene(78, KX_LABEL_OUTLINE);
+        ASSERT_EQ(host.draw(scene), 0);
+        clean = host.read(false);
+    }
+    Host host(Kind::FixedFunction);
+    ASSERT_TRUE(host.ok());
+    const GLfloat colour[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_SUBTRACT);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
+    const auto combiner = [] {
+        std::vector<GLint> values(4);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_RGB, &values[0]);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_SRC1_RGB, &values[1]);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_OPERAND2_RGB, &values[2]);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, &values[3]);
+        GLfloat scale = 0, env[4] = {};
+        glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE, &scale);
+        glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, env);
+        values.push_back(static_cast<GLint>(scale * 1000));
+        for (GLfloat c : env) values.push_back(static_cast<GLint>(c * 1000));
+        return values;
+    };
+    const std::vector<GLint> before = combiner();
+    HostScene scene(80, KX_LABEL_OUTLINE);
+    EXPECT_EQ(host.draw(scene), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(combiner(), before);
+    const PictureDifference d = compare(host.read(false), clean, 1);
+    EXPECT_GT(d.lit, 1000);
+    EXPECT_LE(d.differing, d.lit / 1000)
+        << d.differing << " of " << d.lit << " lit pixels differ, by up to " << d.largest;
+}
+
 }  // namespace

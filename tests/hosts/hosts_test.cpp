@@ -4,9 +4,9 @@
 // lie where the scene puts its boxes, and it must match the fixed-function picture of the same
 // scene. On llvmpipe lines match it pixel for pixel and glyphs nearly so: the core profile's
 // picture is the fixed-function one exactly, the ES one and the framebuffer's differ in a handful
-// of glyph edge pixels by one step of 255. Outlines differ more: the programmable backends draw a
-// glyph and its outline in one quad, so a glyph's outline may cover its neighbour's ink where
-// fixed function draws every outline of a text before its glyphs.
+// of glyph edge pixels by one step of 255. Outlines differ more, by a few steps at glyph edges:
+// fixed function samples a texture of a glyph and its outline mixed (in 8 bits), the shaders
+// sample the two coverages and mix them after filtering.
 #include "host_scene.h"
 #include "kestrix.h"
 
@@ -35,8 +35,8 @@ int darkCount(const Picture& picture) {
     return dark;
 }
 
-// Outlines in one quad: a few glyph pixels in a hundred take their neighbour's outline, and the
-// dark pixels stay as many as fixed function's, within one in fifty.
+// Outlines: under one glyph edge pixel in a hundred differs, and the dark pixels stay as many
+// as fixed function's, within one in fifty.
 constexpr double kOutlinedDifferingShare = 0.01;
 constexpr double kOutlinedDarkShare = 0.02;
 
@@ -135,7 +135,7 @@ uint32_t glyphQuadsSent(int port) {
     return stats.glyphs;
 }
 
-// Fixed function sends an outline quad before each glyph's; the core profile one quad for both.
+// One quad for a glyph and its outline.
 TEST(Hosts, GlxCoreProfileDrawsEachGlyphWithItsOutlineInOneQuad) {
     GlxHost host(kWidth, kHeight, HostProfile::Core33);
     ASSERT_TRUE(host.ok()) << host.error();

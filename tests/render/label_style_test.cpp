@@ -222,38 +222,31 @@ TEST_F(PortOnGl, OutlineDarkensThePixelsAroundEveryGlyphAndNoOthers) {
     }
 }
 
-TEST_F(PortOnGl, OutlineSendsOneDarkQuadAroundEachOfARowsGlyphsBeforeThem) {
+// A glyph and its outline are one quad: the glyph's own, grown by the stroke.
+TEST_F(PortOnGl, OutlineGrowsEachGlyphsQuadByItsStroke) {
     inputFaces({labelledFace(gl, kIdRow | 0x04)});
     const FeedbackCapture plain = feedback(0);
     const FeedbackCapture outlined = feedback(KX_LABEL_OUTLINE);
-    ASSERT_EQ(outlined.polygons.size(), 2 * plain.polygons.size());
-    // Per row: the outlines of all its glyphs, then the glyphs themselves in the text colour.
-    const std::vector<ColourRun> runs = colourRuns(outlined);
-    ASSERT_EQ(runs.size(), 4u);
-    size_t next = 0, glyph = 0;
-    for (size_t i = 0; i < runs.size(); i += 2) {
-        ASSERT_TRUE(runs[i].black && !runs[i + 1].black) << "run " << i;
-        ASSERT_EQ(runs[i].length, runs[i + 1].length) << "run " << i;
-        // Each outline quad (two triangles) frames its glyph's quad.
-        for (size_t k = 0; k < runs[i].length; k += 2, glyph += 2) {
-            Box outline = boxOf(outlined.polygons[next + k], gl.height());
-            const Box second = boxOf(outlined.polygons[next + k + 1], gl.height());
-            outline.add(second.left, second.top), outline.add(second.right, second.bottom);
-            Box own = boxOf(plain.polygons[glyph], gl.height());
-            const Box half = boxOf(plain.polygons[glyph + 1], gl.height());
-            own.add(half.left, half.top), own.add(half.right, half.bottom);
-            // The stroke is one pixel wide at these sizes; its anti-aliased edge may take one
-            // more, and it lies around the glyph's ink, which is within the glyph's quad.
-            EXPECT_GE(outline.left, own.left - 2.01) << "glyph " << glyph / 2;
-            EXPECT_LE(outline.left, own.left) << "glyph " << glyph / 2;
-            EXPECT_LE(outline.right, own.right + 2.01) << "glyph " << glyph / 2;
-            EXPECT_GE(outline.right, own.right) << "glyph " << glyph / 2;
-            EXPECT_GE(outline.top, own.top - 2.01) << "glyph " << glyph / 2;
-            EXPECT_LE(outline.top, own.top) << "glyph " << glyph / 2;
-            EXPECT_LE(outline.bottom, own.bottom + 2.01) << "glyph " << glyph / 2;
-            EXPECT_GE(outline.bottom, own.bottom) << "glyph " << glyph / 2;
-        }
-        next += 2 * runs[i].length;
+    ASSERT_FALSE(plain.polygons.empty());
+    ASSERT_EQ(outlined.polygons.size(), plain.polygons.size());
+    // Each quad is two triangles.
+    for (size_t glyph = 0; glyph + 1 < plain.polygons.size(); glyph += 2) {
+        Box outline = boxOf(outlined.polygons[glyph], gl.height());
+        const Box second = boxOf(outlined.polygons[glyph + 1], gl.height());
+        outline.add(second.left, second.top), outline.add(second.right, second.bottom);
+        Box own = boxOf(plain.polygons[glyph], gl.height());
+        const Box half = boxOf(plain.polygons[glyph + 1], gl.height());
+        own.add(half.left, half.top), own.add(half.right, half.bottom);
+        // The stroke is one pixel wide at these sizes; its anti-aliased edge may take one
+        // more, and it lies around the glyph's ink, which is within the glyph's quad.
+        EXPECT_GE(outline.left, own.left - 2.01) << "glyph " << glyph / 2;
+        EXPECT_LE(outline.left, own.left) << "glyph " << glyph / 2;
+        EXPECT_LE(outline.right, own.right + 2.01) << "glyph " << glyph / 2;
+        EXPECT_GE(outline.right, own.right) << "glyph " << glyph / 2;
+        EXPECT_GE(outline.top, own.top - 2.01) << "glyph " << glyph / 2;
+        EXPECT_LE(outline.top, own.top) << "glyph " << glyph / 2;
+        EXPECT_LE(outline.bottom, own.bottom + 2.01) << "glyph " << glyph / 2;
+        EXPECT_GE(outline.bottom, own.bottom) << "glyph " << glyph / 2;
     }
 }
 

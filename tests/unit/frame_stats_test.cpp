@@ -178,16 +178,17 @@ INSTANTIATE_TEST_SUITE_P(Scenes, FrameStatsScenes, testing::ValuesIn(kScenes),
 // Feedback gives each glyph quad as two triangles.
 size_t quadsOf(const FeedbackCapture& capture) { return capture.polygons.size() / 2; }
 
-TEST_F(FrameStatsOnGl, GlyphsAreTheQuadsSentOutlineCopiesIncluded) {
+TEST_F(FrameStatsOnGl, GlyphsAreTheQuadsSentPlatesNot) {
     auto labelled = faces(gl, 2, kIdRow | 0x04);  // "ID=4711", "CONF=93"
     portscene::input(kPort, INTL_CLASS_FACE, labelled);
     const FeedbackCapture plain = portscene::drawInFeedback(gl, kPort);
     EXPECT_EQ(portscene::frameStats(kPort).glyphs, 2u * (7 + 7));
     EXPECT_EQ(portscene::frameStats(kPort).glyphs, quadsOf(plain));
+    // Each glyph with its outline in one quad.
     ASSERT_EQ(portscene::setLabelStyle(kPort, KX_LABEL_OUTLINE | KX_LABEL_PLATE), 0);
     const FeedbackCapture outlined = portscene::drawInFeedback(gl, kPort);
     const KX_FRAME_STATS stats = portscene::frameStats(kPort);
-    EXPECT_EQ(stats.glyphs, 2u * 2 * (7 + 7));
+    EXPECT_EQ(stats.glyphs, 2u * (7 + 7));
     EXPECT_EQ(stats.glyphs + 2 * 2 /* plates */, quadsOf(outlined));
     EXPECT_EQ(stats.lines, 0u);
 }
