@@ -28,9 +28,9 @@ public:
         float a = 1.0f;
         float outlineGrey = 0.0f;
     };
-    // A glyph quad as the list keeps it, a third of its four vertices: the corners in FTGL's
-    // order, the page place they sample (u0, v0 at the first corner, u1, v1 at the third), one
-    // colour. Backends make the vertices as they submit the list.
+    // A glyph quad as the list keeps it, under half the bytes of its four vertices: the corners
+    // in FTGL's order, the page place they sample (u0, v0 at the first corner, u1, v1 at the
+    // third), one colour. Backends make the vertices as they submit the list.
     struct GlyphQuad {
         float x[4], y[4];
         float u0, v0, u1, v1;
@@ -109,6 +109,7 @@ public:
     const std::vector<GlyphQuad>& glyphQuads() const { return glyphs_; }
     // Every glyph quad's four corners in order, as vertex arrays take them.
     void writeGlyphVertices(std::vector<GlyphVertex>* vertices) const;
+    // The same as a new vector: for the tests and the bench's floor, which read vertices.
     std::vector<GlyphVertex> glyphVertices() const;
     size_t lineCount() const { return lines_.size() / 2; }
     // Glyph quads, outlines included, plates not.

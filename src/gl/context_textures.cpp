@@ -135,7 +135,8 @@ void CKXContextTextures::upload(const Changed& changed, const std::vector<unsign
     const bool pair = changed.channels == 2;
     UnpackState unpack(traits_);
     const GLenum format = pair ? (red ? GL_RG : GL_LUMINANCE_ALPHA) : red ? GL_RED : GL_ALPHA;
-    const GLint internalFormat = pair ? (red ? GL_RG8 : GL_LUMINANCE8_ALPHA8) : red ? GL_R8 : GL_ALPHA;
+    const GLint internalFormat =
+        pair ? (red ? GL_RG8 : GL_LUMINANCE8_ALPHA8) : red ? GL_R8 : GL_ALPHA;
     if (known != textures_.end() && known->second.width == width &&
         known->second.height == height) {
         glBindTexture(GL_TEXTURE_2D, known->second.name);

@@ -314,7 +314,7 @@ void pointAtGlyphs(const CKXDrawList::GlyphVertex* vertices) {
 
 // A quad whose outline grey changes nothing: a plate (the solid texel's share is the text's) or
 // a blank glyph.
-bool anyGreyDraws(const CKXDrawList::GlyphQuad& quad) {
+bool greyChangesNothing(const CKXDrawList::GlyphQuad& quad) {
     const bool solid = quad.u0 == CKXDrawList::kSolidU && quad.v0 == CKXDrawList::kSolidV &&
                        quad.u1 == CKXDrawList::kSolidU && quad.v1 == CKXDrawList::kSolidV;
     return solid || quad.x[0] == quad.x[2] || quad.y[0] == quad.y[2];
@@ -328,7 +328,7 @@ void drawPairedGlyphs(const CKXDrawList& list, const CKXDrawList::Run& run, Fram
     float grey = -1.0f;
     for (uint32_t at = run.first; at < end; at += 4) {
         const CKXDrawList::GlyphQuad& quad = quads[at / 4];
-        if (anyGreyDraws(quad) || quad.outlineGrey == grey) continue;
+        if (greyChangesNothing(quad) || quad.outlineGrey == grey) continue;
         if (grey >= 0.0f) {
             glDrawArrays(GL_QUADS, static_cast<GLint>(begin), static_cast<GLsizei>(at - begin));
             begin = at;
