@@ -28,22 +28,20 @@ void byVsnprintf(char* buffer, size_t size, const char* format, va_list args) {
     vsnprintf(buffer, size, format, args);
 }
 
-std::string formatted(size_t size, const char* format, ...) __attribute__((format(printf, 2, 3)));
-std::string formatted(size_t size, const char* format, ...) {
-    va_list args;
+// The label formatter and vsnprintf given the same arguments: equal, or both texts.
+testing::AssertionResult sameAsVsnprintf(size_t size, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+testing::AssertionResult sameAsVsnprintf(size_t size, const char* format, ...) {
+    va_list args, copy;
     va_start(args, format);
-    std::string text = through(formatLabelV, size, format, args);
+    va_copy(copy, args);
+    const std::string ours = through(formatLabelV, size, format, args);
+    const std::string theirs = through(byVsnprintf, size, format, copy);
+    va_end(copy);
     va_end(args);
-    return text;
-}
-
-std::string printed(size_t size, const char* format, ...) __attribute__((format(printf, 2, 3)));
-std::string printed(size_t size, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = through(byVsnprintf, size, format, args);
-    va_end(args);
-    return text;
+    if (ours == theirs) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "\"" << ours << "\" where vsnprintf writes \"" << theirs
+                                       << "\"";
 }
 
 constexpr size_t kSizes[] = {64, 12, 7, 2, 1};
@@ -59,27 +57,24 @@ TEST(LabelFormat, NumbersAreWrittenAsVsnprintfWritesThem) {
     for (size_t size : kSizes) {
         for (double v : kDoubles) {
             SCOPED_TRACE(testing::Message() << "size " << size << " value " << v);
-            EXPECT_EQ(formatted(size, "Scroe=%0.3f", v), printed(size, "Scroe=%0.3f", v));
-            EXPECT_EQ(formatted(size, "%.2f|%.0f|%f", v, v, v), printed(size, "%.2f|%.0f|%f", v, v, v));
-            EXPECT_EQ(formatted(size, "Y=%0.3f P=%0.3f R=%0.3f", v, -v, v / 3),
-                      printed(size, "Y=%0.3f P=%0.3f R=%0.3f", v, -v, v / 3));
+            EXPECT_TRUE(sameAsVsnprintf(size, "Scroe=%0.3f", v));
+            EXPECT_TRUE(sameAsVsnprintf(size, "%.2f|%.0f|%f", v, v, v));
+            EXPECT_TRUE(sameAsVsnprintf(size, "Y=%0.3f P=%0.3f R=%0.3f", v, -v, v / 3));
         }
         for (long v : {0L, 7L, -1L, 4711L, static_cast<long>(INT_MAX), LONG_MIN, LONG_MAX}) {
             SCOPED_TRACE(testing::Message() << "size " << size << " value " << v);
-            EXPECT_EQ(formatted(size, "ID=%ld", v), printed(size, "ID=%ld", v));
+            EXPECT_TRUE(sameAsVsnprintf(size, "ID=%ld", v));
             const int i = static_cast<int>(v);
-            EXPECT_EQ(formatted(size, "SIZE=%d %i 100%%", i, -i), printed(size, "SIZE=%d %i 100%%", i, -i));
+            EXPECT_TRUE(sameAsVsnprintf(size, "SIZE=%d %i 100%%", i, -i));
         }
     }
 }
 
 // Conversions the rows do not use still reach vsnprintf.
 TEST(LabelFormat, OtherConversionsAreVsnprintfs) {
-    EXPECT_EQ(formatted(64, "%5d|%-4d|%+.1f|%x|%s|%e", 42, 7, 2.25, 255u, "name", 1.5),
-              printed(64, "%5d|%-4d|%+.1f|%x|%s|%e", 42, 7, 2.25, 255u, "name", 1.5));
-    EXPECT_EQ(formatted(64, "%.3d|%lf|%.150f", 5, 0.5, 1.0).substr(0, 60),
-              printed(64, "%.3d|%lf|%.150f", 5, 0.5, 1.0).substr(0, 60));
-    EXPECT_EQ(formatted(64, "%0.1f\u2103", 36.55), printed(64, "%0.1f\u2103", 36.55));
+    EXPECT_TRUE(sameAsVsnprintf(64, "%5d|%-4d|%+.1f|%x|%s|%e", 42, 7, 2.25, 255u, "name", 1.5));
+    EXPECT_TRUE(sameAsVsnprintf(64, "%.3d|%lf|%.150f", 5, 0.5, 1.0));
+    EXPECT_TRUE(sameAsVsnprintf(64, "%0.1f\u2103", 36.55));
 }
 
 TEST(LabelFormat, RandomDoublesRoundAsVsnprintf) {
@@ -92,9 +87,8 @@ TEST(LabelFormat, RandomDoublesRoundAsVsnprintf) {
         std::memcpy(&v, &bits, sizeof v);
         if (i % 3 == 1) v = std::round(ordinary(random) * 2000.0) / 2000.0;
         if (i % 3 == 2) v = std::ldexp(ordinary(random), static_cast<int>(bits % 80) - 40);
-        ASSERT_EQ(formatted(64, "%0.3f %0.1f", v, v), printed(64, "%0.3f %0.1f", v, v)) << v;
-        ASSERT_EQ(formatted(64, "%.0f %.2f %f %.9f", v, v, v, v),
-                  printed(64, "%.0f %.2f %f %.9f", v, v, v, v)) << v;
+        ASSERT_TRUE(sameAsVsnprintf(64, "%0.3f %0.1f", v, v)) << v;
+        ASSERT_TRUE(sameAsVsnprintf(64, "%.0f %.2f %f %.9f", v, v, v, v)) << v;
     }
 }
 
