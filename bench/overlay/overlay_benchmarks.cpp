@@ -25,23 +25,30 @@ namespace {
 constexpr int kGlRepetitions = 20;
 constexpr int kInputRepetitions = 12;
 
+// Timed by CpuMeter, which hands each iteration's wall time to Google Benchmark.
 void glRow(benchmark::internal::Benchmark* b) {
-    b->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(kGlRepetitions)->MinTime(0.2);
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(kGlRepetitions)->MinTime(0.2);
 }
 
 void multiples(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(4)->Arg(16); }
 
-// CPU seconds of the calling thread and of the whole process over the timed work only, per
-// iteration, as the counters caller_cpu and process_cpu.
+// The timed work between start() and stop(), three ways: its wall time (the row's time), the
+// calling thread's CPU seconds and the whole process's, per iteration, as the counters
+// caller_cpu and process_cpu. The process clock sums every thread: with the thousand llvmpipe
+// threads earlier rows leave, one read takes tens of microseconds, so its reads stay outside the
+// other two brackets (the list build row read 0.28 ms in full runs where it took 0.18 ms).
 class CpuMeter {
 public:
     void start() {
-        thread_ = threadCpuSeconds();
         process_ = processCpuSeconds();
+        thread_ = threadCpuSeconds();
+        wall_ = std::chrono::steady_clock::now();
     }
-    void stop() {
+    void stop(benchmark::State& state) {
+        const auto wallEnd = std::chrono::steady_clock::now();
         threadSum_ += threadCpuSeconds() - thread_;
         processSum_ += processCpuSeconds() - process_;
+        state.SetIterationTime(std::chrono::duration<double>(wallEnd - wall_).count());
     }
     void report(benchmark::State& state) const {
         state.counters["caller_cpu"] = benchmark::Counter(threadSum_, benchmark::Counter::kAvgIterations);
@@ -51,6 +58,7 @@ public:
 
 private:
     double thread_ = 0, process_ = 0, threadSum_ = 0, processSum_ = 0;
+    std::chrono::steady_clock::time_point wall_;
 };
 
 bool worldReady(benchmark::State& state) {
@@ -75,7 +83,7 @@ void Frame(benchmark::State& state) {
         const auto drawn = std::chrono::steady_clock::now();
         glFinish();
         const auto finished = std::chrono::steady_clock::now();
-        cpu.stop();
+        cpu.stop(state);
         drawing += std::chrono::duration<double>(drawn - start).count();
         finishing += std::chrono::duration<double>(finished - drawn).count();
     }
@@ -100,7 +108,7 @@ void FrameListBuild(benchmark::State& state) {
     for (auto _ : state) {
         cpu.start();
         listOnly.draw(world.window());
-        cpu.stop();
+        cpu.stop(state);
     }
     cpu.report(state);
     state.counters["glyph_quads"] = static_cast<double>(listOnly.drawer().recorded().glyphCount());
@@ -115,7 +123,7 @@ void FrameFloor(benchmark::State& state) {
         cpu.start();
         floor.draw();
         glFinish();
-        cpu.stop();
+        cpu.stop(state);
     }
     cpu.report(state);
 }
@@ -129,7 +137,7 @@ void FrameNewFloor(benchmark::State& state) {
         cpu.start();
         floor.draw();
         glFinish();
-        cpu.stop();
+        cpu.stop(state);
     }
     cpu.report(state);
 }
@@ -154,7 +162,7 @@ void CairoPeer(benchmark::State& state) {
     for (auto _ : state) {
         cpu.start();
         peer.draw();
-        cpu.stop();
+        cpu.stop(state);
     }
     cpu.report(state);
 }
@@ -244,7 +252,7 @@ void drawInThreads(benchmark::State& state, ParallelPorts& ports, ParallelPorts:
         const uint64_t before = processLockWaits();
         cpu.start();
         ports.drawRound(active, work);
-        cpu.stop();
+        cpu.stop(state);
         waited += processLockWaits() - before;
     }
     cpu.report(state);
@@ -312,7 +320,7 @@ void WallInThreads(benchmark::State& state) {
     for (auto _ : state) {
         cpu.start();
         wall.drawRound();
-        cpu.stop();
+        cpu.stop(state);
     }
     cpu.report(state);
 }
