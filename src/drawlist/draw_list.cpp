@@ -14,49 +14,13 @@ void CKXDrawList::addLine(float x1, float y1, float x2, float y2, __KX_COLOR col
     runs_.push_back({RunKind::Lines, width, kNoPage, first, 2});
 }
 
-// Quads are kept, not vertices: under half the bytes to write, thousands of quads a frame (its
-// vertices, 490 KB in the bench's heavy frame, missed in the cache as they were stored).
-void CKXDrawList::addGlyphBox(const GlyphBox& box, const GlyphPlacement& at, uint32_t page,
-                              float outlineGrey) {
-    const uint32_t first = static_cast<uint32_t>(glyphs_.size() * 4);
-    GlyphQuad& quad = glyphs_.emplace_back();
-    // Turned about the text's origin, moved to it, then by the frame's origin: the one order of
-    // operations every text, cached or not, goes through.
-    const auto corner = [&](int i, float x, float y) {
-        const float turnedX = at.cosine * x + -at.sine * y + at.originX;
-        const float turnedY = at.sine * x + at.cosine * y + at.originY;
-        quad.x[i] = turnedX + originX_;
-        quad.y[i] = turnedY + originY_;
-    };
-    corner(0, box.left, box.top);
-    corner(1, box.left, box.bottom);
-    corner(2, box.right, box.bottom);
-    corner(3, box.right, box.top);
-    quad.u0 = box.u0;
-    quad.v0 = box.v0;
-    quad.u1 = box.u1;
-    quad.v1 = box.v1;
-    quad.r = at.color.r;
-    quad.g = at.color.g;
-    quad.b = at.color.b;
-    quad.a = 1.0f;
-    quad.outlineGrey = outlineGrey;
-    noteGlyphQuad(first, page);
-}
-
-// The run a quad just added at `first` joins, or a new one.
-void CKXDrawList::noteGlyphQuad(uint32_t first, uint32_t page) {
-    if (!runs_.empty() && runs_.back().kind == RunKind::Glyphs) {
-        Run& run = runs_.back();
-        if (run.page == page || page == kNoPage) {
-            run.count += 4;
-            return;
-        }
-        if (run.page == kNoPage) {  // only blank glyphs and solid quads so far: any page suits
-            run.page = page;
-            run.count += 4;
-            return;
-        }
+// A glyph quad that joins no run: a new one, or the first page of a run of blank glyphs and
+// solid quads only (any page suits those).
+void CKXDrawList::startGlyphRun(uint32_t first, uint32_t page) {
+    if (!runs_.empty() && runs_.back().kind == RunKind::Glyphs && runs_.back().page == kNoPage) {
+        runs_.back().page = page;
+        runs_.back().count += 4;
+        return;
     }
     runs_.push_back({RunKind::Glyphs, 0.0f, page, first, 4});
 }

@@ -32,6 +32,8 @@ public:
     // in FTGL's order, the page place they sample (u0, v0 at the first corner, u1, v1 at the
     // third), one colour. Backends make the vertices as they submit the list.
     struct GlyphQuad {
+        // Left as it is: the list writes every field of the quads it adds.
+        GlyphQuad() {}
         float x[4], y[4];
         float u0, v0, u1, v1;
         float r, g, b, a;
@@ -82,8 +84,9 @@ public:
     void addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width);
     // A glyph box as its four corners in FTGL's order; `outlineGrey` for a box of a page place
     // with a second channel.
-    void addGlyphBox(const GlyphBox& box, const GlyphPlacement& at, uint32_t page,
-                     float outlineGrey = 0.0f);
+    // Inline: thousands a frame, from the drawer's replay of cached labels.
+    inline void addGlyphBox(const GlyphBox& box, const GlyphPlacement& at, uint32_t page,
+                            float outlineGrey = 0.0f);
     // A quad of one colour and alpha (a label's plate), its corners as (x, y) in FTGL's order,
     // sampling the solid texel of whatever page its run samples: set a solid page first, for a
     // run that meets no other page.
@@ -118,7 +121,16 @@ public:
     __KX_COLOR finalColor() const { return finalColor_; }
 
 private:
-    void noteGlyphQuad(uint32_t first, uint32_t page);
+    // The run a quad just added at `first` joins, or a new one.
+    void noteGlyphQuad(uint32_t first, uint32_t page) {
+        if (!runs_.empty() && runs_.back().kind == RunKind::Glyphs &&
+            (runs_.back().page == page || page == kNoPage)) {
+            runs_.back().count += 4;
+            return;
+        }
+        startGlyphRun(first, page);
+    }
+    void startGlyphRun(uint32_t first, uint32_t page);
 
     std::vector<LineVertex> lines_;
     std::vector<GlyphQuad> glyphs_;
@@ -131,3 +143,34 @@ private:
     float originX_ = 0.0f;
     float originY_ = 0.0f;
 };
+
+// Quads are kept, not vertices: under half the bytes to write, thousands of quads a frame (its
+// vertices, 490 KB in the bench's heavy frame, missed in the cache as they were stored).
+void CKXDrawList::addGlyphBox(const GlyphBox& box, const GlyphPlacement& at, uint32_t page,
+                              float outlineGrey) {
+    const uint32_t first = static_cast<uint32_t>(glyphs_.size() * 4);
+    GlyphQuad& quad = glyphs_.emplace_back();
+    // Turned about the text's origin, moved to it, then by the frame's origin: the one order of
+    // operations every text, cached or not, goes through.
+    const auto corner = [&](int i, float x, float y) {
+        const float turnedX = at.cosine * x + -at.sine * y + at.originX;
+        const float turnedY = at.sine * x + at.cosine * y + at.originY;
+        quad.x[i] = turnedX + originX_;
+        quad.y[i] = turnedY + originY_;
+    };
+    corner(0, box.left, box.top);
+    corner(1, box.left, box.bottom);
+    corner(2, box.right, box.bottom);
+    corner(3, box.right, box.top);
+    quad.u0 = box.u0;
+    quad.v0 = box.v0;
+    quad.u1 = box.u1;
+    quad.v1 = box.v1;
+    quad.r = at.color.r;
+    quad.g = at.color.g;
+    quad.b = at.color.b;
+    quad.a = 1.0f;
+    quad.outlineGrey = outlineGrey;
+    noteGlyphQuad(first, page);
+}
+
