@@ -34,9 +34,9 @@ void multiples(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(4)->Arg(16); 
 
 // The timed work between start() and stop(), three ways: its wall time (the row's time), the
 // calling thread's CPU seconds and the whole process's, per iteration, as the counters
-// caller_cpu and process_cpu. The process clock sums every thread: with the thousand llvmpipe
-// threads earlier rows leave, one read takes tens of microseconds, so its reads stay outside the
-// other two brackets (the list build row read 0.28 ms in full runs where it took 0.18 ms).
+// caller_cpu and process_cpu. The process clock sums every thread: with the thousand and more
+// threads earlier rows leave (llvmpipe's among them), one read takes tens of microseconds, so its
+// reads stay outside the other two brackets.
 class CpuMeter {
 public:
     void start() {
