@@ -5,6 +5,8 @@
 
 #include "bench_world.h"
 #include "cpu_clock.h"
+#include "draw_list_floor.h"
+#include "list_only_drawer.h"
 #include "support/gl_window.h"
 
 #include "kestrix.h"
@@ -93,6 +95,39 @@ void FrameLabelStyle(benchmark::State& state) {
     }
     state.counters["caller_cpu"] = benchmark::Counter(callerCpu, benchmark::Counter::kAvgIterations);
 }
+
+// Row 2 New floor's way of drawing the PLATE port's draw list: the least llvmpipe takes for its
+// lines, glyphs and plates. Against the new floor, what plates cost the renderer itself.
+const DrawListFloor& plateFloor() {
+    static const std::unique_ptr<DrawListFloor> floor = [] {
+        BenchWorld& world = benchWorld();
+        world.window().makeCurrent();
+        return std::make_unique<DrawListFloor>(
+            recordDrawList(styledPort(KX_LABEL_PLATE), world.window()));
+    }();
+    return *floor;
+}
+
+void FramePlateFloor(benchmark::State& state) {
+    if (!benchWorld().ok()) {
+        state.SkipWithError(benchWorld().error().c_str());
+        return;
+    }
+    const DrawListFloor& floor = plateFloor();
+    if (!floor.ok()) {
+        state.SkipWithError(floor.error().c_str());
+        return;
+    }
+    double callerCpu = 0;
+    for (auto _ : state) {
+        const double start = threadCpuSeconds();
+        floor.draw();
+        glFinish();
+        callerCpu += threadCpuSeconds() - start;
+    }
+    state.counters["caller_cpu"] = benchmark::Counter(callerCpu, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(FramePlateFloor)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(20)->MinTime(0.2);
 
 void styleRows(benchmark::internal::Benchmark* b) {
     for (const StyleRow& row : kRows) b->Arg(rowArg(row));
@@ -196,6 +231,21 @@ std::string labelStyleTable(const RunSamples& samples) {
             std::snprintf(ratio, sizeof ratio, "%.2f", s.median / frame.median);
         out << milliseconds(s.median) << " | " << spread << " | " << ratio
             << namedFigure(samples, row, frame, s, outlineDark) << " |\n";
+    }
+    // The plates' cost to llvmpipe alone: the PLATE frame's draw list against row 1's, both drawn
+    // as row 2 New floor draws.
+    const Summary plateFloor = summarize(samples, "FramePlateFloor");
+    const Summary newFloor = summarize(samples, "FrameNewFloor");
+    if (plateFloor.present) {
+        char spread[32], ratio[64] = "—";
+        std::snprintf(spread, sizeof spread, "±%.1f%%", plateFloor.spread * 50);
+        const Summary cpu = summarize(samples, "FramePlateFloor:caller_cpu");
+        const Summary floorCpu = summarize(samples, "FrameNewFloor:caller_cpu");
+        if (newFloor.present && newFloor.median > 0 && floorCpu.present && floorCpu.median > 0)
+            std::snprintf(ratio, sizeof ratio, "%.2f; caller cpu %.2f",
+                          plateFloor.median / newFloor.median, cpu.median / floorCpu.median);
+        out << "| PLATE's draw list as row 2 New floor draws it (ratios to row 2 New floor) | "
+            << milliseconds(plateFloor.median) << " | " << spread << " | " << ratio << " |\n";
     }
     // The core profile's rows, whose backend draws a glyph with its outline in one quad.
     const Summary core = summarize(samples, "FrameCoreProfile");
