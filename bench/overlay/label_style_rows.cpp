@@ -113,6 +113,10 @@ void FramePlateFloor(benchmark::State& state) {
         state.SkipWithError(benchWorld().error().c_str());
         return;
     }
+    if (!styledPort(KX_LABEL_PLATE).ok()) {
+        state.SkipWithError("KX_Open refused a label style port");
+        return;
+    }
     const DrawListFloor& floor = plateFloor();
     if (!floor.ok()) {
         state.SkipWithError(floor.error().c_str());

@@ -83,8 +83,7 @@ public:
 
     void addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width);
     // A glyph box as its four corners in FTGL's order; `outlineGrey` for a box of a page place
-    // with a second channel.
-    // Inline: thousands a frame, from the drawer's replay of cached labels.
+    // with a second channel. Inline: thousands a frame, from the drawer's replay of cached labels.
     inline void addGlyphBox(const GlyphBox& box, const GlyphPlacement& at, uint32_t page,
                             float outlineGrey = 0.0f);
     // A quad of one colour and alpha (a label's plate), its corners as (x, y) in FTGL's order,
