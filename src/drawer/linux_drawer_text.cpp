@@ -220,25 +220,17 @@ void replayOutlinePiece(void* context, int32_t piece, float x, float y, int64_t 
 // the text. A solid quad in the glyph run, so that plates cost no run of their own.
 void replayPlatePiece(void* context, int32_t piece, float x, float y, int64_t rotation) {
     auto& replay = *static_cast<Replay*>(context);
-    const GlyphTarget target = targetAt(replay.list, replay.color, x, y, rotation);
+    const GlyphTarget target = targetAt(replay.list, replay.backing, x, y, rotation);
     const float width = replay.form->pieces[pieceIndex(piece)].advance;
-    const float low = replay.label->descender;
-    const float high = replay.label->ascender;
-    const float local[4][2] = {{0, high}, {0, low}, {width, low}, {width, high}};
+    const float box[4] = {0.0f, replay.label->ascender, width, replay.label->descender};
     const float alpha = static_cast<float>(replay.plateAlpha) / 255.0f;
-    float corners[4][2];
-    for (int i = 0; i < 4; ++i) {
-        const float lx = local[i][0], ly = local[i][1];
-        corners[i][0] = target.at.cosine * lx - target.at.sine * ly + target.at.originX;
-        corners[i][1] = target.at.sine * lx + target.at.cosine * ly + target.at.originY;
-    }
     CKXDrawList& list = *replay.list;
     if (list.solidPage() == CKXDrawList::kNoPage) {
         const uint32_t page = solidPageUnderLock();
         if (page == CKXDrawList::kNoPage) return;  // out of memory: no plate
         list.setSolidPage(page);
     }
-    list.addSolidQuad(corners, replay.backing, alpha);
+    list.addSolidQuad(box, target.at, alpha);
 }
 
 // The bench's literal mode: the stock font draws each piece at once, in immediate mode.

@@ -25,18 +25,15 @@ void CKXDrawList::startGlyphRun(uint32_t first, uint32_t page) {
     runs_.push_back({RunKind::Glyphs, 0.0f, page, first, 4});
 }
 
-void CKXDrawList::addSolidQuad(const float (&corners)[4][2], __KX_COLOR color, float alpha) {
+void CKXDrawList::addSolidQuad(const float (&box)[4], const GlyphPlacement& at, float alpha) {
     const uint32_t first = static_cast<uint32_t>(glyphs_.size() * 4);
     GlyphQuad& quad = glyphs_.emplace_back();
-    for (int i = 0; i < 4; ++i) {
-        quad.x[i] = corners[i][0] + originX_;
-        quad.y[i] = corners[i][1] + originY_;
-    }
+    placeCorners(quad, box[0], box[1], box[2], box[3], at);
     quad.u0 = quad.u1 = kSolidU;
     quad.v0 = quad.v1 = kSolidV;
-    quad.r = color.r;
-    quad.g = color.g;
-    quad.b = color.b;
+    quad.r = at.color.r;
+    quad.g = at.color.g;
+    quad.b = at.color.b;
     quad.a = alpha;
     quad.outlineGrey = 0.0f;
     noteGlyphQuad(first, kNoPage);

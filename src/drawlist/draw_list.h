@@ -86,10 +86,10 @@ public:
     // with a second channel. Inline: thousands a frame, from the drawer's replay of cached labels.
     inline void addGlyphBox(const GlyphBox& box, const GlyphPlacement& at, uint32_t page,
                             float outlineGrey = 0.0f);
-    // A quad of one colour and alpha (a label's plate), its corners as (x, y) in FTGL's order,
-    // sampling the solid texel of whatever page its run samples: set a solid page first, for a
-    // run that meets no other page.
-    void addSolidQuad(const float (&corners)[4][2], __KX_COLOR color, float alpha);
+    // An upright box (left, top, right, bottom) placed as a glyph box is, in the placement's
+    // colour and `alpha` (a label's plate), sampling the solid texel of whatever page its run
+    // samples: set a solid page first, for a run that meets no other page.
+    void addSolidQuad(const float (&box)[4], const GlyphPlacement& at, float alpha);
     void setSolidPage(uint32_t page) { solidPage_ = page; }
     uint32_t solidPage() const { return solidPage_; }
     // The page a glyph run samples: the solid page for a run of blank glyphs and solid quads only.
@@ -120,6 +120,10 @@ public:
     __KX_COLOR finalColor() const { return finalColor_; }
 
 private:
+    // The box's corners in FTGL's order, turned about the text's origin, moved to it, then by the
+    // frame's origin: the one order of operations every text, cached or not, goes through.
+    inline void placeCorners(GlyphQuad& quad, float left, float top, float right, float bottom,
+                             const GlyphPlacement& at) const;
     // The run a quad just added at `first` joins, or a new one.
     void noteGlyphQuad(uint32_t first, uint32_t page) {
         if (!runs_.empty() && runs_.back().kind == RunKind::Glyphs &&
@@ -143,24 +147,27 @@ private:
     float originY_ = 0.0f;
 };
 
-// Quads are kept, not vertices: under half the bytes to write, thousands of quads a frame (its
-// vertices, 490 KB in the bench's heavy frame, missed in the cache as they were stored).
-void CKXDrawList::addGlyphBox(const GlyphBox& box, const GlyphPlacement& at, uint32_t page,
-                              float outlineGrey) {
-    const uint32_t first = static_cast<uint32_t>(glyphs_.size() * 4);
-    GlyphQuad& quad = glyphs_.emplace_back();
-    // Turned about the text's origin, moved to it, then by the frame's origin: the one order of
-    // operations every text, cached or not, goes through.
+void CKXDrawList::placeCorners(GlyphQuad& quad, float left, float top, float right, float bottom,
+                               const GlyphPlacement& at) const {
     const auto corner = [&](int i, float x, float y) {
         const float turnedX = at.cosine * x + -at.sine * y + at.originX;
         const float turnedY = at.sine * x + at.cosine * y + at.originY;
         quad.x[i] = turnedX + originX_;
         quad.y[i] = turnedY + originY_;
     };
-    corner(0, box.left, box.top);
-    corner(1, box.left, box.bottom);
-    corner(2, box.right, box.bottom);
-    corner(3, box.right, box.top);
+    corner(0, left, top);
+    corner(1, left, bottom);
+    corner(2, right, bottom);
+    corner(3, right, top);
+}
+
+// Quads are kept, not vertices: under half the bytes to write, thousands of quads a frame (its
+// vertices, 490 KB in the bench's heavy frame, missed in the cache as they were stored).
+void CKXDrawList::addGlyphBox(const GlyphBox& box, const GlyphPlacement& at, uint32_t page,
+                              float outlineGrey) {
+    const uint32_t first = static_cast<uint32_t>(glyphs_.size() * 4);
+    GlyphQuad& quad = glyphs_.emplace_back();
+    placeCorners(quad, box.left, box.top, box.right, box.bottom, at);
     quad.u0 = box.u0;
     quad.v0 = box.v0;
     quad.u1 = box.u1;
@@ -172,4 +179,3 @@ void CKXDrawList::addGlyphBox(const GlyphBox& box, const GlyphPlacement& at, uin
     quad.outlineGrey = outlineGrey;
     noteGlyphQuad(first, page);
 }
-

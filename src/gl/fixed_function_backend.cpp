@@ -364,7 +364,6 @@ void FixedFunctionBackend::submit(const CKXDrawList& list, CKXContextResources& 
         list.writeGlyphVertices(&glyphVertices_);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
-
         for (const CKXDrawList::Run& run : list.runs()) {
             switch (run.kind) {
                 case CKXDrawList::RunKind::Lines:
