@@ -77,6 +77,10 @@ int kxf_send(kxf_batch* batch, int port, uint32_t frameNo, uint32_t pts) {
                            inputFrame) != 0) {
         return KXF_ERR_PORT;
     }
+    // A batch is everything the analyser found in its frame: a port drawing complete reports
+    // then drops whatever the batch no longer holds, also when it holds nothing.
+    KX_REPORT report = {sizeof report, KX_REPORT_ALL, frameNo, pts};
+    if (KX_Ioctl(port, KX_IOCTL_REPORT_COMPLETE, &report, sizeof report) != 0) return KXF_ERR_PORT;
     return KXF_OK;
 }
 

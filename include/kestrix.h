@@ -626,6 +626,24 @@ KX_API void KX_SetFrameNum(int nPort, int nFrameNo);
 #define KX_IOCTL_SET_TRACKING 0x4B580004
 #define KX_IOCTL_GET_TRACKING 0x4B580005
 #define KX_TRACK_INTERPOLATE 0x1u
+/* KX_TRACK_COMPLETE_REPORTS: each analyser report is complete for its frame and class. Without
+ * it a box is drawn from its object's entry nearest to the drawn PTS within 250 ticks, so an
+ * object the analyser no longer reports stays up to 250 ticks (250 ms on a millisecond clock:
+ * two or three frames of 10 fps video) after its last report; that hold suits an analyser that
+ * misses objects now and then, or reports a frame in several pieces at different times.
+ * With the flag, objects of faces, vehicles and bodies are drawn from the class's report in
+ * force: the newest one whose frame number is at or before the drawn frame number, within the
+ * frame window (250 frames) and whose stamp lies within 250 ticks of the drawn PTS. An object
+ * is drawn only when it has an entry of that report's frame number, and then from that entry:
+ * an object missing from the report is not drawn, nor is one reported only for a later frame.
+ * Between two reports (analysis sparser than the video) the earlier one stays in force, and
+ * with KX_TRACK_INTERPOLATE a box present in it and in the next report moves between the two
+ * (by their stamps, within maxGapPts, as above). With no report in force nothing of the class
+ * is drawn. Every entry input makes its frame a report of its class; KX_IOCTL_REPORT_COMPLETE
+ * makes one of any classes, also with no objects (everyone walked out of view). Frame numbers
+ * must then count the drawn and the analysed frames alike. Goods batches (one batch is one
+ * report already) and motion grids are drawn as without the flag. */
+#define KX_TRACK_COMPLETE_REPORTS 0x2u
 
 typedef struct KX_TRACKING {
     uint32_t size;      /* bytes of the record as the caller knows it: at least 12 */
@@ -633,7 +651,28 @@ typedef struct KX_TRACKING {
     uint32_t maxGapPts; /* widest stamp gap to interpolate across; 0 means 250 */
 } KX_TRACKING;
 
+/* Says that the analyser's report of a frame is complete for some classes: what was input with
+ * that frame number for them is all there is, nothing included. Read with
+ * KX_TRACK_COMPLETE_REPORTS; ignored without it, though kept (a port keeps the last 256 reports of
+ * each class, aged as object entries are). Send it after the frame's objects, or before: an
+ * entry input makes its own report anyway. 0 done, -2 bad record, -1 port not open. */
+#define KX_IOCTL_REPORT_COMPLETE 0x4B58000B
+#define KX_REPORT_FACE 0x1u
+#define KX_REPORT_TRAFFIC 0x2u
+#define KX_REPORT_BODY 0x4u
+#define KX_REPORT_ALL 0x7u /* faces, vehicles and bodies; other bits are ignored */
+
+typedef struct KX_REPORT {
+    uint32_t size;    /* bytes of the record, sizeof(KX_REPORT) */
+    uint32_t classes; /* KX_REPORT_* */
+    uint32_t frameNo; /* the analysed frame, as its envelopes' nFrameNo */
+    uint32_t pts;     /* its 16-bit stamp, as their nPTS */
+} KX_REPORT;
+#define KX_REPORT_SIZE_V1 16
+
 #ifdef KX_STATIC_ASSERT
+KX_STATIC_ASSERT(sizeof(KX_REPORT) == KX_REPORT_SIZE_V1, "KX_REPORT is 16 bytes");
+KX_STATIC_ASSERT(offsetof(KX_REPORT, frameNo) == 8, "report frameNo");
 KX_STATIC_ASSERT(sizeof(KX_TRACKING) == 12, "KX_TRACKING is 12 bytes");
 KX_STATIC_ASSERT(offsetof(KX_TRACKING, flags) == 4, "tracking flags");
 KX_STATIC_ASSERT(offsetof(KX_TRACKING, maxGapPts) == 8, "tracking maxGapPts");

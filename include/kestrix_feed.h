@@ -141,8 +141,11 @@ KXF_API int kxf_goods(kxf_batch* batch, const kxf_object* object, const char* na
  * non-zero byte marks motion. One grid a batch (KXF_ERR_FULL for a second). */
 KXF_API int kxf_motion(kxf_batch* batch, int32_t rows, int32_t cols, const uint8_t* cells);
 
-/* Stamps every record with frameNo and pts (pts & 0xFFFF) and hands objects and grid to the port:
- * KXF_OK, or KXF_ERR_PORT. The batch stays as it is and may be sent again. */
+/* Stamps every record with frameNo and pts (pts & 0xFFFF) and hands objects and grid to the port,
+ * then says the frame's report is complete for faces, vehicles and bodies (KX_IOCTL_REPORT_COMPLETE;
+ * an empty batch says the frame has none): a port with KX_TRACK_COMPLETE_REPORTS draws exactly the
+ * batch's objects from that frame on. KXF_OK, or KXF_ERR_PORT. The batch stays as it is and may be
+ * sent again. */
 KXF_API int kxf_send(kxf_batch* batch, int port, uint32_t frameNo, uint32_t pts);
 
 /* The envelopes in the order kxf_send hands them over, with the stamps of the last send (0
