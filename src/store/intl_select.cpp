@@ -65,6 +65,70 @@ bool addInterpolated(const IntlHistory& history, uint32_t frameNo, uint32_t pts,
     return true;
 }
 
+// The reports in force for a frame, one a reported class, and the report after each.
+struct ReportsInForce {
+    bool held[ReportStamps::kClasses] = {};
+    bool followed[ReportStamps::kClasses] = {};
+    ReportStamps::Stamp stamp[ReportStamps::kClasses] = {};
+    ReportStamps::Stamp next[ReportStamps::kClasses] = {};
+};
+
+ReportsInForce reportsInForce(const ReportStamps& reports, uint32_t frameNo, uint32_t pts) {
+    ReportsInForce view;
+    for (int i = 0; i < ReportStamps::kClasses; ++i) {
+        view.held[i] = reports.inForce(i, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance,
+                                       view.stamp[i]);
+        view.followed[i] =
+            view.held[i] &&
+            reports.following(i, view.stamp[i], frameNo, kHistoryFrameWindow, view.next[i]);
+    }
+    return view;
+}
+
+// The object's newest entry of a frame number, or null.
+const StoredIntlObject* entryOfFrame(const IntlHistory& history, uint32_t frameNo) {
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if (it->nFrameNo == frameNo) return &*it;
+    return nullptr;
+}
+
+// Whether the drawn PTS lies strictly between the stamps of two entries, the first before it and
+// the second after it, within the gap; their distances to it when it does.
+bool strictlyBetween(const RV_KX_INTL_OBJECT& before, const RV_KX_INTL_OBJECT& after, uint32_t pts,
+                     uint32_t maxGap, Bracket& bracket) {
+    bracket.toBefore = wrappedPtsDistance(before.nPTS, pts, kHistoryPtsTolerance);
+    bracket.toAfter = wrappedPtsDistance(after.nPTS, pts, kHistoryPtsTolerance);
+    if (bracket.toBefore == kNoDistance || bracket.toAfter == kNoDistance) return false;
+    if (bracket.toBefore == 0 || bracket.toAfter == 0) return false;
+    if (ptsAfter(before.nPTS, pts) || !ptsAfter(after.nPTS, pts)) return false;
+    bracket.before = &before;
+    bracket.after = &after;
+    return static_cast<uint64_t>(bracket.toBefore) + bracket.toAfter <= maxGap;
+}
+
+// Copies the object's entry of its report in force, moved towards its entry of the next report
+// when tracking interpolates and the drawn PTS lies between the two. Nothing for an object the
+// report does not hold.
+void addReported(const IntlHistory& history, const ReportsInForce& reports, int reported,
+                 uint32_t pts, const FrameTracking& tracking, CKXFrameObjects& frame) {
+    if (!reports.held[reported]) return;
+    const StoredIntlObject* entry = entryOfFrame(history, reports.stamp[reported].frameNo);
+    if (entry == nullptr) return;
+    const StoredIntlObject* next = tracking.interpolate && reports.followed[reported]
+                                       ? entryOfFrame(history, reports.next[reported].frameNo)
+                                       : nullptr;
+    Bracket bracket;
+    IntlBox before, after;
+    if (next == nullptr || !strictlyBetween(*entry, *next, pts, tracking.maxGapPts, bracket) ||
+        !readIntlBox(*entry, before) || !readIntlBox(*next, after)) {
+        frame.add(*entry);
+        return;
+    }
+    frame.add(bracket.toAfter < bracket.toBefore ? *next : *entry);
+    writeIntlBox(frame[frame.size() - 1],
+                 interpolateBox(before, after, bracket.toBefore, bracket.toAfter));
+}
+
 // Only a batch's first record is matched; of equal distances the lower frame number stays chosen.
 const GoodsBatch* chooseGoodsBatch(const GoodsBatches& batches, uint32_t frameNo, uint32_t pts) {
     const auto chosen = nearestEntry(
@@ -90,6 +154,10 @@ void CKXObjectStore::selectFrameObjects(uint32_t frameNo, uint32_t pts, CKXFrame
             frame.noteHistories(histories_.size());
             if (!goodsBatches_.empty() && firstIsGoods(goodsBatches_.begin()->second))
                 frame.noteGoodsKeptByHistories();
+            if (tracking.completeReports) {
+                selectReported(lock, frameNo, pts, tracking, frame);
+                return;
+            }
             for (const auto& entry : histories_) {
                 if (tracking.interpolate &&
                     addInterpolated(entry.second, frameNo, pts, tracking.maxGapPts, frame))
@@ -105,5 +173,20 @@ void CKXObjectStore::selectFrameObjects(uint32_t frameNo, uint32_t pts, CKXFrame
         }
     } catch (const std::bad_alloc&) {
         // The frame's storage could not grow: it is drawn with the objects copied so far.
+    }
+}
+
+void CKXObjectStore::selectReported(const Lock&, uint32_t frameNo, uint32_t pts,
+                                    const FrameTracking& tracking, CKXFrameObjects& frame) const {
+    const ReportsInForce reports = reportsInForce(reports_, frameNo, pts);
+    for (const auto& entry : histories_) {
+        const int reported = ReportStamps::classIndex(entry.first.classID);
+        if (reported >= 0) {
+            addReported(entry.second, reports, reported, pts, tracking, frame);
+            continue;
+        }
+        // Goods and unknown classes have no reports: they are matched as without the option.
+        const RV_KX_INTL_OBJECT* chosen = chooseHistoryEntry(entry.second, frameNo, pts);
+        if (chosen != nullptr) frame.add(*chosen);
     }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -53,6 +54,7 @@ int CKXObjectStore::parseKXIfAttriByPTS(const uint8_t* buffer, int length, int f
     const uint32_t inputFrame = static_cast<uint32_t>(frameNo);
     clearMapListKXIfAttriByPTS(lock, inputFrame, kIntlMaxAge);
     ageGoodsBatches(lock, inputFrame);
+    reports_.age(inputFrame, kIntlMaxAge);
 
     if (buffer == nullptr || (length & 31) != 0) return -1;
     const int count = length / static_cast<int>(sizeof(RV_KX_INTL_OBJECT));
@@ -125,7 +127,14 @@ void CKXObjectStore::storeInHistories(const Lock& lock, const uint8_t* buffer, i
             updateListKXIfAttriByPTS(lock, entry->second, &record);
             // A rejected record (a drawn class without its payload) or a failed copy leaves no
             // history behind: it would count as an object held.
-            if (entry->second.empty()) histories_.erase(entry);
+            if (entry->second.empty()) {
+                histories_.erase(entry);
+            } else {
+                // The entry's frame is a report of its class, for a host whose reports are
+                // complete.
+                const int reported = ReportStamps::classIndex(record.byClassID);
+                if (reported >= 0) reports_.note(1u << reported, record.nFrameNo, record.nPTS);
+            }
         } catch (...) {
             // Out of memory for the history: this record is skipped.
         }
@@ -162,11 +171,22 @@ void CKXObjectStore::limitObjects(const Lock&, uint32_t inputFrame, size_t keep)
     }
 }
 
+void CKXObjectStore::noteCompleteReport(uint32_t classMask, uint32_t frameNo, uint32_t pts) {
+    const Lock lock(mutex_);
+    reports_.age(frameNo, kIntlMaxAge);
+    try {
+        reports_.note(classMask & ReportStamps::kAllClasses, frameNo, pts & 0xFFFF);
+    } catch (const std::bad_alloc&) {
+        // Not kept: the frame shows the report before it, as if this one had not come.
+    }
+}
+
 void CKXObjectStore::clearAllMapListKXIfAttri() {
     OS_OutputDebugString("Info | Enter clearAllMapListKXIfAttri.\n");
     const Lock lock(mutex_);
     for (auto& entry : histories_) releaseEntries(entry.second);
     histories_.clear();
+    reports_.clear();
     OS_OutputDebugString("Info | Leave clearAllMapListKXIfAttri.\n");
 }
 

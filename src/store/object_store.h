@@ -4,6 +4,7 @@
 #include "store/frame_objects.h"
 #include "store/frame_tracking.h"
 #include "store/object_key.h"
+#include "store/report_stamps.h"
 #include "store/stored_object.h"
 #include "log/os_log.h"
 
@@ -33,6 +34,10 @@ public:
     // Ages the store to the input frame number, then files the buffer's records: all of them in
     // one goods batch when the first is goods, otherwise each in its object's history.
     int parseKXIfAttriByPTS(const uint8_t* buffer, int length, int frameNo);
+    // Notes that the analyser's report of the frame is complete for the classes of the mask
+    // (KX_REPORT_* bits), whether or not any object of them was input for it.
+    void noteCompleteReport(uint32_t classMask, uint32_t frameNo, uint32_t pts);
+    // Drops the histories and the reports.
     void clearAllMapListKXIfAttri();
     void clearAllGoodsBatches();
 
@@ -40,6 +45,8 @@ public:
     // nearest to the PTS, or when there are no histories the goods batch nearest to it. With
     // tracking.interpolate, a history with entries either side of the PTS gives the nearer one
     // with the box interpolated between them in its copy; the stored entries stay as they are.
+    // With tracking.completeReports, a face, vehicle or body gives its entry of its class's
+    // report in force (interpolated towards its entry of the next report), or nothing.
     void selectFrameObjects(uint32_t frameNo, uint32_t pts, CKXFrameObjects& frame,
                             const FrameTracking& tracking = FrameTracking{}) const;
 
@@ -78,9 +85,13 @@ private:
     void storeInHistories(const Lock&, const uint8_t* buffer, int count, uint32_t inputFrame);
     void limitObjects(const Lock&, uint32_t inputFrame, size_t keep);
 
-    // Guards histories_ and goodsBatches_; held only while they are read or changed.
+    void selectReported(const Lock&, uint32_t frameNo, uint32_t pts,
+                        const FrameTracking& tracking, CKXFrameObjects& frame) const;
+
+    // Guards histories_, goodsBatches_ and reports_; held only while they are read or changed.
     mutable std::mutex mutex_;
     IntlHistories histories_;
     GoodsBatches goodsBatches_;
+    ReportStamps reports_;
     WarningGate warnings_;
 };

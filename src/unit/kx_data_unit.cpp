@@ -271,7 +271,7 @@ void CKXDataUnit::Clean() {
 }
 
 int CKXDataUnit::Ioctl(int command, void* data, int length) {
-    return runPortIoctl(options_, tracking_, hits_, command, data, length);
+    return runPortIoctl({options_, tracking_, hits_, objects_}, command, data, length);
 }
 
 int CKXDataUnit::SetTime(int64_t, int) { return 0; }

@@ -2,6 +2,7 @@
 
 #include "text/text_font_factory.h"
 #include "log/os_log.h"
+#include "store/object_store.h"
 #include "unit/hit_boxes.h"
 #include "unit/tracking_option.h"
 #include "unit/versioned_record.h"
@@ -84,6 +85,13 @@ int getTracking(const TrackingOption& tracking, void* data, int length) {
     const TrackingOption::Values values = tracking.get();
     return writeRecord(data, length, sizeof(KX_TRACKING),
                        KX_TRACKING{0, values.flags, values.maxGapPts});
+}
+
+int noteCompleteReport(CKXObjectStore& objects, const void* data, int length) {
+    KX_REPORT record;
+    const int status = readRecord(data, length, KX_REPORT_SIZE_V1, &record);
+    if (status == kIoctlDone) objects.noteCompleteReport(record.classes, record.frameNo, record.pts);
+    return status;
 }
 
 int setLogSink(const void* data, int length) {
@@ -190,20 +198,20 @@ KX_FRAME_STATS CKXPortOptions::stats() const {
     return stats;
 }
 
-int runPortIoctl(CKXPortOptions& options, TrackingOption& tracking, const HitBoxes& hits,
-                 int command, void* data, int length) {
+int runPortIoctl(const PortIoctlTargets& port, int command, void* data, int length) {
     if (!inLibraryRange(command)) return kIoctlDone;
     switch (static_cast<uint32_t>(command)) {
-        case KX_IOCTL_SET_LABEL_STYLE: return setLabelStyle(options, data, length);
-        case KX_IOCTL_GET_LABEL_STYLE: return getLabelStyle(options, data, length);
-        case KX_IOCTL_GET_FRAME_STATS: return getFrameStats(options, data, length);
-        case KX_IOCTL_SET_TRACKING: return setTracking(tracking, data, length);
-        case KX_IOCTL_GET_TRACKING: return getTracking(tracking, data, length);
+        case KX_IOCTL_SET_LABEL_STYLE: return setLabelStyle(port.options, data, length);
+        case KX_IOCTL_GET_LABEL_STYLE: return getLabelStyle(port.options, data, length);
+        case KX_IOCTL_GET_FRAME_STATS: return getFrameStats(port.options, data, length);
+        case KX_IOCTL_SET_TRACKING: return setTracking(port.tracking, data, length);
+        case KX_IOCTL_GET_TRACKING: return getTracking(port.tracking, data, length);
         case KX_IOCTL_SET_LOG_SINK: return setLogSink(data, length);
-        case KX_IOCTL_SET_VIDEO_RECT: return setVideoRect(options, data, length);
-        case KX_IOCTL_GET_VIDEO_RECT: return getVideoRect(options, data, length);
-        case KX_IOCTL_HIT_TEST: return runHitTest(hits, data, length);
+        case KX_IOCTL_SET_VIDEO_RECT: return setVideoRect(port.options, data, length);
+        case KX_IOCTL_GET_VIDEO_RECT: return getVideoRect(port.options, data, length);
+        case KX_IOCTL_HIT_TEST: return runHitTest(port.hits, data, length);
         case KX_IOCTL_SET_FONT: return setFont(data, length);
+        case KX_IOCTL_REPORT_COMPLETE: return noteCompleteReport(port.objects, data, length);
         default: return kIoctlUnknownCommand;
     }
 }

@@ -66,8 +66,16 @@ private:
 
 class TrackingOption;
 class HitBoxes;
+class CKXObjectStore;
+
+// What of a port its options set or read.
+struct PortIoctlTargets {
+    CKXPortOptions& options;
+    TrackingOption& tracking;
+    const HitBoxes& hits;
+    CKXObjectStore& objects;
+};
 
 // KX_Ioctl of an open port. The one place where commands are told apart: a new command is a case
 // here and a record in kestrix.h.
-int runPortIoctl(CKXPortOptions& options, TrackingOption& tracking, const HitBoxes& hits,
-                 int command, void* data, int length);
+int runPortIoctl(const PortIoctlTargets& port, int command, void* data, int length);

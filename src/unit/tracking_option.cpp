@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint32_t kKnownFlags = KX_TRACK_INTERPOLATE;
+constexpr uint32_t kKnownFlags = KX_TRACK_INTERPOLATE | KX_TRACK_COMPLETE_REPORTS;
 
 }  // namespace
 
@@ -21,5 +21,6 @@ TrackingOption::Values TrackingOption::get() const {
 FrameTracking TrackingOption::forFrame() const {
     const Values values = get();
     return {(values.flags & KX_TRACK_INTERPOLATE) != 0,
-            values.maxGapPts == 0 ? kDefaultTrackingGap : values.maxGapPts};
+            values.maxGapPts == 0 ? kDefaultTrackingGap : values.maxGapPts,
+            (values.flags & KX_TRACK_COMPLETE_REPORTS) != 0};
 }

@@ -11,6 +11,7 @@ namespace {
 constexpr int kPort = 43;
 constexpr int kClosedPort = 44;
 constexpr uint32_t kFill = 0xA5A5A5A5u;
+constexpr uint32_t kKnownFlags = KX_TRACK_INTERPOLATE | KX_TRACK_COMPLETE_REPORTS;
 
 // A host's buffer: a record of `size` bytes, or a longer future one, followed by bytes the
 // library must not touch.
@@ -68,7 +69,7 @@ TEST_P(TrackingIoctl, ReturnsAndLeaves) {
 
     const KX_TRACKING now = readBack(kPort);
     const bool applied = set && c.expected == 0;
-    EXPECT_EQ(now.flags, applied ? (c.flags & KX_TRACK_INTERPOLATE) : KX_TRACK_INTERPOLATE);
+    EXPECT_EQ(now.flags, applied ? (c.flags & kKnownFlags) : KX_TRACK_INTERPOLATE);
     EXPECT_EQ(now.maxGapPts, applied ? c.gap : 40u);
 
     Buffer expected = before;
