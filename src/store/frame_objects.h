@@ -17,6 +17,7 @@ public:
         historiesHeld_ = 0;
         fromGoodsBatch_ = false;
         goodsKeptByHistories_ = false;
+        reportInForce_ = false;
     }
     // What the selection saw: the histories it looked at, or that it took a goods batch.
     void noteHistories(size_t held) { historiesHeld_ = held; }
@@ -26,6 +27,9 @@ public:
     // Goods batches are held, but histories exist, and only those are drawn.
     void noteGoodsKeptByHistories() { goodsKeptByHistories_ = true; }
     bool goodsKeptByHistories() const { return goodsKeptByHistories_; }
+    // With complete reports, a report was in force: a frame showing nothing then is no fault.
+    void noteReportInForce() { reportInForce_ = true; }
+    bool reportInForce() const { return reportInForce_; }
     // Appends copies of the envelope and of its class's payload; throws std::bad_alloc when the
     // storage must grow and cannot.
     void add(const RV_KX_INTL_OBJECT& object) { objects_.emplace_back(object); }
@@ -41,4 +45,5 @@ private:
     size_t historiesHeld_ = 0;
     bool fromGoodsBatch_ = false;
     bool goodsKeptByHistories_ = false;
+    bool reportInForce_ = false;
 };

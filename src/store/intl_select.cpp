@@ -3,6 +3,8 @@
 #include "store/intl_limits.h"
 #include "store/object_store.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -179,6 +181,8 @@ void CKXObjectStore::selectFrameObjects(uint32_t frameNo, uint32_t pts, CKXFrame
 void CKXObjectStore::selectReported(const Lock&, uint32_t frameNo, uint32_t pts,
                                     const FrameTracking& tracking, CKXFrameObjects& frame) const {
     const ReportsInForce reports = reportsInForce(reports_, frameNo, pts);
+    if (std::any_of(std::begin(reports.held), std::end(reports.held), [](bool h) { return h; }))
+        frame.noteReportInForce();
     for (const auto& entry : histories_) {
         const int reported = ReportStamps::classIndex(entry.first.classID);
         if (reported >= 0) {

@@ -196,7 +196,8 @@ void CKXDataUnit::warnOfUndrawnObjects(uint32_t frameNo, uint32_t pts) {
                 "Warn | goods batches are held but not drawn while the port holds %zu object "
                 "histories: give goods a port of their own.\n",
                 frameObjects_.historiesHeld());
-    const bool allTooOld = frameObjects_.historiesHeld() > 0 && frameObjects_.empty();
+    const bool allTooOld = frameObjects_.historiesHeld() > 0 && frameObjects_.empty() &&
+                           !frameObjects_.reportInForce();
     if (warnings_.admitCondition(WarningKind::ObjectsTooOld, allTooOld))
         OS_Warn(warnings_, WarningKind::ObjectsTooOld, LogAudience::WarningsOnly,
                 "Warn | none of %zu objects is near frame %u, PTS %u: nothing drawn.\n",
