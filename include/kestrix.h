@@ -81,6 +81,8 @@
  *   record went is set up again if it draws: its old objects stay in it, unused, until the host
  *   destroys it; only a host drawing into more than 256 live contexts in turn meets that.
  *   The boxes of a port's last draw, for KX_IOCTL_HIT_TEST: at most 5120, 160 KiB.
+ *   The frames reported of faces, vehicles and bodies (KX_TRACK_COMPLETE_REPORTS): at most 256
+ *   a class, about 40 KiB.
  *
  * OpenGL state
  *   A draw records the frame's lines and glyphs first and makes every OpenGL call at its end, in a
@@ -350,7 +352,8 @@ typedef struct KX_FRAME_STATS {
     uint32_t size;             /* bytes of the record, sizeof(KX_FRAME_STATS) */
     uint32_t objectsHeld;      /* objects with a history in the store (goods batches not counted) */
     uint32_t objectsDrawn;     /* of those, drawn: an entry matched the frame, its class is shown */
-    uint32_t objectsTooOld;    /* held, but no entry near enough to the frame */
+    uint32_t objectsTooOld;    /* held, but no entry near enough to the frame (with
+                                  KX_TRACK_COMPLETE_REPORTS: none in the report in force) */
     uint32_t goodsDrawn;       /* records drawn from the goods batch matched to the frame */
     uint32_t motionCellsDrawn; /* moving cells outlined */
     uint32_t lines;            /* line segments sent to OpenGL */

@@ -74,6 +74,20 @@ void FuzzPort::changeSetting(const FuzzSetting& setting) {
         case FuzzSetting::kEnableUnknownType:
             KX_SetEnable(port_, setting.dataType, setting.value);
             break;
+        case FuzzSetting::kTracking: {
+            KX_TRACKING tracking = {sizeof tracking, static_cast<uint32_t>(setting.value),
+                                    static_cast<uint32_t>(setting.classCode)};
+            fuzzCheck(KX_Ioctl(port_, KX_IOCTL_SET_TRACKING, &tracking, sizeof tracking) == 0,
+                      "tracking refused on an open port");
+            break;
+        }
+        case FuzzSetting::kReportComplete: {
+            KX_REPORT report = {sizeof report, static_cast<uint32_t>(setting.value),
+                                stamps_.frameBase(), stamps_.ptsBase()};
+            fuzzCheck(KX_Ioctl(port_, KX_IOCTL_REPORT_COMPLETE, &report, sizeof report) == 0,
+                      "a report refused on an open port");
+            break;
+        }
     }
 }
 

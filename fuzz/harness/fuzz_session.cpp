@@ -10,6 +10,10 @@ const int kEnableValues[] = {1, 1, 1, 0, 2, -1, 257, INT_MIN};
 const int kClassCodes[] = {48, 64, 80, 81, 0, 99, 255, -1};
 const int kLineTypes[] = {0, 1, 2, -1, 7, INT_MIN, INT_MAX};
 const int kLineWidths[] = {3, 0, 1, 2, -3, 100, INT_MIN, INT_MAX};
+// Interpolation, complete reports, both, neither, and bits the library does not know.
+const int kTrackingFlags[] = {1, 2, 3, 0, 3, 2, -1, 0x7FFFFFFC};
+const int kTrackingGaps[] = {0, 0, 40, 250, 1, 65535, -1, INT_MAX};
+const int kReportClasses[] = {7, 7, 1, 2, 4, 0, -1, 6};
 // The fuzz window's size most of the time; a full-HD and a 4K one make the large pixel sizes of
 // text, and windows of no or one pixel draw into nothing.
 const WindowSize kWindowSizes[] = {{320, 240},  {320, 240},   {320, 240}, {1920, 1080},
@@ -17,7 +21,7 @@ const WindowSize kWindowSizes[] = {{320, 240},  {320, 240},   {320, 240}, {1920,
 
 FuzzSetting readSetting(FuzzReader& in) {
     FuzzSetting setting{};
-    switch (in.byte() % 5) {
+    switch (in.byte() % 7) {
         case 0:
             setting.kind = FuzzSetting::kEnable;
             setting.value = in.pick(kEnableValues);
@@ -34,6 +38,15 @@ FuzzSetting readSetting(FuzzReader& in) {
         case 3:
             setting.kind = FuzzSetting::kLineWidth;
             setting.value = in.pick(kLineWidths);
+            break;
+        case 4:
+            setting.kind = FuzzSetting::kTracking;
+            setting.value = in.pick(kTrackingFlags);
+            setting.classCode = in.pick(kTrackingGaps);
+            break;
+        case 5:
+            setting.kind = FuzzSetting::kReportComplete;
+            setting.value = in.pick(kReportClasses);
             break;
         default:
             setting.kind = FuzzSetting::kEnableUnknownType;

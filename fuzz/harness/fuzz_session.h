@@ -22,7 +22,15 @@ struct FuzzDraw {
 
 // A change of a port setting as the bytes say.
 struct FuzzSetting {
-    enum Kind { kEnable, kEnableEx, kLineType, kLineWidth, kEnableUnknownType } kind;
+    enum Kind {
+        kEnable,
+        kEnableEx,
+        kLineType,
+        kLineWidth,
+        kEnableUnknownType,
+        kTracking,       // value: KX_TRACK_* flags, classCode: the gap
+        kReportComplete  // value: KX_REPORT_* classes, of the current frame
+    } kind;
     int dataType;  // an unknown data-type code for kEnableUnknownType
     int classCode;
     int value;
