@@ -1,5 +1,6 @@
 #include "box_mapping.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace kxfeed {
@@ -29,6 +30,39 @@ bool edgesInRange(double low, double size) {
     return low >= kLowest && low + size <= kHighest;
 }
 
+// One axis of a box in its own space, with the range that axis may reach.
+struct Axis {
+    const char* low;   // "left", "top"
+    const char* high;  // "right", "bottom"
+    const char* size;  // "width", "height"
+    double start, extent, scale;
+    double side;  // the picture's width or height in the box's space
+};
+
+std::string rangeOf(const kxf_box& box, double side) {
+    const std::string range = decimal(-side) + ".." + decimal(2 * side);
+    switch (box.space) {
+        case KXF_SPACE_NORMALISED: return range + " normalised";
+        case KXF_SPACE_ANALYSIS: return range + " analysis units";
+        default:
+            return range + " pixels of a " + std::to_string(box.frameWidth) + " x " +
+                   std::to_string(box.frameHeight) + " frame";
+    }
+}
+
+std::string axisProblem(const kxf_box& box, const Axis& a) {
+    if (!std::isfinite(a.start)) return std::string("the ") + a.low + " edge is not a finite number";
+    if (!std::isfinite(a.extent)) return std::string("the ") + a.size + " is not a finite number";
+    if (a.extent < 0) return std::string("the ") + a.size + " " + decimal(a.extent) + " is negative";
+    const std::string within = " lies outside " + rangeOf(box, a.side) +
+                               " (the picture widened by one picture on every side)";
+    if (a.start * a.scale < kLowest || a.start * a.scale > kHighest) return std::string("the ") + a.low + " edge " + decimal(a.start) + within;
+    if ((a.start + a.extent) * a.scale > kHighest) {
+        return std::string("the ") + a.high + " edge " + decimal(a.start + a.extent) + within;
+    }
+    return std::string();
+}
+
 }  // namespace
 
 int toAnalysisBox(const kxf_box& box, AnalysisBox& out) {
@@ -42,6 +76,31 @@ int toAnalysisBox(const kxf_box& box, AnalysisBox& out) {
     out.halfWidth = static_cast<int16_t>(std::lround(width / 2));
     out.halfHeight = static_cast<int16_t>(std::lround(height / 2));
     return KXF_OK;
+}
+
+std::string boxProblem(const kxf_box& box) {
+    double sx = 0, sy = 0;
+    if (!scaleOf(box, sx, sy)) {
+        return box.space == KXF_SPACE_PIXELS ? "a box in pixels of a frame whose size is 0"
+                                             : "a box in no known space";
+    }
+    AnalysisBox unused{};
+    if (toAnalysisBox(box, unused) == KXF_OK) return std::string();
+    const double side = box.space == KXF_SPACE_NORMALISED ? 1.0 : KX_ANALYSIS_SPACE;
+    const bool pixels = box.space == KXF_SPACE_PIXELS;
+    const std::string x = axisProblem(box, {"left", "right", "width", box.left, box.width, sx,
+                                            pixels ? double(box.frameWidth) : side});
+    if (!x.empty()) return x;
+    const std::string y = axisProblem(box, {"top", "bottom", "height", box.top, box.height, sy,
+                                            pixels ? double(box.frameHeight) : side});
+    // Edges within range whose product with the scale is not: only a scale so large it overflows.
+    return y.empty() ? "a box beyond what the records can carry" : y;
+}
+
+std::string decimal(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
 }
 
 }  // namespace kxfeed

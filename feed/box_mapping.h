@@ -6,6 +6,7 @@
 #include "kestrix_feed.h"
 
 #include <cstdint>
+#include <string>
 
 namespace kxfeed {
 
@@ -15,5 +16,13 @@ struct AnalysisBox {
 
 // KXF_OK with the box, or KXF_ERR_ARGUMENT / KXF_ERR_RANGE (see kestrix_feed.h, "Boxes").
 int toAnalysisBox(const kxf_box& box, AnalysisBox& out);
+
+// Why toAnalysisBox refuses the box, for a reader's message: the first edge or size at fault and
+// the range of the box's space ("the right edge 700 lies outside -1..2 normalised, ..."). Empty
+// for a box it takes.
+std::string boxProblem(const kxf_box& box);
+
+// The shortest decimal that reads back as the same double.
+std::string decimal(double value);
 
 }  // namespace kxfeed

@@ -1,8 +1,11 @@
 // JSON lines (docs/feed-json.md) to batches, one line a frame.
 
 #include "api_guard.h"
+#include "box_mapping.h"
 #include "reader_sink.h"
+#include "reader_style.h"
 #include "record_builder.h"
+#include "utf8_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 using json = nlohmann::json;
 using namespace kxfeed;
@@ -24,6 +28,17 @@ struct LineError {
 };
 
 [[noreturn]] void schemaError(const std::string& message) { throw LineError{KXF_ERR_SCHEMA, message}; }
+
+// Runs `read`, and puts the place it reads in front of what it reports.
+template <typename Read>
+void within(const std::string& place, Read read) {
+    try {
+        read();
+    } catch (LineError& e) {
+        e.message = place + ": " + e.message;
+        throw;
+    }
+}
 
 // Deepest nesting of arrays and objects outside strings: the parser's tree is only built for
 // lines that stay within KXF_JSON_MAX_DEPTH.
@@ -46,6 +61,19 @@ size_t nestingDepth(const std::string& line) {
     return deepest;
 }
 
+std::string named(const std::string& name) { return "\"" + name + "\""; }
+
+// A value as the line gives it, cut short. ASCII only, so that the cut never splits a character.
+std::string shown(const json& value) {
+    std::string text = value.dump(-1, ' ', true);
+    if (text.size() > 48) text = text.substr(0, 45) + "...";
+    return text;
+}
+
+std::string integerRange(int64_t low, int64_t high) {
+    return "an integer from " + std::to_string(low) + " to " + std::to_string(high);
+}
+
 const json* field(const json& object, const char* name) {
     auto it = object.find(name);
     return it == object.end() ? nullptr : &*it;
@@ -54,21 +82,23 @@ const json* field(const json& object, const char* name) {
 double numberField(const json& object, const char* name, double fallback) {
     const json* value = field(object, name);
     if (value == nullptr) return fallback;
-    if (!value->is_number()) schemaError(std::string("\"") + name + "\" is not a number");
+    if (!value->is_number()) schemaError(named(name) + " is " + shown(*value) + ", not a number");
     return value->get<double>();
 }
 
-int64_t integerField(const json& object, const char* name, int64_t low, int64_t high) {
-    const json* value = field(object, name);
-    if (value == nullptr) schemaError(std::string("\"") + name + "\" is missing");
+// `label` names the value in messages.
+int64_t integerValue(const json* value, const std::string& label, int64_t low, int64_t high) {
+    if (value == nullptr) schemaError(label + " is missing (" + integerRange(low, high) + ")");
     // Integers too large for int64 parse as unsigned or as floating point; both are out of range.
-    if (value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(high)) {
-        schemaError(std::string("\"") + name + "\" is out of range");
-    }
-    if (!value->is_number_integer()) schemaError(std::string("\"") + name + "\" is not an integer");
-    const int64_t n = value->get<int64_t>();
-    if (n < low || n > high) schemaError(std::string("\"") + name + "\" is out of range");
-    return n;
+    const bool fits = value->is_number_integer() &&
+                      !(value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(high)) &&
+                      value->get<int64_t>() >= low && value->get<int64_t>() <= high;
+    if (!fits) schemaError(label + " is " + shown(*value) + ", not " + integerRange(low, high));
+    return value->get<int64_t>();
+}
+
+int64_t integerField(const json& object, const char* name, int64_t low, int64_t high) {
+    return integerValue(field(object, name), named(name), low, high);
 }
 
 int64_t optionalInteger(const json& object, const char* name, int64_t low, int64_t high) {
@@ -78,46 +108,64 @@ int64_t optionalInteger(const json& object, const char* name, int64_t low, int64
 std::string stringField(const json& object, const char* name) {
     const json* value = field(object, name);
     if (value == nullptr) return std::string();
-    if (!value->is_string()) schemaError(std::string("\"") + name + "\" is not a string");
+    if (!value->is_string()) schemaError(named(name) + " is " + shown(*value) + ", not a string");
     return value->get<std::string>();
 }
+
+const char kPixelsNeedASize[] = "\"units\": \"pixels\" needs \"frame_size\": [width, height]";
 
 struct Units {
     uint32_t space = KXF_SPACE_NORMALISED;
     uint32_t frameWidth = 0, frameHeight = 0;
+    bool given = false;  // the line names its units
 };
 
 Units unitsOf(const json& line) {
     Units units;
     const std::string name = stringField(line, "units");
-    if (name.empty() || name == "normalised") return units;
+    units.given = field(line, "units") != nullptr;
+    if (!units.given || name == "normalised") return units;
     if (name == "analysis") {
         units.space = KXF_SPACE_ANALYSIS;
         return units;
     }
-    if (name != "pixels") schemaError("\"units\" is not normalised, analysis or pixels");
-    const json* size = field(line, "frame_size");
-    if (size == nullptr || !size->is_array() || size->size() != 2) {
-        schemaError("\"units\": \"pixels\" needs \"frame_size\": [width, height]");
+    if (name != "pixels") {
+        schemaError("\"units\" is " + shown(json(name)) +
+                    ", not \"normalised\" (the default), \"analysis\" or \"pixels\"");
     }
-    json sizes = {{"w", (*size)[0]}, {"h", (*size)[1]}};
+    const json* size = field(line, "frame_size");
+    if (size == nullptr) schemaError(std::string(kPixelsNeedASize) + " (integers from 1 to 65535)");
+    if (!size->is_array() || size->size() != 2) {
+        schemaError("\"frame_size\" is " + shown(*size) + ", not [width, height]");
+    }
     units.space = KXF_SPACE_PIXELS;
-    units.frameWidth = static_cast<uint32_t>(integerField(sizes, "w", 1, 65535));
-    units.frameHeight = static_cast<uint32_t>(integerField(sizes, "h", 1, 65535));
+    units.frameWidth = static_cast<uint32_t>(integerValue(&(*size)[0], "\"frame_size\" width", 1, 65535));
+    units.frameHeight = static_cast<uint32_t>(integerValue(&(*size)[1], "\"frame_size\" height", 1, 65535));
     return units;
 }
 
+const char kBoxShape[] = "four numbers [left, top, width, height]";
+
 kxf_box boxOf(const json& object, const Units& units) {
     const json* box = field(object, "box");
-    if (box == nullptr || !box->is_array() || box->size() != 4) {
-        schemaError("\"box\" is not [left, top, width, height]");
-    }
+    if (box == nullptr) schemaError(std::string("\"box\" is missing (") + kBoxShape + ")");
+    bool numbers = box->is_array() && box->size() == 4;
+    for (size_t i = 0; numbers && i < 4; ++i) numbers = (*box)[i].is_number();
+    if (!numbers) schemaError("\"box\" is " + shown(*box) + ", not " + kBoxShape);
     double v[4];
-    for (size_t i = 0; i < 4; ++i) {
-        if (!(*box)[i].is_number()) schemaError("\"box\" holds a value that is not a number");
-        v[i] = (*box)[i].get<double>();
-    }
+    for (size_t i = 0; i < 4; ++i) v[i] = (*box)[i].get<double>();
     return kxf_box{units.space, v[0], v[1], v[2], v[3], units.frameWidth, units.frameHeight};
+}
+
+// A box the builder refuses: which edge, the range of the line's units and, without "units",
+// that pixels need saying.
+std::string boxRangeMessage(const json& object, const kxf_box& box, const Units& units) {
+    std::string message = "\"box\" " + shown(*field(object, "box")) + ": " + boxProblem(box);
+    if (!units.given) {
+        message += "; without \"units\" boxes are normalised, 0..1 of the picture; pixel boxes need "
+                   "\"units\": \"pixels\" and \"frame_size\": [width, height]";
+    }
+    return message;
 }
 
 struct ShowName {
@@ -130,13 +178,19 @@ const ShowName kShowNames[] = {
     {"quality", KXF_SHOW_QUALITY}, {"pose", KXF_SHOW_POSE},       {"fuzzy", KXF_SHOW_FUZZY},
     {"size", KXF_SHOW_SIZE},       {"temperature", KXF_SHOW_TEMPERATURE}};
 
+std::string showNames() {
+    std::string names;
+    for (const ShowName& s : kShowNames) names += (names.empty() ? "" : ", ") + named(s.name);
+    return names;
+}
+
 uint32_t showOf(const json& object) {
     const json* show = field(object, "show");
     if (show == nullptr) return KXF_SHOW_DEFAULT;
-    if (!show->is_array()) schemaError("\"show\" is not an array of label names");
+    if (!show->is_array()) schemaError("\"show\" is " + shown(*show) + ", not an array of label names");
     uint32_t flags = 0;
     for (const json& entry : *show) {
-        if (!entry.is_string()) schemaError("\"show\" holds a value that is not a string");
+        if (!entry.is_string()) schemaError("\"show\" holds " + shown(entry) + ", not a label name");
         const std::string& name = entry.get_ref<const std::string&>();
         bool known = false;
         for (const ShowName& s : kShowNames) {
@@ -145,17 +199,18 @@ uint32_t showOf(const json& object) {
                 known = true;
             }
         }
-        if (!known) schemaError("\"show\" names an unknown label \"" + name + "\"");
+        if (!known) schemaError("\"show\" names " + shown(entry) + ", not one of " + showNames());
     }
     return flags;
 }
 
-uint32_t colorOf(const json& object) {
+// The line's "#rrggbb", or the class's own colour.
+uint32_t colorOf(const json& object, uint8_t classID) {
     const std::string text = stringField(object, "color");
-    if (text.empty()) return 0x00FF00;
+    if (field(object, "color") == nullptr) return defaultColor(classID);
     if (text.size() != 7 || text[0] != '#' ||
         text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
-        schemaError("\"color\" is not #rrggbb");
+        schemaError("\"color\" is " + shown(json(text)) + ", not \"#rrggbb\"");
     }
     return static_cast<uint32_t>(std::stoul(text.substr(1), nullptr, 16));
 }
@@ -163,65 +218,129 @@ uint32_t colorOf(const json& object) {
 float floatField(const json& object, const char* name) {
     const double v = numberField(object, name, 0.0);
     if (std::abs(v) > std::numeric_limits<float>::max()) {
-        schemaError(std::string("\"") + name + "\" is out of range");
+        schemaError(named(name) + " is " + shown(*field(object, name)) +
+                    ", beyond a 32-bit float (at most 3.4e38 either way)");
     }
     return static_cast<float>(v);
 }
 
+struct ClassName {
+    const char* name;
+    uint8_t classID;
+    const char* textField;  // the field a TEXT refusal is about
+};
+const ClassName kClasses[] = {{"face", INTL_CLASS_FACE, "name"},
+                              {"body", INTL_CLASS_BODY, ""},
+                              {"vehicle", INTL_CLASS_TRAFFIC, "plate"},
+                              {"goods", INTL_CLASS_GOODS, "name"}};
+const char kClassNames[] = "one of \"face\", \"body\", \"vehicle\" or \"goods\"";
+
+const ClassName& classOf(const json& object) {
+    const json* value = field(object, "class");
+    if (value == nullptr) schemaError(std::string("\"class\" is missing (") + kClassNames + ")");
+    for (const ClassName& c : kClasses) {
+        if (value->is_string() && value->get_ref<const std::string&>() == c.name) return c;
+    }
+    schemaError("\"class\" is " + shown(*value) + ", not " + kClassNames);
+}
+
+// What to tell the host when the builder refuses an object.
+std::string refusalMessage(int status, const json& object, const kxf_box& box, const Units& units,
+                           const ClassName& cls) {
+    switch (status) {
+        case KXF_ERR_RANGE: return boxRangeMessage(object, box, units);
+        case KXF_ERR_TEXT:
+            return named(cls.textField) + " holds \\u0000, which no record's text can carry";
+        case KXF_ERR_FULL:
+            return "more objects than a batch holds (KXF_MAX_OBJECTS, " +
+                   std::to_string(KXF_MAX_OBJECTS) + ")";
+        default: return builderMessage(status);
+    }
+}
+
 void addObject(kxf_batch& batch, const json& object, const Units& units) {
-    if (!object.is_object()) schemaError("an entry of \"objects\" is not an object");
-    const std::string cls = stringField(object, "class");
+    const ClassName& cls = classOf(object);
     kxf_object common{};
     common.id = static_cast<int32_t>(integerField(object, "id", INT32_MIN, INT32_MAX));
     common.box = boxOf(object, units);
     common.show = showOf(object);
-    common.color = colorOf(object);
-    int status;
-    if (cls == "face") {
-        kxf_face_info info{};
-        info.score = floatField(object, "score");
-        info.temperature = floatField(object, "temperature");
-        // The measures "show" can name, so that a shown label has a value to show.
-        info.confidence = static_cast<uint8_t>(optionalInteger(object, "confidence", 0, 255));
-        info.quality = static_cast<uint8_t>(optionalInteger(object, "quality", 0, 255));
-        info.size = static_cast<int16_t>(optionalInteger(object, "size", INT16_MIN, INT16_MAX));
-        info.pitch = floatField(object, "pitch");
-        info.roll = floatField(object, "roll");
-        info.yaw = floatField(object, "yaw");
-        info.fuzzy = floatField(object, "fuzzy");
-        status = addFace(batch, common, info, stringField(object, "name"));
-    } else if (cls == "body") {
-        status = addBody(batch, common, floatField(object, "score"));
-    } else if (cls == "vehicle") {
-        const auto type = static_cast<uint8_t>(optionalInteger(object, "type", 0, 255));
-        status = addVehicle(batch, common, type, stringField(object, "plate"));
-    } else if (cls == "goods") {
-        status = addGoods(batch, common, stringField(object, "name"));
-    } else {
-        schemaError("\"class\" is not face, body, vehicle or goods");
+    common.color = colorOf(object, cls.classID);
+    int status = KXF_OK;
+    switch (cls.classID) {
+        case INTL_CLASS_FACE: {
+            kxf_face_info info{};
+            info.score = floatField(object, "score");
+            info.temperature = floatField(object, "temperature");
+            // The measures "show" can name, so that a shown label has a value to show.
+            info.confidence = static_cast<uint8_t>(optionalInteger(object, "confidence", 0, 255));
+            info.quality = static_cast<uint8_t>(optionalInteger(object, "quality", 0, 255));
+            info.size = static_cast<int16_t>(optionalInteger(object, "size", INT16_MIN, INT16_MAX));
+            info.pitch = floatField(object, "pitch");
+            info.roll = floatField(object, "roll");
+            info.yaw = floatField(object, "yaw");
+            info.fuzzy = floatField(object, "fuzzy");
+            status = addFace(batch, common, info, stringField(object, "name"));
+            break;
+        }
+        case INTL_CLASS_BODY: status = addBody(batch, common, floatField(object, "score")); break;
+        case INTL_CLASS_TRAFFIC: {
+            const auto type = static_cast<uint8_t>(optionalInteger(object, "type", 0, 255));
+            status = addVehicle(batch, common, type, stringField(object, "plate"));
+            break;
+        }
+        default: status = addGoods(batch, common, stringField(object, "name")); break;
     }
-    if (status != KXF_OK) throw LineError{status, builderMessage(status)};
+    if (status != KXF_OK) throw LineError{status, refusalMessage(status, object, common.box, units, cls)};
+}
+
+bool isObjectId(const json& id) {
+    if (!id.is_number_integer()) return false;
+    if (id.is_number_unsigned()) return id.get<uint64_t>() <= uint64_t(INT32_MAX);
+    return id.get<int64_t>() >= INT32_MIN && id.get<int64_t>() <= INT32_MAX;
+}
+
+// Where an object stands in the line, with its "id" when it has a readable one.
+std::string objectPlace(size_t index, const json& object) {
+    std::string place = "objects[" + std::to_string(index) + "]";
+    if (!object.is_object()) return place;
+    const json* id = field(object, "id");
+    if (id != nullptr && isObjectId(*id)) place += " (\"id\" " + shown(*id) + ")";
+    return place;
+}
+
+void addObjects(kxf_batch& batch, const json& objects, const Units& units) {
+    if (!objects.is_array()) schemaError("\"objects\" is " + shown(objects) + ", not an array");
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const json& object = objects[i];
+        within(objectPlace(i, object), [&] {
+            if (!object.is_object()) schemaError("it is " + shown(object) + ", not an object");
+            addObject(batch, object, units);
+        });
+    }
 }
 
 // "cells": one string of '0' and '1' a row, top row first.
 void addMotion(kxf_batch& batch, const json& motion) {
-    if (!motion.is_object()) schemaError("\"motion\" is not an object");
+    if (!motion.is_object()) {
+        schemaError("it is " + shown(motion) + ", not an object {\"rows\", \"cols\", \"cells\"}");
+    }
     const auto rows = static_cast<int32_t>(integerField(motion, "rows", 1, 4096));
     const auto cols = static_cast<int32_t>(integerField(motion, "cols", 1, 4096));
+    const std::string perRow = "a string of \"cols\" (" + std::to_string(cols) + ") characters 0 or 1";
     const json* lines = field(motion, "cells");
-    if (lines == nullptr || !lines->is_array() || lines->size() != size_t(rows)) {
-        schemaError("\"cells\" is not an array of one string a row");
+    if (lines == nullptr) schemaError("\"cells\" is missing (one string a row, each " + perRow + ")");
+    if (!lines->is_array() || lines->size() != size_t(rows)) {
+        schemaError("\"cells\" is " + shown(*lines) + ", not an array of \"rows\" (" +
+                    std::to_string(rows) + ") strings");
     }
     std::vector<uint8_t> cells;
     cells.reserve(size_t(rows) * size_t(cols));
-    for (const json& row : *lines) {
-        if (!row.is_string() || row.get_ref<const std::string&>().size() != size_t(cols)) {
-            schemaError("a row of \"cells\" is not a string of \"cols\" characters");
-        }
-        for (char c : row.get_ref<const std::string&>()) {
-            if (c != '0' && c != '1') schemaError("a row of \"cells\" holds other than 0 and 1");
-            cells.push_back(c == '1');
-        }
+    for (size_t r = 0; r < lines->size(); ++r) {
+        const json& row = (*lines)[r];
+        const bool fits = row.is_string() && row.get_ref<const std::string&>().size() == size_t(cols) &&
+                          row.get_ref<const std::string&>().find_first_not_of("01") == std::string::npos;
+        if (!fits) schemaError("\"cells\"[" + std::to_string(r) + "] is " + shown(row) + ", not " + perRow);
+        for (char c : row.get_ref<const std::string&>()) cells.push_back(c == '1');
     }
     const int status = setMotion(batch, rows, cols, cells.data());
     if (status != KXF_OK) throw LineError{status, builderMessage(status)};
@@ -230,12 +349,27 @@ void addMotion(kxf_batch& batch, const json& motion) {
 uint32_t stampOf(const json& line) {
     const json* time = field(line, "time");
     if (field(line, "pts") != nullptr) {
-        if (time != nullptr) schemaError("both \"pts\" and \"time\"");
+        if (time != nullptr) schemaError("both \"pts\" and \"time\" are given (one of them is needed, not both)");
         return static_cast<uint32_t>(integerField(line, "pts", 0, 65535));
     }
-    if (time == nullptr) schemaError("\"pts\" is missing");
-    if (!time->is_number()) schemaError("\"time\" is not a number");
+    if (time == nullptr) {
+        schemaError("neither \"pts\" nor \"time\" is given (one is needed: \"pts\", the 16-bit "
+                    "stamp 0..65535, or \"time\" in seconds)");
+    }
+    if (!time->is_number()) schemaError("\"time\" is " + shown(*time) + ", not a number of seconds");
     return kxf_pts_from_seconds(time->get<double>());
+}
+
+// nlohmann's message without its "[json.exception.parse_error.101] " tag.
+std::string syntaxMessage(const json::exception& e) {
+    std::string text = e.what();
+    const size_t tagEnd = text.find("] ");
+    if (!text.empty() && text[0] == '[' && tagEnd != std::string::npos) text.erase(0, tagEnd + 2);
+    // It quotes the bytes it stopped at, which may be the broken UTF-8 itself.
+    if (!isUtf8(text.data(), text.size())) {
+        for (char& c : text) c = static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    }
+    return "not JSON: " + text;
 }
 
 }  // namespace
@@ -251,13 +385,15 @@ struct kxf_json_reader {
         clearBatch(*batch);
         try {
             if (nestingDepth(line) > KXF_JSON_MAX_DEPTH) {
-                throw LineError{KXF_ERR_LIMIT, "nested deeper than the reader allows"};
+                throw LineError{KXF_ERR_LIMIT, "nested deeper than " +
+                                                   std::to_string(KXF_JSON_MAX_DEPTH) +
+                                                   " levels (KXF_JSON_MAX_DEPTH)"};
             }
             json parsed;
             try {
                 parsed = json::parse(line);
             } catch (const json::exception& e) {
-                throw LineError{KXF_ERR_SYNTAX, e.what()};
+                throw LineError{KXF_ERR_SYNTAX, syntaxMessage(e)};
             }
             readFrame(parsed);
         } catch (const LineError& e) {
@@ -269,16 +405,17 @@ struct kxf_json_reader {
     }
 
     void readFrame(const json& line) {
-        if (!line.is_object()) schemaError("the line is not an object");
+        if (!line.is_object()) schemaError("the line is " + shown(line) + ", not a JSON object");
         const auto frame = static_cast<uint32_t>(integerField(line, "frame", 0, UINT32_MAX));
-        const uint32_t pts = stampOf(line);
-        const Units units = unitsOf(line);
-        const json* objects = field(line, "objects");
-        if (objects != nullptr) {
-            if (!objects->is_array()) schemaError("\"objects\" is not an array");
-            for (const json& object : *objects) addObject(*batch, object, units);
-        }
-        if (const json* motion = field(line, "motion")) addMotion(*batch, *motion);
+        uint32_t pts = 0;
+        within("frame " + std::to_string(frame), [&] {
+            pts = stampOf(line);
+            const Units units = unitsOf(line);
+            if (const json* objects = field(line, "objects")) addObjects(*batch, *objects, units);
+            if (const json* motion = field(line, "motion")) {
+                within("\"motion\"", [&] { addMotion(*batch, *motion); });
+            }
+        });
         sink.frame(*batch, frame, pts);
         clearBatch(*batch);
     }
@@ -314,7 +451,7 @@ struct kxf_json_reader {
         int status = KXF_OK;
         if (overlong) {
             ++lineNumber;
-            sink.error(KXF_ERR_LIMIT, lineNumber, "line longer than the reader allows");
+            sink.error(KXF_ERR_LIMIT, lineNumber, "a line longer than 1 MiB (KXF_JSON_MAX_LINE)");
             status = KXF_ERR_LIMIT;
         } else {
             status = readLine(pending);

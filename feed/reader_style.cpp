@@ -2,6 +2,16 @@
 
 namespace kxfeed {
 
+uint32_t defaultColor(uint8_t classID) {
+    switch (classID) {
+        case INTL_CLASS_FACE: return KXF_COLOR_FACE;
+        case INTL_CLASS_TRAFFIC: return KXF_COLOR_VEHICLE;
+        case INTL_CLASS_BODY: return KXF_COLOR_BODY;
+        case INTL_CLASS_GOODS: return KXF_COLOR_GOODS;
+        default: return 0;
+    }
+}
+
 int StyleTable::slot(uint8_t classID) {
     switch (classID) {
         case INTL_CLASS_FACE: return 0;

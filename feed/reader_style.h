@@ -11,19 +11,22 @@ struct ClassStyle {
     uint32_t color;
 };
 
+// KXF_COLOR_* of the class; 0 for a class that is none of the four.
+uint32_t defaultColor(uint8_t classID);
+
 class StyleTable {
 public:
+    // The class must be one of the four (the readers only make those).
     const ClassStyle& of(uint8_t classID) const { return styles_[slot(classID)]; }
     // KXF_ERR_ARGUMENT for a class that is none of the four.
     int set(uint8_t classID, uint32_t show, uint32_t color);
 
 private:
     static int slot(uint8_t classID);
-    // Face, vehicle, body, goods: green, cyan, yellow, magenta.
-    ClassStyle styles_[4] = {{KXF_SHOW_DEFAULT, 0x00FF00},
-                             {KXF_SHOW_DEFAULT, 0x00FFFF},
-                             {KXF_SHOW_DEFAULT, 0xFFFF00},
-                             {KXF_SHOW_DEFAULT, 0xFF00FF}};
+    ClassStyle styles_[4] = {{KXF_SHOW_DEFAULT, KXF_COLOR_FACE},
+                             {KXF_SHOW_DEFAULT, KXF_COLOR_VEHICLE},
+                             {KXF_SHOW_DEFAULT, KXF_COLOR_BODY},
+                             {KXF_SHOW_DEFAULT, KXF_COLOR_GOODS}};
 };
 
 }  // namespace kxfeed

@@ -98,6 +98,13 @@ typedef struct kxf_box {
 /* What the readers show: number, box, score, name band and type. */
 #define KXF_SHOW_DEFAULT (KXF_SHOW_ID | KXF_SHOW_BOX | KXF_SHOW_SCORE | KXF_SHOW_NAME | KXF_SHOW_TYPE)
 
+/* The colour of each class where the input gives none: every reader and the GStreamer element
+ * give these, whatever route an object comes by. */
+#define KXF_COLOR_FACE 0x00FF00u    /* green */
+#define KXF_COLOR_VEHICLE 0x00FFFFu /* cyan */
+#define KXF_COLOR_BODY 0xFFFF00u    /* yellow */
+#define KXF_COLOR_GOODS 0xFF00FFu   /* magenta */
+
 /* What every object has. */
 typedef struct kxf_object {
     int32_t id;     /* with the class, the object's identity across frames; its number label */
