@@ -1,11 +1,13 @@
 // ONVIF analytics metadata streams to batches, one per tt:Frame, read as the bytes arrive.
 
 #include "api_guard.h"
+#include "box_mapping.h" // decimal
 #include "cell_bitmap.h"
 #include "reader_sink.h"
 #include "reader_style.h"
 #include "record_builder.h"
 #include "utc_time.h"
+#include "utf8_text.h"
 
 #include <expat.h>
 
@@ -103,6 +105,14 @@ bool parseInteger(const char* text, int64_t low, int64_t high, int64_t& value) {
     return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
 }
 
+// An attribute's value as the stream gives it, quoted and cut short for a message.
+std::string shown(const char* value) {
+    if (value == nullptr) return "(none)";
+    const std::string text(value);
+    const std::string kept = cutToCharacters(text, 48);
+    return "\"" + kept + (kept.size() < text.size() ? "...\"" : "\"");
+}
+
 struct Candidate {
     std::string type;
     double likelihood = 0;
@@ -125,6 +135,7 @@ struct FrameState {
     std::string failureMessage;
     uint64_t start = 0;
     double utc = 0;
+    std::string utcText;
     double scaleX = 1, scaleY = 1, translateX = 0, translateY = 0;
 };
 
@@ -190,7 +201,7 @@ struct kxf_onvif_reader {
                 startParser(at, std::string());
             }
             if (at - lastEvent > KXF_ONVIF_MAX_FRAME_BYTES) {
-                fail(KXF_ERR_LIMIT, "a frame or token larger than the reader allows");
+                fail(KXF_ERR_LIMIT, "a frame or token larger than 1 MiB (KXF_ONVIF_MAX_FRAME_BYTES)");
                 parseFailed(at, data, n, at);
                 continue;
             }
@@ -210,7 +221,7 @@ struct kxf_onvif_reader {
     void parseFailed(uint64_t where, const char*& data, size_t& n, uint64_t& at) {
         if (ownError == KXF_OK) {
             ownError = KXF_ERR_SYNTAX;
-            ownMessage = XML_ErrorString(XML_GetErrorCode(parser));
+            ownMessage = std::string("malformed XML: ") + XML_ErrorString(XML_GetErrorCode(parser));
         }
         report(ownError, where, ownMessage);
         prologAncestors = frame.active ? frameAncestors : openElements;
@@ -368,13 +379,15 @@ struct kxf_onvif_reader {
 
     static void onDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, int) {
         // Metadata streams have no document type; refusing it rules out entity expansion.
-        static_cast<kxf_onvif_reader*>(user)->fail(KXF_ERR_LIMIT, "a document type declaration");
+        static_cast<kxf_onvif_reader*>(user)->fail(KXF_ERR_LIMIT,
+                                                 "a document type declaration (metadata streams have "
+                                                 "none; the reader refuses it)");
     }
 
     static void onNamespaceStart(void* user, const XML_Char* prefix, const XML_Char* uri) {
         auto* self = static_cast<kxf_onvif_reader*>(user);
         if (self->namespaces.size() >= kMaxNamespaces) {
-            self->fail(KXF_ERR_LIMIT, "more namespace declarations than the reader keeps");
+            self->fail(KXF_ERR_LIMIT, "more than 64 namespace declarations in scope, what the reader keeps");
             return;
         }
         self->namespaces.emplace_back(prefix != nullptr ? prefix : "", uri != nullptr ? uri : "");
@@ -406,7 +419,7 @@ struct kxf_onvif_reader {
         auto* self = static_cast<kxf_onvif_reader*>(user);
         if (!self->capturing) return;
         if (self->text.size() + static_cast<size_t>(length) > KXF_ONVIF_MAX_TEXT) {
-            self->fail(KXF_ERR_LIMIT, "a text longer than the reader allows");
+            self->fail(KXF_ERR_LIMIT, "an element's text longer than 4096 bytes (KXF_ONVIF_MAX_TEXT)");
             return;
         }
         self->text.append(text, static_cast<size_t>(length));
@@ -429,7 +442,7 @@ struct kxf_onvif_reader {
     void startElement(const char* name, const char** attributes) {
         lastEvent = here();
         if (++depth > KXF_ONVIF_MAX_DEPTH) {
-            fail(KXF_ERR_LIMIT, "nested deeper than the reader allows");
+            fail(KXF_ERR_LIMIT, "nested deeper than 64 elements (KXF_ONVIF_MAX_DEPTH)");
             return;
         }
         const QName q = splitName(name);
@@ -445,8 +458,14 @@ struct kxf_onvif_reader {
         }
         checkFrameSize();
         switch (tag) {
-            case Tag::Translate: readPair(attributes, frame.translateX, frame.translateY); break;
-            case Tag::Scale: readPair(attributes, frame.scaleX, frame.scaleY); break;
+            case Tag::Translate:
+                if (inFramesTransformation()) {
+                    readPair("tt:Translate", attributes, frame.translateX, frame.translateY);
+                }
+                break;
+            case Tag::Scale:
+                if (inFramesTransformation()) readPair("tt:Scale", attributes, frame.scaleX, frame.scaleY);
+                break;
             case Tag::Object: startObject(attributes); break;
             case Tag::BoundingBox: readBox(attributes); break;
             case Tag::ClassCandidate: object.pending = Candidate{}; break;
@@ -489,7 +508,7 @@ struct kxf_onvif_reader {
 
     void checkFrameSize() {
         if (frame.active && lastEvent - frame.start > KXF_ONVIF_MAX_FRAME_BYTES) {
-            fail(KXF_ERR_LIMIT, "a frame larger than the reader allows");
+            fail(KXF_ERR_LIMIT, "a tt:Frame larger than 1 MiB (KXF_ONVIF_MAX_FRAME_BYTES)");
         }
     }
 
@@ -517,8 +536,11 @@ struct kxf_onvif_reader {
         object = ObjectState{};
         const char* time = attribute(attributes, "UtcTime");
         if (time == nullptr || !parseUtcTime(time, frame.utc)) {
-            frameFailure(KXF_ERR_SCHEMA, "a frame without a UtcTime the reader can read");
+            frameFailure(KXF_ERR_SCHEMA, "tt:Frame UtcTime " + shown(time) +
+                                             " is not a date and time such as 2024-05-01T12:00:00.040Z");
+            return;
         }
+        frame.utcText = time;
     }
 
     void endFrame() {
@@ -536,7 +558,7 @@ struct kxf_onvif_reader {
     void stampOf(double utc, uint32_t& frameNo, uint32_t& pts) {
         if (clock.map != nullptr) {
             if (clock.map(clock.user, utc, &frameNo, &pts) != KXF_OK) {
-                frameFailure(KXF_ERR_RANGE, "the host's clock refused the frame's time");
+                frameFailure(KXF_ERR_RANGE, "the host's clock refused UtcTime " + shown(frame.utcText.c_str()));
             }
             return;
         }
@@ -547,17 +569,23 @@ struct kxf_onvif_reader {
         const double since = utc - origin;
         const double frames = std::round(since * clock.fps);
         if (!(since >= 0) || frames > 4294967295.0) {
-            frameFailure(KXF_ERR_RANGE, "a frame time before the clock's origin or too far after");
+            frameFailure(KXF_ERR_RANGE, "UtcTime " + shown(frame.utcText.c_str()) +
+                                             " lies before the clock's origin, or 2^32 frames or "
+                                             "more after it");
             return;
         }
         frameNo = static_cast<uint32_t>(frames);
         pts = kxf_pts_from_seconds(since);
     }
 
-    void readPair(const char** attributes, double& x, double& y) {
+    void readPair(const char* element, const char** attributes, double& x, double& y) {
         double a = 0, b = 0;
-        if (!parseNumber(attribute(attributes, "x"), a) || !parseNumber(attribute(attributes, "y"), b)) {
-            frameFailure(KXF_ERR_SCHEMA, "a transformation without numbers x and y");
+        const char* textX = attribute(attributes, "x");
+        const char* textY = attribute(attributes, "y");
+        if (!parseNumber(textX, a) || !parseNumber(textY, b)) {
+            frameFailure(KXF_ERR_SCHEMA, std::string("tt:Transformation's ") + element + " x " +
+                                             shown(textX) + " y " + shown(textY) +
+                                             ": x and y must be numbers");
             return;
         }
         x = a;
@@ -566,9 +594,14 @@ struct kxf_onvif_reader {
 
     void readLayout(const char** attributes) {
         int64_t rows = 0, cols = 0;
-        if (!parseInteger(attribute(attributes, "Rows"), 1, kMaxCellSide, rows) ||
-            !parseInteger(attribute(attributes, "Columns"), 1, kMaxCellSide, cols)) {
-            if (frame.active) frameFailure(KXF_ERR_RANGE, "a cell layout of 1 to 1024 cells a side");
+        const char* rowsText = attribute(attributes, "Rows");
+        const char* colsText = attribute(attributes, "Columns");
+        if (!parseInteger(rowsText, 1, kMaxCellSide, rows) ||
+            !parseInteger(colsText, 1, kMaxCellSide, cols)) {
+            if (frame.active) {
+                frameFailure(KXF_ERR_RANGE, "tt:CellLayout Columns " + shown(colsText) + " Rows " +
+                                                shown(rowsText) + ": both must be integers from 1 to 1024");
+            }
             return;
         }
         cellRows = static_cast<int32_t>(rows);
@@ -578,8 +611,10 @@ struct kxf_onvif_reader {
     void startObject(const char** attributes) {
         object = ObjectState{};
         int64_t id = 0;
-        if (!parseInteger(attribute(attributes, "ObjectId"), INT32_MIN, INT32_MAX, id)) {
-            frameFailure(KXF_ERR_RANGE, "an ObjectId that is not a 32-bit integer");
+        const char* text = attribute(attributes, "ObjectId");
+        if (!parseInteger(text, INT32_MIN, INT32_MAX, id)) {
+            frameFailure(KXF_ERR_RANGE, "tt:Object ObjectId " + shown(text) +
+                                            " is not an integer from -2147483648 to 2147483647");
             return;
         }
         object.active = true;
@@ -591,8 +626,11 @@ struct kxf_onvif_reader {
         double v[4];
         const char* names[] = {"left", "top", "right", "bottom"};
         for (int i = 0; i < 4; ++i) {
-            if (!parseNumber(attribute(attributes, names[i]), v[i])) {
-                frameFailure(KXF_ERR_SCHEMA, "a bounding box without four numbers");
+            const char* text = attribute(attributes, names[i]);
+            if (!parseNumber(text, v[i])) {
+                frameFailure(KXF_ERR_SCHEMA, objectPlace() + "tt:BoundingBox " + names[i] + " " +
+                                                 shown(text) + " is not a finite number (left, top, "
+                                                 "right and bottom are needed)");
                 return;
             }
         }
@@ -600,7 +638,15 @@ struct kxf_onvif_reader {
         object.left = v[0], object.top = v[1], object.right = v[2], object.bottom = v[3];
     }
 
-    Tag parentTag() const { return tags.size() >= 2 ? tags[tags.size() - 2] : Tag::Other; }
+    Tag parentTag() const { return ancestorTag(1); }
+    // The element `n` levels up from the one being read (0 is that element).
+    Tag ancestorTag(size_t n) const { return tags.size() > n ? tags[tags.size() - 1 - n] : Tag::Other; }
+
+    // The boxes' transformation is the frame's own: a tt:CellLayout has one too, for its cells.
+    bool inFramesTransformation() const {
+        const Tag holder = ancestorTag(2);
+        return ancestorTag(1) == Tag::Transformation && (holder == Tag::Frame || holder == Tag::Message);
+    }
 
     // tt:Class/tt:Type carries its likelihood as an attribute; tt:ClassCandidate/tt:Type does not.
     void startType(const char** attributes) {
@@ -611,7 +657,8 @@ struct kxf_onvif_reader {
             double likelihood = 0;
             const char* value = attribute(attributes, "Likelihood");
             if (value != nullptr && !parseNumber(value, likelihood)) {
-                frameFailure(KXF_ERR_SCHEMA, "a Likelihood that is not a number");
+                frameFailure(KXF_ERR_SCHEMA, objectPlace() + "tt:Type Likelihood " + shown(value) +
+                                                 " is not a number");
             }
             object.pending = Candidate{std::string(), likelihood};
         }
@@ -629,7 +676,8 @@ struct kxf_onvif_reader {
     void endLikelihood() {
         if (!capturing || parentTag() != Tag::ClassCandidate) return;
         if (!parseNumber(text.c_str(), object.pending.likelihood)) {
-            frameFailure(KXF_ERR_SCHEMA, "a Likelihood that is not a number");
+            frameFailure(KXF_ERR_SCHEMA, objectPlace() + "tt:Likelihood " + shown(text.c_str()) +
+                                             " is not a number");
         }
     }
 
@@ -639,21 +687,27 @@ struct kxf_onvif_reader {
         const char* value = attribute(attributes, "Value");
         std::vector<uint8_t> packed, bitmap;
         if (value == nullptr || !decodeBase64(value, packed)) {
-            frameFailure(KXF_ERR_SYNTAX, "ActiveCells that are not base64");
+            frameFailure(KXF_ERR_SYNTAX, "ActiveCells Value " + shown(value) + " is not base64");
             return;
         }
         if (cellRows == 0) {
-            frameFailure(KXF_ERR_SCHEMA, "ActiveCells without a cell layout");
+            frameFailure(KXF_ERR_SCHEMA, "ActiveCells without a cell layout: a tt:CellLayout with "
+                                         "Columns and Rows must come first, or kxf_onvif_set_cells");
             return;
         }
         const size_t bytes = (static_cast<size_t>(cellRows) * cellCols + 7) / 8;
         if (!unpackBits(packed, bytes, bitmap)) {
-            frameFailure(KXF_ERR_SYNTAX, "ActiveCells whose PackBits runs end early");
+            frameFailure(KXF_ERR_SYNTAX, "ActiveCells Value " + shown(value) +
+                                             ": a PackBits run reads past the decoded bytes");
             return;
         }
         const std::vector<uint8_t> cells = cellsOfBitmap(bitmap, cellRows, cellCols);
         const int status = setMotion(*batch, cellRows, cellCols, cells.data());
-        if (status != KXF_OK) frameFailure(status, builderMessage(status));
+        if (status == KXF_ERR_FULL) {
+            frameFailure(status, "a second ActiveCells in the tt:Frame (a frame has one grid)");
+        } else if (status != KXF_OK) {
+            frameFailure(status, builderMessage(status));
+        }
     }
 
     // ONVIF's normalised -1..1, y up, to the analysis space, y down.
@@ -696,7 +750,28 @@ struct kxf_onvif_reader {
         } else {
             status = addVehicle(*batch, common, 0, done.plate);
         }
-        if (status != KXF_OK) frameFailure(status, builderMessage(status));
+        if (status != KXF_OK) frameFailure(status, refusalMessage(status, done));
+    }
+
+    // "ObjectId 3: " for messages about the object being read.
+    std::string objectPlace() const {
+        return object.active ? "tt:Object ObjectId " + std::to_string(object.id) + ": " : std::string();
+    }
+
+    static std::string refusalMessage(int status, const ObjectState& done) {
+        const std::string place = "tt:Object ObjectId " + std::to_string(done.id) + ": ";
+        if (status == KXF_ERR_RANGE) {
+            return place + "tt:BoundingBox left " + decimal(done.left) + " top " + decimal(done.top) +
+                   " right " + decimal(done.right) + " bottom " + decimal(done.bottom) +
+                   " lies outside -3..3 after the frame's tt:Transformation (ONVIF's -1..1 widened "
+                   "by one picture on every side)";
+        }
+        if (status == KXF_ERR_TEXT) return place + "tt:PlateNumber is not UTF-8 without zero bytes";
+        if (status == KXF_ERR_FULL) {
+            return place + "more objects than a batch holds (KXF_MAX_OBJECTS, " +
+                   std::to_string(KXF_MAX_OBJECTS) + ")";
+        }
+        return place + builderMessage(status);
     }
 
     ReaderSink sink;

@@ -147,7 +147,11 @@ int addGoods(kxf_batch& batch, const kxf_object& object, const std::string& name
 int setMotion(kxf_batch& batch, int32_t rows, int32_t cols, const uint8_t* cells) {
     if (cells == nullptr) return KXF_ERR_ARGUMENT;
     if (batch.hasMotion) return KXF_ERR_FULL;
-    if (rows <= 0 || cols <= 0 || rows > KXF_MAX_MOTION_CELLS / cols) return KXF_ERR_RANGE;
+    // The library keeps no grid with more cells a side than analysis units: they would be 0 wide.
+    if (rows <= 0 || cols <= 0 || rows > KX_ANALYSIS_SPACE || cols > KX_ANALYSIS_SPACE ||
+        rows > KXF_MAX_MOTION_CELLS / cols) {
+        return KXF_ERR_RANGE;
+    }
     const size_t count = static_cast<size_t>(rows) * static_cast<size_t>(cols);
     batch.cells.assign(cells, cells + count);
     // The library takes exactly 1 as motion.

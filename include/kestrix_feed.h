@@ -144,8 +144,17 @@ KXF_API int kxf_vehicle(kxf_batch* batch, const kxf_object* object, uint8_t type
                         const char* plate);
 KXF_API int kxf_body(kxf_batch* batch, const kxf_object* object, float score);
 KXF_API int kxf_goods(kxf_batch* batch, const kxf_object* object, const char* name);
-/* The frame's motion grid, over the whole picture: rows x cols bytes, row 0 at the top, any
- * non-zero byte marks motion. One grid a batch (KXF_ERR_FULL for a second). */
+/* The frame's motion grid: rows x cols bytes, row by row, row 0 at the top and column 0 at the
+ * left; any non-zero byte marks motion. One grid a batch (KXF_ERR_FULL for a second). rows and
+ * cols run from 1 to KX_ANALYSIS_SPACE each, rows x cols at most KXF_MAX_MOTION_CELLS; other
+ * sizes give KXF_ERR_RANGE.
+ * Where the cells land: the library lays the grid from the picture's top left corner in cells of
+ * w = KX_ANALYSIS_SPACE / cols by h = KX_ANALYSIS_SPACE / rows analysis units, rounded down, so
+ * cell (r, c) spans c x w .. (c + 1) x w across and r x h .. (r + 1) x h down. A side that
+ * divides 8192 (a power of two) covers the picture exactly; any other leaves a strip of
+ * 8192 - cols x w units at the right (8192 - rows x h at the bottom) without cells: 8 units for
+ * 22 columns, 92 for 100, over a quarter of the picture for 3000. A frame outlines at most 262144
+ * moving cells, the first in row order (kestrix.h, "Memory bounds"). */
 KXF_API int kxf_motion(kxf_batch* batch, int32_t rows, int32_t cols, const uint8_t* cells);
 
 /* Stamps every record with frameNo and pts (pts & 0xFFFF) and hands objects and grid to the port,
@@ -170,7 +179,10 @@ KXF_API uint32_t kxf_pts_from_90khz(int64_t ticks);
 KXF_API uint32_t kxf_pts_from_ms(int64_t milliseconds);
 
 /* Readers hand out each frame they have read whole, and say what went wrong with one they could
- * not: `where` is the line number (JSON lines, from 1), or the byte offset of the stream (ONVIF). */
+ * not: `where` is the line number (JSON lines, from 1), or the byte offset of the stream (ONVIF).
+ * The message (UTF-8) names the place (`frame 12: objects[3] ("id" 7): `, `tt:Object ObjectId 7:
+ * `), the field or element at fault, what it holds and what it should hold, for instance
+ * `"pts" is 65536, not an integer from 0 to 65535`; the code is the KXF_ERR_* above. */
 /* The sink is called from inside the reader's feed call: it must not feed or free that reader. */
 typedef struct kxf_sink {
     /* The batch is the reader's and valid during the call: send it, or copy what is needed. */
@@ -196,12 +208,21 @@ KXF_API int kxf_json_finish(kxf_json_reader* reader);
  * or a file), read as the bytes arrive, split anywhere: one frame out per tt:Frame. Coordinates
  * are ONVIF's normalised -1..1 with y up, after the frame's tt:Transformation. The most likely
  * class candidate decides the class: Face a face, Human a body, Vehicle or LicensePlate a vehicle
- * (its plate number as the batch text); other objects are left out. Cell motion: ActiveCells
- * (base64 of a PackBits bitmap, a bit a cell, row by row) in the frame, laid out by the last
- * tt:CellLayout seen or the layout set here. Unknown elements are skipped. A document type
- * declaration, malformed XML, nesting beyond KXF_ONVIF_MAX_DEPTH or a frame beyond
- * KXF_ONVIF_MAX_FRAME_BYTES is reported, that frame is dropped and reading goes on at the next
- * tt:Frame or document. */
+ * (its plate number as the batch text); other objects are left out. The boxes' transformation is
+ * the tt:Transformation that is a child of the tt:Frame; a tt:CellLayout's own does not touch
+ * them.
+ * Cell motion: a tt:SimpleItem Name="ActiveCells" in the frame is its grid (see kxf_motion),
+ * laid out by the last tt:CellLayout seen anywhere in the stream (Columns and Rows, 1 to 1024
+ * each) or, until the stream gives one, by kxf_onvif_set_cells. Its Value is base64 of a PackBits
+ * (TIFF) run-length coded bitmap, one bit a cell, in ONVIF's order: the top left cell first, left
+ * to right, then row after row downward, rows not padded to whole bytes, the most significant bit
+ * of each byte first and the last byte filled with zeros. So the cell at row r, column c is bit
+ * 7 - (i % 8) of byte i / 8, i = r x Columns + c; cells the bitmap does not reach are still. The
+ * layout's tt:Transformation (cells onto ONVIF's coordinates) is not read: row 0 is the top row
+ * and the grid lies over the picture as kxf_motion lays every grid.
+ * Unknown elements are skipped. A document type declaration, malformed XML, nesting beyond
+ * KXF_ONVIF_MAX_DEPTH or a frame beyond KXF_ONVIF_MAX_FRAME_BYTES is reported, that frame is
+ * dropped and reading goes on at the next tt:Frame or document. */
 #define KXF_ONVIF_MAX_DEPTH 64
 #define KXF_ONVIF_MAX_FRAME_BYTES (1u << 20)
 #define KXF_ONVIF_MAX_TEXT 4096
@@ -223,9 +244,11 @@ KXF_API void kxf_onvif_free(kxf_onvif_reader* reader);
  * that has not ended yet may be held back until it does (expat reads an unfinished token from
  * its start again at every call). */
 KXF_API int kxf_onvif_feed(kxf_onvif_reader* reader, const char* bytes, size_t length);
-/* The cell layout to use until the stream gives one (rows, cols at most 1024 each). */
+/* The cell layout to use until the stream gives one (rows, cols 1 to 1024 each, else
+ * KXF_ERR_RANGE). */
 KXF_API int kxf_onvif_set_cells(kxf_onvif_reader* reader, int32_t rows, int32_t cols);
-/* What objects show and their colour, by class code (INTL_CLASS_*); defaults KXF_SHOW_DEFAULT. */
+/* What objects show and their colour, by class code (INTL_CLASS_*); defaults KXF_SHOW_DEFAULT and
+ * the class's KXF_COLOR_*. */
 KXF_API int kxf_onvif_set_style(kxf_onvif_reader* reader, uint8_t classID, uint32_t show,
                                 uint32_t color);
 
@@ -240,6 +263,7 @@ KXF_API kxf_ffmpeg_reader* kxf_ffmpeg_new(void);
 KXF_API void kxf_ffmpeg_free(kxf_ffmpeg_reader* reader);
 /* Maps a label (compared without case) to INTL_CLASS_*, or 0 to leave such boxes out. */
 KXF_API int kxf_ffmpeg_set_label(kxf_ffmpeg_reader* reader, const char* label, uint8_t classID);
+/* As kxf_onvif_set_style: defaults KXF_SHOW_DEFAULT and the class's KXF_COLOR_*. */
 KXF_API int kxf_ffmpeg_set_style(kxf_ffmpeg_reader* reader, uint8_t classID, uint32_t show,
                                  uint32_t color);
 /* Empties the batch and fills it from the frame's boxes (none: an empty batch, KXF_OK). Side data

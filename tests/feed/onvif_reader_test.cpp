@@ -126,60 +126,112 @@ TEST(FeedOnvif, BadFramesAreReportedAndTheNextFrameIsRead) {
         const char* what;
         std::string stream;
         int code;
+        std::vector<std::string> says;
     } cases[] = {
         {"truncated frame, then a new document",
-         document(bodyFrame("2024-05-01T12:00:00Z", "1", kGoodBox)).substr(0, 200), KXF_ERR_SYNTAX},
+         document(bodyFrame("2024-05-01T12:00:00Z", "1", kGoodBox)).substr(0, 200), KXF_ERR_SYNTAX,
+         {"malformed XML"}},
         {"mismatched tag", document("<tt:Frame UtcTime=\"2024-05-01T12:00:00Z\"><tt:Object></tt:Frame>" + next),
-         KXF_ERR_SYNTAX},
-        {"entity expansion", laughs, KXF_ERR_LIMIT},
-        {"external entity", external, KXF_ERR_LIMIT},
+         KXF_ERR_SYNTAX, {"malformed XML: mismatched tag"}},
+        {"entity expansion", laughs, KXF_ERR_LIMIT, {"document type declaration"}},
+        {"external entity", external, KXF_ERR_LIMIT, {"document type declaration"}},
         {"nested too deep",
-         document("<tt:Frame UtcTime=\"2024-05-01T12:00:00Z\">" + deep), KXF_ERR_LIMIT},
+         document("<tt:Frame UtcTime=\"2024-05-01T12:00:00Z\">" + deep), KXF_ERR_LIMIT,
+         {"deeper than 64 elements"}},
         {"a frame beyond the bound",
          document("<tt:Frame UtcTime=\"2024-05-01T12:00:00Z\"><tt:Object ObjectId=\"1\" x=\"" +
                   std::string(KXF_ONVIF_MAX_FRAME_BYTES + 10, 'a') + "\"/></tt:Frame>" + next),
-         KXF_ERR_LIMIT},
+         KXF_ERR_LIMIT, {"larger than 1 MiB"}},
         {"huge number", document(bodyFrame("2024-05-01T12:00:00Z", "1",
                                            "left=\"-1e308\" top=\"0.5\" right=\"0.5\" bottom=\"0\"") +
                                  next),
-         KXF_ERR_RANGE},
+         KXF_ERR_RANGE,
+         {"ObjectId 1: tt:BoundingBox left -1e+308", "outside -3..3", "tt:Transformation"}},
         {"number beyond double", document(bodyFrame("2024-05-01T12:00:00Z", "1",
                                                     "left=\"1e999\" top=\"0.5\" right=\"0.5\" bottom=\"0\"") +
                                           next),
-         KXF_ERR_SCHEMA},
+         KXF_ERR_SCHEMA, {"ObjectId 1: tt:BoundingBox left \"1e999\"", "not a finite number"}},
         {"box outside every range", document(bodyFrame("2024-05-01T12:00:00Z", "1",
                                                        "left=\"-9\" top=\"9\" right=\"9\" bottom=\"-9\"") +
                                              next),
-         KXF_ERR_RANGE},
+         KXF_ERR_RANGE, {"left -9 top 9 right 9 bottom -9", "outside -3..3"}},
         {"ObjectId beyond 32 bits",
-         document(bodyFrame("2024-05-01T12:00:00Z", "99999999999", kGoodBox) + next), KXF_ERR_RANGE},
-        {"no UtcTime", document(bodyFrame("yesterday", "1", kGoodBox) + next), KXF_ERR_SCHEMA},
+         document(bodyFrame("2024-05-01T12:00:00Z", "99999999999", kGoodBox) + next), KXF_ERR_RANGE,
+         {"ObjectId \"99999999999\"", "from -2147483648 to 2147483647"}},
+        {"no UtcTime", document(bodyFrame("yesterday", "1", kGoodBox) + next), KXF_ERR_SCHEMA,
+         {"UtcTime \"yesterday\"", "2024-05-01T12:00:00.040Z"}},
         {"plate not UTF-8",
          document("<tt:Frame UtcTime=\"2024-05-01T12:00:00Z\"><tt:Object ObjectId=\"1\"><tt:Appearance>"
                   "<tt:LicensePlateInfo><tt:PlateNumber>caf\xE9</tt:PlateNumber></tt:LicensePlateInfo>"
                   "</tt:Appearance></tt:Object></tt:Frame>") + document(next),
-         KXF_ERR_SYNTAX},
+         KXF_ERR_SYNTAX, {"malformed XML"}},
         {"cells not base64",
          document("<tt:Frame UtcTime=\"2024-05-01T12:00:00Z\"><tt:CellLayout Columns=\"4\" Rows=\"2\"/>"
                   "<tt:SimpleItem Name=\"ActiveCells\" Value=\"*!\"/></tt:Frame>" + next),
-         KXF_ERR_SYNTAX},
+         KXF_ERR_SYNTAX, {"ActiveCells Value \"*!\" is not base64"}},
         {"cells without a layout",
          document("<tt:Frame UtcTime=\"2024-05-01T12:00:00Z\"><tt:SimpleItem Name=\"ActiveCells\" "
                   "Value=\"AGE=\"/></tt:Frame>" + next),
-         KXF_ERR_SCHEMA},
-        {"garbage between documents", "\x01\x02garbage<<" + document(next), KXF_ERR_SYNTAX},
+         KXF_ERR_SCHEMA, {"without a cell layout", "tt:CellLayout", "kxf_onvif_set_cells"}},
+        {"cell layout of no columns",
+         document("<tt:Frame UtcTime=\"2024-05-01T12:00:00Z\"><tt:CellLayout Columns=\"0\" Rows=\"2\"/>"
+                  "</tt:Frame>" + next),
+         KXF_ERR_RANGE, {"tt:CellLayout Columns \"0\" Rows \"2\"", "from 1 to 1024"}},
+        {"two grids in a frame",
+         document("<tt:Frame UtcTime=\"2024-05-01T12:00:00Z\"><tt:CellLayout Columns=\"4\" Rows=\"2\"/>"
+                  "<tt:SimpleItem Name=\"ActiveCells\" Value=\"AGE=\"/>"
+                  "<tt:SimpleItem Name=\"ActiveCells\" Value=\"AGE=\"/></tt:Frame>" + next),
+         KXF_ERR_FULL, {"a second ActiveCells"}},
+        {"translation without numbers",
+         document("<tt:Frame UtcTime=\"2024-05-01T12:00:00Z\"><tt:Transformation>"
+                  "<tt:Translate x=\"a\" y=\"1\"/></tt:Transformation></tt:Frame>" + next),
+         KXF_ERR_SCHEMA, {"tt:Translate x \"a\" y \"1\"", "must be numbers"}},
+        {"likelihood as a word",
+         document("<tt:Frame UtcTime=\"2024-05-01T12:00:00Z\"><tt:Object ObjectId=\"4\"><tt:Appearance>"
+                  "<tt:Class><tt:Type Likelihood=\"high\">Human</tt:Type></tt:Class></tt:Appearance>"
+                  "</tt:Object></tt:Frame>" + next),
+         KXF_ERR_SCHEMA, {"ObjectId 4: tt:Type Likelihood \"high\" is not a number"}},
+        {"garbage between documents", "\x01\x02garbage<<" + document(next), KXF_ERR_SYNTAX,
+         {"malformed XML"}},
     };
     for (const Case& c : cases) {
         for (size_t piece : {0u, 5u}) {
             const CollectedFrames frames = readOnvif(c.stream + document(next), piece);
             ASSERT_FALSE(frames.errorCodes.empty()) << c.what;
             EXPECT_EQ(frames.errorCodes[0], c.code) << c.what << ": " << frames.messages[0];
+            for (const std::string& part : c.says) {
+                EXPECT_NE(frames.messages[0].find(part), std::string::npos)
+                    << c.what << ": " << frames.messages[0];
+            }
             ASSERT_FALSE(frames.batches.empty()) << c.what << " piece " << piece;
             for (const BatchView& batch : frames.batches) {
                 ASSERT_EQ(batch.records.size(), 1u) << c.what;
                 EXPECT_EQ(batch.records[0].id, 9) << c.what << ": only the good frames";
             }
         }
+    }
+}
+
+// A tt:CellLayout carries a tt:Transformation of its own, for its cells: inside a frame it leaves
+// the frame's boxes where the frame's tt:Transformation puts them.
+TEST(FeedOnvif, ACellLayoutsTransformationLeavesTheBoxesAlone) {
+    const std::string layout =
+        "<tt:CellLayout Columns=\"2\" Rows=\"2\"><tt:Transformation><tt:Translate x=\"-1\" "
+        "y=\"-1\"/><tt:Scale x=\"1\" y=\"1\"/></tt:Transformation></tt:CellLayout>";
+    const std::string pixels =
+        "<tt:Transformation><tt:Translate x=\"-1.0\" y=\"1.0\"/><tt:Scale x=\"0.003125\" "
+        "y=\"-0.00416666666666666667\"/></tt:Transformation>";
+    const std::string face =
+        "<tt:Object ObjectId=\"1\"><tt:Appearance><tt:Shape><tt:BoundingBox left=\"64\" top=\"48\" "
+        "right=\"128\" bottom=\"144\"/></tt:Shape><tt:Class><tt:Type Likelihood=\"0.85\">Face"
+        "</tt:Type></tt:Class></tt:Appearance></tt:Object>";
+    for (const std::string& frame : {pixels + layout + face, layout + pixels + face}) {
+        const CollectedFrames frames =
+            readOnvif(document("<tt:Frame UtcTime=\"2024-05-01T12:00:00Z\">" + frame + "</tt:Frame>"));
+        ASSERT_TRUE(frames.errorCodes.empty()) << frames.messages[0];
+        ASSERT_EQ(frames.batches.size(), 1u);
+        ASSERT_EQ(frames.batches[0].records.size(), 1u);
+        EXPECT_EQ(frames.batches[0].records[0].payload, streetFrame2ByBuilder().records[0].payload);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -197,6 +198,12 @@ TEST(FeedBuilder, ABatchIsBounded) {
     EXPECT_EQ(kxf_motion(batch.get(), 0, 2, cells), KXF_ERR_RANGE);
     EXPECT_EQ(kxf_motion(batch.get(), 1 << 16, 1 << 16, cells), KXF_ERR_RANGE);
     EXPECT_EQ(kxf_motion(batch.get(), 2, -2, cells), KXF_ERR_RANGE);
+    // More cells a side than analysis units: the library would keep no such grid.
+    const std::vector<uint8_t> row(KX_ANALYSIS_SPACE + 1, 1);
+    EXPECT_EQ(kxf_motion(batch.get(), 1, KX_ANALYSIS_SPACE + 1, row.data()), KXF_ERR_RANGE);
+    EXPECT_EQ(kxf_motion(batch.get(), KX_ANALYSIS_SPACE + 1, 1, row.data()), KXF_ERR_RANGE);
+    EXPECT_EQ(kxf_motion(batch.get(), 1, KX_ANALYSIS_SPACE, row.data()), KXF_OK);
+    kxf_batch_clear(batch.get());
     EXPECT_EQ(kxf_motion(batch.get(), 2, 2, cells), KXF_OK);
     const BatchView view = viewOf(batch.get());
     EXPECT_TRUE(view.records.empty());
