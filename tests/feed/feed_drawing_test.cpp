@@ -139,6 +139,41 @@ TEST_F(FeedDrawing, OnvifActiveCellsLandInTheirCell) {
     expectNear(boxes.at(0xFF0000), {320, 0, 640, 240}, "the top right cell");
 }
 
+// Cells of 8192 / cols analysis units, rounded down, from the top left (kestrix_feed.h,
+// kxf_motion): four columns fill the picture, 3000 reach 6000 of its 8192 units.
+TEST_F(FeedDrawing, JsonMotionCellsLandWhereTheSizeRuleSays) {
+    KX_SetEnable(kPort, KX_DATATYPE_MOTION, 1);
+    const struct {
+        const char* what;
+        std::string motion;
+        PixelBox moving;
+    } cases[] = {
+        {"the middle of the top row of 2 x 4",
+         "{\"rows\": 2, \"cols\": 4, \"cells\": [\"0110\", \"0000\"]}", {160, 0, 480, 240}},
+        // Cell 2999 spans 5998..6000 units: 468.59..468.75 of 640 pixels, not the right edge.
+        {"the last of 3000 columns",
+         "{\"rows\": 1, \"cols\": 3000, \"cells\": [\"" + std::string(2999, '0') + "1\"]}",
+         {5998 * 640 / 8192.0f, 0, 6000 * 640 / 8192.0f, 480}},
+    };
+    uint32_t frame = 500;
+    for (const auto& c : cases) {
+        const std::string line = "{\"frame\": " + std::to_string(frame) + ", \"pts\": " +
+                                 std::to_string(frame) + ", \"motion\": " + c.motion + "}\n";
+        auto send = [](void*, kxf_batch* batch, uint32_t frameNo, uint32_t pts) {
+            kxf_send(batch, kPort, frameNo, pts);
+        };
+        const kxf_sink sink{send, nullptr, nullptr};
+        kxf_json_reader* reader = kxf_json_new(&sink);
+        ASSERT_EQ(kxf_json_feed(reader, line.data(), line.size()), KXF_OK) << c.what;
+        kxf_json_free(reader);
+        const auto boxes = boxesByColour(portscene::drawInFeedback(gl, kPort, 1, frame, frame));
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        expectNear(boxes.at(0xFF0000), c.moving, c.what);
+        KX_Clean(kPort, 0);
+        ++frame;
+    }
+}
+
 TEST_F(FeedDrawing, JsonBoxesLandWhereTheLinesPutThem) {
     const std::string lines =
         "{\"frame\": 300, \"pts\": 12000, \"objects\": ["
