@@ -50,7 +50,7 @@ static void report_frame(int frame) {
 }
 
 /* The analyser's thread: reports each frame a little ahead of the picture. */
-static atomic_int frames_drawn;
+static atomic_int frames_drawn, frames_reported;
 static int frame_count = 100;
 
 static void* analyser(void* unused) {
@@ -58,8 +58,15 @@ static void* analyser(void* unused) {
     for (int frame = 0; frame < frame_count; ++frame) {
         while (frame > atomic_load(&frames_drawn) + 3) usleep(1000);
         report_frame(frame);
+        atomic_store(&frames_reported, frame + 1);
     }
     return NULL;
+}
+
+/* A frame is shown once its report is in, however slowly the analyser's thread runs: the
+ * picture of every frame is then the same from run to run. */
+static void wait_for_report(int frame) {
+    while (atomic_load(&frames_reported) <= frame) usleep(1000);
 }
 
 /* glReadPixels is the read-back a GLFW host has: the back buffer before the swap. */
@@ -128,6 +135,7 @@ int main(int argc, char** argv) {
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
         }
+        wait_for_report(frame);
         KX_Draw_PTS(PORT, display, xwindow, pts_of(frame), (uint32_t)frame);
         atomic_store(&frames_drawn, frame + 1);
         const int last = frame == frame_count - 1;

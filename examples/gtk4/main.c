@@ -46,7 +46,7 @@ static void report_frame(int frame) {
 }
 
 /* The analyser's thread: reports each frame a little ahead of the picture. */
-static atomic_int frames_drawn;
+static atomic_int frames_drawn, frames_reported;
 static int frame_count = 100;
 
 static void* analyser(void* unused) {
@@ -54,8 +54,15 @@ static void* analyser(void* unused) {
     for (int frame = 0; frame < frame_count; ++frame) {
         while (frame > atomic_load(&frames_drawn) + 3) usleep(1000);
         report_frame(frame);
+        atomic_store(&frames_reported, frame + 1);
     }
     return NULL;
+}
+
+/* A frame is shown once its report is in, however slowly the analyser's thread runs: the
+ * picture of every frame is then the same from run to run. */
+static void wait_for_report(int frame) {
+    while (atomic_load(&frames_reported) <= frame) usleep(1000);
 }
 
 static const char* png_path = NULL;
@@ -106,6 +113,7 @@ static gboolean on_render(GtkGLArea* area, GdkGLContext* context, gpointer unuse
     }
     /* After the last frame (a redraw GTK asks for) the last frame's overlay again. */
     const int shown = frame < frame_count ? frame : frame_count - 1;
+    wait_for_report(shown);
     KX_Draw_PTS(PORT, NULL, 0, pts_of(shown), (uint32_t)shown);
     atomic_store(&frames_drawn, shown + 1);
     if (frame < frame_count && ++frame == frame_count) {

@@ -94,12 +94,14 @@ int main(int argc, char** argv) {
     KX_SetShapeLineType(kPort, KX_DATATYPE_INTL, 0);  // whole boxes, not corner marks
     std::atomic<int> frame{0};  // the frame the next render draws
     std::atomic<int> drawn{0};
+    std::atomic<int> reported{0};
     std::atomic<bool> stop{false};
     std::thread analyser([&] {
         // Reports each frame a little ahead of the picture.
         for (int f = 0; f < frames && !stop; ++f) {
             while (f > drawn + 3 && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             reportFrame(f);
+            reported = f + 1;
         }
     });
 
@@ -118,6 +120,9 @@ int main(int argc, char** argv) {
             const int height = static_cast<int>(window->height() * window->effectiveDevicePixelRatio());
             window->beginExternalCommands();
             glViewport(0, 0, width, height);
+            // A frame is shown once its report is in, however slowly the analyser's thread runs.
+            while (reported <= frame && !stop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             KX_Draw_PTS(kPort, nullptr, 0, ptsOf(frame), static_cast<uint32_t>(frame.load()));
             window->endExternalCommands();
             drawn = frame + 1;

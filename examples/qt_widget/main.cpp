@@ -66,6 +66,7 @@ public:
                 while (frame > drawn_ + 3 && !stop_)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 reportFrame(frame);
+                reported_ = frame + 1;
             }
         });
         // The next frame once this one is on screen.
@@ -86,6 +87,8 @@ protected:
     void paintGL() override {
         glClearColor(0.15f, 0.15f, 0.15f, 1);  // the video would be drawn here
         glClear(GL_COLOR_BUFFER_BIT);
+        // A frame is shown once its report is in, however slowly the analyser's thread runs.
+        while (reported_ <= frame_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         KX_Draw_PTS(kPort, nullptr, 0, ptsOf(frame_), static_cast<uint32_t>(frame_));
         drawn_ = frame_ + 1;
     }
@@ -114,6 +117,7 @@ private:
     int frame_ = 0;  // the frame paintGL draws
     bool finished_ = false;
     std::atomic<int> drawn_{0};
+    std::atomic<int> reported_{0};
     std::atomic<bool> stop_{false};
     std::thread analyser_;
 };
