@@ -51,15 +51,15 @@ std::string rangeOf(const kxf_box& box, double side) {
 }
 
 std::string axisProblem(const kxf_box& box, const Axis& a) {
-    if (!std::isfinite(a.start)) return std::string("the ") + a.low + " edge is not a finite number";
-    if (!std::isfinite(a.extent)) return std::string("the ") + a.size + " is not a finite number";
-    if (a.extent < 0) return std::string("the ") + a.size + " " + decimal(a.extent) + " is negative";
-    const std::string within = " lies outside " + rangeOf(box, a.side) +
-                               " (the picture widened by one picture on every side)";
-    if (a.start * a.scale < kLowest || a.start * a.scale > kHighest) return std::string("the ") + a.low + " edge " + decimal(a.start) + within;
-    if ((a.start + a.extent) * a.scale > kHighest) {
-        return std::string("the ") + a.high + " edge " + decimal(a.start + a.extent) + within;
-    }
+    const std::string the = "the ";
+    if (!std::isfinite(a.start)) return the + a.low + " edge is not a finite number";
+    if (!std::isfinite(a.extent)) return the + a.size + " is not a finite number";
+    if (a.extent < 0) return the + a.size + " " + decimal(a.extent) + " is negative";
+    const std::string outside = " lies outside " + rangeOf(box, a.side) +
+                                " (the picture widened by one picture on every side)";
+    const double low = a.start * a.scale, high = (a.start + a.extent) * a.scale;
+    if (low < kLowest || low > kHighest) return the + a.low + " edge " + decimal(a.start) + outside;
+    if (high > kHighest) return the + a.high + " edge " + decimal(a.start + a.extent) + outside;
     return std::string();
 }
 

@@ -139,8 +139,10 @@ Units unitsOf(const json& line) {
         schemaError("\"frame_size\" is " + shown(*size) + ", not [width, height]");
     }
     units.space = KXF_SPACE_PIXELS;
-    units.frameWidth = static_cast<uint32_t>(integerValue(&(*size)[0], "\"frame_size\" width", 1, 65535));
-    units.frameHeight = static_cast<uint32_t>(integerValue(&(*size)[1], "\"frame_size\" height", 1, 65535));
+    units.frameWidth =
+        static_cast<uint32_t>(integerValue(&(*size)[0], "\"frame_size\" width", 1, 65535));
+    units.frameHeight =
+        static_cast<uint32_t>(integerValue(&(*size)[1], "\"frame_size\" height", 1, 65535));
     return units;
 }
 
@@ -290,7 +292,9 @@ void addObject(kxf_batch& batch, const json& object, const Units& units) {
         }
         default: status = addGoods(batch, common, stringField(object, "name")); break;
     }
-    if (status != KXF_OK) throw LineError{status, refusalMessage(status, object, common.box, units, cls)};
+    if (status != KXF_OK) {
+        throw LineError{status, refusalMessage(status, object, common.box, units, cls)};
+    }
 }
 
 bool isObjectId(const json& id) {
@@ -337,10 +341,12 @@ void addMotion(kxf_batch& batch, const json& motion) {
     cells.reserve(size_t(rows) * size_t(cols));
     for (size_t r = 0; r < lines->size(); ++r) {
         const json& row = (*lines)[r];
-        const bool fits = row.is_string() && row.get_ref<const std::string&>().size() == size_t(cols) &&
-                          row.get_ref<const std::string&>().find_first_not_of("01") == std::string::npos;
-        if (!fits) schemaError("\"cells\"[" + std::to_string(r) + "] is " + shown(row) + ", not " + perRow);
-        for (char c : row.get_ref<const std::string&>()) cells.push_back(c == '1');
+        const std::string* text = row.is_string() ? &row.get_ref<const std::string&>() : nullptr;
+        if (text == nullptr || text->size() != size_t(cols) ||
+            text->find_first_not_of("01") != std::string::npos) {
+            schemaError("\"cells\"[" + std::to_string(r) + "] is " + shown(row) + ", not " + perRow);
+        }
+        for (char c : *text) cells.push_back(c == '1');
     }
     const int status = setMotion(batch, rows, cols, cells.data());
     if (status != KXF_OK) throw LineError{status, builderMessage(status)};
@@ -349,7 +355,9 @@ void addMotion(kxf_batch& batch, const json& motion) {
 uint32_t stampOf(const json& line) {
     const json* time = field(line, "time");
     if (field(line, "pts") != nullptr) {
-        if (time != nullptr) schemaError("both \"pts\" and \"time\" are given (one of them is needed, not both)");
+        if (time != nullptr) {
+            schemaError("both \"pts\" and \"time\" are given (one of them is needed, not both)");
+        }
         return static_cast<uint32_t>(integerField(line, "pts", 0, 65535));
     }
     if (time == nullptr) {

@@ -387,7 +387,7 @@ struct kxf_onvif_reader {
     static void onNamespaceStart(void* user, const XML_Char* prefix, const XML_Char* uri) {
         auto* self = static_cast<kxf_onvif_reader*>(user);
         if (self->namespaces.size() >= kMaxNamespaces) {
-            self->fail(KXF_ERR_LIMIT, "more than 64 namespace declarations in scope, what the reader keeps");
+            self->fail(KXF_ERR_LIMIT, "more than 64 namespace declarations in scope");
             return;
         }
         self->namespaces.emplace_back(prefix != nullptr ? prefix : "", uri != nullptr ? uri : "");
@@ -464,7 +464,9 @@ struct kxf_onvif_reader {
                 }
                 break;
             case Tag::Scale:
-                if (inFramesTransformation()) readPair("tt:Scale", attributes, frame.scaleX, frame.scaleY);
+                if (inFramesTransformation()) {
+                    readPair("tt:Scale", attributes, frame.scaleX, frame.scaleY);
+                }
                 break;
             case Tag::Object: startObject(attributes); break;
             case Tag::BoundingBox: readBox(attributes); break;
@@ -558,7 +560,8 @@ struct kxf_onvif_reader {
     void stampOf(double utc, uint32_t& frameNo, uint32_t& pts) {
         if (clock.map != nullptr) {
             if (clock.map(clock.user, utc, &frameNo, &pts) != KXF_OK) {
-                frameFailure(KXF_ERR_RANGE, "the host's clock refused UtcTime " + shown(frame.utcText.c_str()));
+                frameFailure(KXF_ERR_RANGE,
+                             "the host's clock refused UtcTime " + shown(frame.utcText.c_str()));
             }
             return;
         }
@@ -640,12 +643,15 @@ struct kxf_onvif_reader {
 
     Tag parentTag() const { return ancestorTag(1); }
     // The element `n` levels up from the one being read (0 is that element).
-    Tag ancestorTag(size_t n) const { return tags.size() > n ? tags[tags.size() - 1 - n] : Tag::Other; }
+    Tag ancestorTag(size_t n) const {
+        return tags.size() > n ? tags[tags.size() - 1 - n] : Tag::Other;
+    }
 
     // The boxes' transformation is the frame's own: a tt:CellLayout has one too, for its cells.
     bool inFramesTransformation() const {
         const Tag holder = ancestorTag(2);
-        return ancestorTag(1) == Tag::Transformation && (holder == Tag::Frame || holder == Tag::Message);
+        return ancestorTag(1) == Tag::Transformation &&
+               (holder == Tag::Frame || holder == Tag::Message);
     }
 
     // tt:Class/tt:Type carries its likelihood as an attribute; tt:ClassCandidate/tt:Type does not.
@@ -755,7 +761,8 @@ struct kxf_onvif_reader {
 
     // "ObjectId 3: " for messages about the object being read.
     std::string objectPlace() const {
-        return object.active ? "tt:Object ObjectId " + std::to_string(object.id) + ": " : std::string();
+        if (!object.active) return std::string();
+        return "tt:Object ObjectId " + std::to_string(object.id) + ": ";
     }
 
     static std::string refusalMessage(int status, const ObjectState& done) {
@@ -763,8 +770,8 @@ struct kxf_onvif_reader {
         if (status == KXF_ERR_RANGE) {
             return place + "tt:BoundingBox left " + decimal(done.left) + " top " + decimal(done.top) +
                    " right " + decimal(done.right) + " bottom " + decimal(done.bottom) +
-                   " lies outside -3..3 after the frame's tt:Transformation (ONVIF's -1..1 widened "
-                   "by one picture on every side)";
+                   ", after the frame's tt:Transformation, lies outside -3..3 (ONVIF's -1..1 "
+                   "widened by one picture on every side)";
         }
         if (status == KXF_ERR_TEXT) return place + "tt:PlateNumber is not UTF-8 without zero bytes";
         if (status == KXF_ERR_FULL) {

@@ -99,7 +99,8 @@ TEST(FeedClassColours, EveryRouteGivesEachClassItsColour) {
         const char* route;
         ColourByClass colours;
         size_t classes;
-    } routes[] = {{"JSON lines", fromJson(), 4}, {"ONVIF", fromOnvif(), 3}, {"FFmpeg", fromFfmpeg(), 4}};
+    } routes[] = {
+        {"JSON lines", fromJson(), 4}, {"ONVIF", fromOnvif(), 3}, {"FFmpeg", fromFfmpeg(), 4}};
     for (const auto& r : routes) {
         EXPECT_EQ(r.colours.size(), r.classes) << r.route;
         for (const auto& [classID, colour] : r.colours) {
