@@ -1,5 +1,27 @@
 #include "gl/video_rect_state.h"
 
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// Far beyond any framebuffer (GL_MAX_VIEWPORT_DIMS is some thousands), and far enough from the
+// int range that neither the box's edges nor the driver's sums of them can overflow.
+constexpr int64_t kFarEdge = int64_t{1} << 29;
+
+int64_t nearEdge(int64_t edge) { return std::clamp(edge, -kFarEdge, kFarEdge); }
+
+// One axis of the scissor box, from the area's origin in the window and the rectangle's edge and
+// size in the area: any int32 offset or size, with the part beyond reach cut off.
+void scissorSpan(GLint origin, int32_t edge, int32_t size, GLint* start, GLint* length) {
+    const int64_t first = nearEdge(int64_t{origin} + edge);
+    const int64_t last = nearEdge(int64_t{origin} + edge + std::max<int32_t>(size, 0));
+    *start = static_cast<GLint>(first);
+    *length = static_cast<GLint>(last - first);
+}
+
+}  // namespace
+
 VideoRectState::VideoRectState(const DrawArea& area, bool fixedFunction) {
     if (fixedFunction && area.ownProjection) projectArea(area);
     if (area.clip) clipTo(area);
@@ -29,8 +51,11 @@ void VideoRectState::clipTo(const DrawArea& area) {
     const GLint originY = area.windowArea ? 0 : viewport[1];
     scissorWasOn_ = glIsEnabled(GL_SCISSOR_TEST);
     glGetIntegerv(GL_SCISSOR_BOX, scissorBox_);
+    GLint box[4] = {};
+    scissorSpan(originX, area.clipX, area.clipWidth, &box[0], &box[2]);
+    scissorSpan(originY, area.clipY, area.clipHeight, &box[1], &box[3]);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(originX + area.clipX, originY + area.clipY, area.clipWidth, area.clipHeight);
+    glScissor(box[0], box[1], box[2], box[3]);
     clipped_ = true;
 }
 
