@@ -12,11 +12,46 @@
  * upside down into a scratch texture, the overlay drawn onto it, and the result drawn upside down
  * again into the output. */
 
-enum { PROP_0, PROP_LABEL_STYLE, PROP_INTERPOLATE, PROP_STATS };
+/* Every buffer is a complete report of its own: the element numbers buffers itself, sends each
+ * one's batch with that frame number and its PTS, and draws with the same two, so that what is
+ * drawn on a buffer is exactly its own metas, whatever its timestamps: equal PTS of neighbouring
+ * buffers (decodebin gives some), none at all, or PTS going back after a seek. A buffer without
+ * metas is a report with no objects and draws none.
+ * Motion: GStreamer (1.22) defines no meta for motion cells, so the element draws objects only. */
+
+enum {
+    PROP_0,
+    PROP_LABEL_STYLE,
+    PROP_TEXT_SCALE,
+    PROP_MIN_TEXT,
+    PROP_LINE_TYPE,
+    PROP_PLAIN,
+    PROP_INTERPOLATE,
+    PROP_STATS
+};
+
+#define ALL_LABEL_FLAGS                                                                        \
+    (KX_LABEL_PLATE | KX_LABEL_OUTLINE | KX_LABEL_KEEP_INSIDE | KX_LABEL_APART |               \
+     KX_LABEL_ROWS_FOLLOW_TEXT | KX_LABEL_NAME_BANDS | KX_LABEL_CONTRAST)
+/* Readable over any video: every label flag, and no text smaller than 12 pixels. */
+#define DEFAULT_LABEL_STYLE ALL_LABEL_FLAGS
+#define DEFAULT_TEXT_SCALE 100
+#define DEFAULT_MIN_TEXT 12
+#define DEFAULT_LINE_TYPE 1
+/* The library's own look, what `plain` sets. */
+#define PLAIN_LABEL_STYLE 0
+#define PLAIN_MIN_TEXT 0
 
 #define KESTRIX_CAPS GST_VIDEO_CAPS_MAKE_WITH_FEATURES(GST_CAPS_FEATURE_MEMORY_GL_MEMORY, "RGBA")
 
 G_DEFINE_TYPE(GstKestrixOverlay, gst_kestrix_overlay, GST_TYPE_GL_FILTER)
+
+/* What a region's meta carries besides its box and id. */
+typedef struct region_details {
+    const char* label;   /* the detection label or the region type; lives with the meta */
+    double confidence;
+    gboolean hasConfidence;
+} region_details;
 
 /* Ports from the top of the library's range down, one per element. */
 static int open_free_port(void) {
@@ -27,10 +62,37 @@ static int open_free_port(void) {
 }
 
 static void apply_options(GstKestrixOverlay* self) {
-    KX_LABEL_STYLE style = {sizeof style, self->labelStyle, 160, {0, 0, 0}, 0, 0};
+    KX_LABEL_STYLE style = {sizeof style, self->labelStyle, 160, {0, 0, 0},
+                            (uint16_t)self->textScale, (uint16_t)self->minText};
     KX_Ioctl(self->port, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
-    KX_TRACKING tracking = {sizeof tracking, self->interpolate ? KX_TRACK_INTERPOLATE : 0u, 0};
+    const uint32_t flags =
+        KX_TRACK_COMPLETE_REPORTS | (self->interpolate ? KX_TRACK_INTERPOLATE : 0u);
+    KX_TRACKING tracking = {sizeof tracking, flags, 0};
     KX_Ioctl(self->port, KX_IOCTL_SET_TRACKING, &tracking, sizeof tracking);
+    KX_SetShapeLineType(self->port, KX_DATATYPE_INTL, self->lineType);
+}
+
+static void enable_port(GstKestrixOverlay* self) {
+    if (self->port < 0) return;
+    KX_SetEnable(self->port, KX_DATATYPE_INTL, 1);
+    apply_options(self);
+}
+
+static void reopen_port(GstKestrixOverlay* self) {
+    KX_Close(self->port);
+    if (KX_Open(self->port) != 1) self->port = open_free_port();
+    enable_port(self);
+}
+
+static gboolean is_plain(const GstKestrixOverlay* self) {
+    return self->labelStyle == PLAIN_LABEL_STYLE && self->minText == PLAIN_MIN_TEXT &&
+           self->textScale == DEFAULT_TEXT_SCALE;
+}
+
+static void set_plain(GstKestrixOverlay* self, gboolean plain) {
+    self->labelStyle = plain ? PLAIN_LABEL_STYLE : DEFAULT_LABEL_STYLE;
+    self->minText = plain ? PLAIN_MIN_TEXT : DEFAULT_MIN_TEXT;
+    self->textScale = DEFAULT_TEXT_SCALE;
 }
 
 static GstStructure* frame_stats(GstKestrixOverlay* self) {
@@ -62,72 +124,137 @@ static uint8_t class_of_label(const char* label) {
     return INTL_CLASS_GOODS;
 }
 
+/* The colours every route gives a class whose input names none. */
 static uint32_t color_of_class(uint8_t classID) {
     switch (classID) {
-        case INTL_CLASS_FACE: return 0x00FF00;
-        case INTL_CLASS_TRAFFIC: return 0x00FFFF;
-        case INTL_CLASS_BODY: return 0xFFFF00;
-        default: return 0xFF00FF;
+        case INTL_CLASS_FACE: return KXF_COLOR_FACE;
+        case INTL_CLASS_TRAFFIC: return KXF_COLOR_VEHICLE;
+        case INTL_CLASS_BODY: return KXF_COLOR_BODY;
+        default: return KXF_COLOR_GOODS;
     }
+}
+
+/* The rows a region can fill: its box always, its number when the meta gave one of its own (an
+ * id given here only tells objects apart), a score only from a confidence, and the label as the
+ * name band of goods. A vehicle's type code has no meta field, so it shows no type row. */
+static uint32_t rows_of(const kx_region* region, const region_details* details) {
+    uint32_t show = KXF_SHOW_BOX;
+    if (region->ownId) show |= KXF_SHOW_ID;
+    if (details->hasConfidence) show |= KXF_SHOW_SCORE;
+    if (region->classID == INTL_CLASS_GOODS && details->label[0] != '\0') show |= KXF_SHOW_NAME;
+    return show;
 }
 
 /* One region to the batch; a region the builder refuses is left out with a warning. */
-static void add_region(GstKestrixOverlay* self, GstVideoRegionOfInterestMeta* roi, guint width,
-                       guint height) {
-    const char* label = g_quark_to_string(roi->roi_type);
-    double confidence = 0;
-    GstStructure* detection = gst_video_region_of_interest_meta_get_param(roi, "detection");
-    if (detection != NULL) {
-        const char* named = gst_structure_get_string(detection, "label");
-        if (named != NULL) label = named;
-        gst_structure_get_double(detection, "confidence", &confidence);
-    }
-    if (label == NULL) label = "";
-    const uint8_t classID = class_of_label(label);
+static void add_region(GstKestrixOverlay* self, const kx_region* region,
+                       const region_details* details, guint width, guint height) {
     kxf_object object;
     memset(&object, 0, sizeof object);
-    object.id = roi->id;
+    object.id = region->id;
     object.box.space = KXF_SPACE_PIXELS;
-    object.box.left = roi->x;
-    object.box.top = roi->y;
-    object.box.width = roi->w;
-    object.box.height = roi->h;
+    object.box.left = region->x;
+    object.box.top = region->y;
+    object.box.width = region->w;
+    object.box.height = region->h;
     object.box.frameWidth = width;
     object.box.frameHeight = height;
-    object.show = KXF_SHOW_DEFAULT;
-    object.color = color_of_class(classID);
+    object.show = rows_of(region, details);
+    object.color = color_of_class(region->classID);
+    const float score = (float)details->confidence;
     int status = KXF_ERR_ARGUMENT;
-    if (classID == INTL_CLASS_FACE) {
+    if (region->classID == INTL_CLASS_FACE) {
         kxf_face_info info;
         memset(&info, 0, sizeof info);
-        info.score = (float)confidence;
+        info.score = score;
         status = kxf_face(self->batch, &object, &info);
-    } else if (classID == INTL_CLASS_BODY) {
-        status = kxf_body(self->batch, &object, (float)confidence);
-    } else if (classID == INTL_CLASS_TRAFFIC) {
+    } else if (region->classID == INTL_CLASS_BODY) {
+        status = kxf_body(self->batch, &object, score);
+    } else if (region->classID == INTL_CLASS_TRAFFIC) {
         status = kxf_vehicle(self->batch, &object, 0, NULL);
     } else {
-        status = kxf_goods(self->batch, &object, label);
+        status = kxf_goods(self->batch, &object, details->label);
     }
-    if (status != KXF_OK) GST_WARNING_OBJECT(self, "region %d left out: %d", roi->id, status);
+    if (status != KXF_OK) GST_WARNING_OBJECT(self, "region %d left out: %d", region->id, status);
 }
 
-static void send_regions(GstKestrixOverlay* self, GstBuffer* buffer) {
-    const GstVideoInfo* info = &GST_GL_FILTER(self)->in_info;
-    kxf_batch_clear(self->batch);
+/* The buffer's metas into self->regions and self->details, in the buffer's order. */
+static void read_regions(GstKestrixOverlay* self, GstBuffer* buffer) {
+    g_array_set_size(self->regions, 0);
+    g_array_set_size(self->details, 0);
     gpointer state = NULL;
     GstMeta* meta;
     while ((meta = gst_buffer_iterate_meta_filtered(
                 buffer, &state, GST_VIDEO_REGION_OF_INTEREST_META_API_TYPE)) != NULL) {
-        add_region(self, (GstVideoRegionOfInterestMeta*)meta, GST_VIDEO_INFO_WIDTH(info),
-                   GST_VIDEO_INFO_HEIGHT(info));
+        GstVideoRegionOfInterestMeta* roi = (GstVideoRegionOfInterestMeta*)meta;
+        region_details details = {g_quark_to_string(roi->roi_type), 0, FALSE};
+        GstStructure* detection = gst_video_region_of_interest_meta_get_param(roi, "detection");
+        if (detection != NULL) {
+            const char* named = gst_structure_get_string(detection, "label");
+            if (named != NULL) details.label = named;
+            details.hasConfidence =
+                gst_structure_get_double(detection, "confidence", &details.confidence);
+        }
+        if (details.label == NULL) details.label = "";
+        kx_region region = {class_of_label(details.label), roi->id, 0, roi->x, roi->y,
+                            roi->w, roi->h};
+        g_array_append_val(self->regions, region);
+        g_array_append_val(self->details, details);
     }
-    /* Stamps in milliseconds, the clock the library's matching is made for. */
+}
+
+/* The buffer that carries the metas of this one, and the frame size their boxes are in: the
+ * buffer itself, or its copy from before glupload when it arrives without region metas. */
+static GstBuffer* metas_of(GstKestrixOverlay* self, GstBuffer* buffer, guint* width,
+                           guint* height) {
+    const GstVideoInfo* info = &GST_GL_FILTER(self)->in_info;
+    guint copyWidth = 0, copyHeight = 0;
+    GstBuffer* copy = kx_upload_metas_take(&self->uploaded, buffer, &copyWidth, &copyHeight);
+    const gboolean own =
+        gst_buffer_get_meta(buffer, GST_VIDEO_REGION_OF_INTEREST_META_API_TYPE) != NULL;
+    if (copy != NULL && (own || copyWidth == 0 || copyHeight == 0)) {
+        gst_buffer_unref(copy);
+        copy = NULL;
+    }
+    *width = copy != NULL ? copyWidth : (guint)GST_VIDEO_INFO_WIDTH(info);
+    *height = copy != NULL ? copyHeight : (guint)GST_VIDEO_INFO_HEIGHT(info);
+    return copy != NULL ? copy : gst_buffer_ref(buffer);
+}
+
+static void send_regions(GstKestrixOverlay* self, GstBuffer* buffer) {
+    guint width, height;
+    GstBuffer* metas = metas_of(self, buffer, &width, &height);
+    read_regions(self, metas);
+    kx_region* regions = (kx_region*)(void*)self->regions->data;
+    const region_details* details = (const region_details*)(void*)self->details->data;
+    if (kx_region_ids_assign(&self->ids, regions, self->regions->len) != 0)
+        GST_WARNING_OBJECT(self, "no memory to match regions: their ids are the metas'");
+    kxf_batch_clear(self->batch);
+    gboolean goods = FALSE, others = FALSE;
+    for (guint i = 0; i < self->regions->len; ++i) {
+        add_region(self, &regions[i], &details[i], width, height);
+        goods |= regions[i].classID == INTL_CLASS_GOODS;
+        others |= regions[i].classID != INTL_CLASS_GOODS;
+    }
+    /* The details' labels live with the metas, which the batch has copied by now. */
+    gst_buffer_unref(metas);
+    /* Goods are drawn by the nearest stamp, not by reports, and a batch of goods only while the
+     * port holds no other object; nothing but closing the port drops such a batch. A buffer of
+     * goods only, and any buffer after one with goods, starts on a new port, so that goods stay
+     * neither on a buffer without them nor on one of equal PTS. */
+    if (self->hadGoods || (goods && !others)) reopen_port(self);
+    self->hadGoods = goods;
+    /* Stamps in milliseconds, the clock the library's matching is made for; the frame number
+     * tells buffers of equal stamps apart. */
     const GstClockTime pts = GST_BUFFER_PTS(buffer);
     self->drawFrame = (uint32_t)self->frameNo++;
     self->drawPts = GST_CLOCK_TIME_IS_VALID(pts) ? kxf_pts_from_ms((int64_t)(pts / GST_MSECOND))
-                                                 : kxf_pts_from_ms(self->drawFrame * 40);
-    kxf_send(self->batch, self->port, self->drawFrame, self->drawPts);
+                                                 : kxf_pts_from_ms((int64_t)self->drawFrame * 40);
+    const int status = kxf_send(self->batch, self->port, self->drawFrame, self->drawPts);
+    if (status != KXF_OK && !self->warnedSend) {
+        GST_WARNING_OBJECT(self, "the port took no complete report (%d): boxes of neighbouring "
+                                 "buffers may show", status);
+        self->warnedSend = TRUE;
+    }
 }
 
 static void draw_flipped(GstKestrixOverlay* self, GstGLMemory* texture) {
@@ -159,12 +286,18 @@ static gboolean draw_back(GstGLFilter* filter, GstGLMemory* input, gpointer data
     return TRUE;
 }
 
+/* Made again when the output's size changes (caps renegotiated). */
 static GstGLMemory* scratch_texture(GstKestrixOverlay* self) {
-    if (self->scratch != NULL) return self->scratch;
+    const GstVideoInfo* out = &GST_GL_FILTER(self)->out_info;
+    if (self->scratch != NULL &&
+        gst_gl_memory_get_texture_width(self->scratch) == GST_VIDEO_INFO_WIDTH(out) &&
+        gst_gl_memory_get_texture_height(self->scratch) == GST_VIDEO_INFO_HEIGHT(out))
+        return self->scratch;
+    if (self->scratch != NULL) gst_memory_unref(GST_MEMORY_CAST(self->scratch));
     GstGLContext* context = GST_GL_BASE_FILTER(self)->context;
     GstGLMemoryAllocator* allocator = gst_gl_memory_allocator_get_default(context);
     GstGLVideoAllocationParams* params = gst_gl_video_allocation_params_new(
-        context, NULL, &GST_GL_FILTER(self)->out_info, 0, NULL, GST_GL_TEXTURE_TARGET_2D,
+        context, NULL, out, 0, NULL, GST_GL_TEXTURE_TARGET_2D,
         GST_GL_RGBA);
     self->scratch = (GstGLMemory*)gst_gl_base_memory_alloc(GST_GL_BASE_MEMORY_ALLOCATOR(allocator),
                                                            (GstGLAllocationParams*)params);
@@ -217,10 +350,31 @@ static void gst_kestrix_overlay_gl_stop(GstGLBaseFilter* base) {
     GST_GL_BASE_FILTER_CLASS(gst_kestrix_overlay_parent_class)->gl_stop(base);
 }
 
+/* What is stored goes, and regions after this do not continue those before. Frame numbers go on
+ * counting: a report of the past can never be newer than the next buffer's. */
+static void forget_past(GstKestrixOverlay* self) {
+    KX_Clean(self->port, 0);
+    kx_region_ids_forget(&self->ids);
+    self->hadGoods = FALSE;
+}
+
 static gboolean gst_kestrix_overlay_start(GstBaseTransform* transform) {
-    GST_KESTRIX_OVERLAY(transform)->frameNo = 0;
-    KX_Clean(GST_KESTRIX_OVERLAY(transform)->port, 0);
+    GstKestrixOverlay* self = GST_KESTRIX_OVERLAY(transform);
+    forget_past(self);
+    kx_upload_metas_watch(&self->uploaded, GST_BASE_TRANSFORM_SINK_PAD(transform));
     return GST_BASE_TRANSFORM_CLASS(gst_kestrix_overlay_parent_class)->start(transform);
+}
+
+static gboolean gst_kestrix_overlay_stop(GstBaseTransform* transform) {
+    kx_upload_metas_stop(&GST_KESTRIX_OVERLAY(transform)->uploaded);
+    GstBaseTransformClass* parent = GST_BASE_TRANSFORM_CLASS(gst_kestrix_overlay_parent_class);
+    return parent->stop == NULL || parent->stop(transform);
+}
+
+/* A flush comes with a seek, which streaming-thread events follow in order with the buffers. */
+static gboolean gst_kestrix_overlay_sink_event(GstBaseTransform* transform, GstEvent* event) {
+    if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) forget_past(GST_KESTRIX_OVERLAY(transform));
+    return GST_BASE_TRANSFORM_CLASS(gst_kestrix_overlay_parent_class)->sink_event(transform, event);
 }
 
 static void gst_kestrix_overlay_set_property(GObject* object, guint id, const GValue* value,
@@ -228,6 +382,10 @@ static void gst_kestrix_overlay_set_property(GObject* object, guint id, const GV
     GstKestrixOverlay* self = GST_KESTRIX_OVERLAY(object);
     switch (id) {
         case PROP_LABEL_STYLE: self->labelStyle = g_value_get_uint(value); break;
+        case PROP_TEXT_SCALE: self->textScale = g_value_get_uint(value); break;
+        case PROP_MIN_TEXT: self->minText = g_value_get_uint(value); break;
+        case PROP_LINE_TYPE: self->lineType = g_value_get_int(value); break;
+        case PROP_PLAIN: set_plain(self, g_value_get_boolean(value)); break;
         case PROP_INTERPOLATE: self->interpolate = g_value_get_boolean(value); break;
         default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property); return;
     }
@@ -239,6 +397,10 @@ static void gst_kestrix_overlay_get_property(GObject* object, guint id, GValue* 
     GstKestrixOverlay* self = GST_KESTRIX_OVERLAY(object);
     switch (id) {
         case PROP_LABEL_STYLE: g_value_set_uint(value, self->labelStyle); break;
+        case PROP_TEXT_SCALE: g_value_set_uint(value, self->textScale); break;
+        case PROP_MIN_TEXT: g_value_set_uint(value, self->minText); break;
+        case PROP_LINE_TYPE: g_value_set_int(value, self->lineType); break;
+        case PROP_PLAIN: g_value_set_boolean(value, is_plain(self)); break;
         case PROP_INTERPOLATE: g_value_set_boolean(value, self->interpolate); break;
         case PROP_STATS: g_value_take_boxed(value, frame_stats(self)); break;
         default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property); break;
@@ -249,16 +411,23 @@ static void gst_kestrix_overlay_finalize(GObject* object) {
     GstKestrixOverlay* self = GST_KESTRIX_OVERLAY(object);
     if (self->port >= 0) KX_Close(self->port);
     kxf_batch_free(self->batch);
+    kx_region_ids_free(&self->ids);
+    kx_upload_metas_clear(&self->uploaded);
+    g_array_free(self->regions, TRUE);
+    g_array_free(self->details, TRUE);
     G_OBJECT_CLASS(gst_kestrix_overlay_parent_class)->finalize(object);
 }
 
 static void gst_kestrix_overlay_init(GstKestrixOverlay* self) {
     self->port = open_free_port();
     self->batch = kxf_batch_new();
-    if (self->port >= 0) {
-        KX_SetEnable(self->port, KX_DATATYPE_INTL, 1);
-        apply_options(self);
-    }
+    self->regions = g_array_new(FALSE, FALSE, sizeof(kx_region));
+    self->details = g_array_new(FALSE, FALSE, sizeof(region_details));
+    kx_region_ids_init(&self->ids);
+    kx_upload_metas_init(&self->uploaded);
+    set_plain(self, FALSE);
+    self->lineType = DEFAULT_LINE_TYPE;
+    enable_port(self);
 }
 
 static void gst_kestrix_overlay_class_init(GstKestrixOverlayClass* klass) {
@@ -267,15 +436,42 @@ static void gst_kestrix_overlay_class_init(GstKestrixOverlayClass* klass) {
     object_class->set_property = gst_kestrix_overlay_set_property;
     object_class->get_property = gst_kestrix_overlay_get_property;
     object_class->finalize = gst_kestrix_overlay_finalize;
+    const GParamFlags flags = G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS;
     g_object_class_install_property(
         object_class, PROP_LABEL_STYLE,
-        g_param_spec_uint("label-style", "Label style", "KX_LABEL_* flags of the label columns",
-                          0, 15, 0, G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+        g_param_spec_uint("label-style", "Label style",
+                          "KX_LABEL_* flags of the labels: 1 plate, 2 outline, 4 keep inside, "
+                          "8 columns apart, 16 rows follow the text, 32 name bands styled, "
+                          "64 contrast (default 127, all)",
+                          0, ALL_LABEL_FLAGS, DEFAULT_LABEL_STYLE, flags));
+    g_object_class_install_property(
+        object_class, PROP_TEXT_SCALE,
+        g_param_spec_uint("text-scale", "Text scale",
+                          "Text size in percent of the library's, 25 to 400 (default 100)", 25,
+                          400, DEFAULT_TEXT_SCALE, flags));
+    g_object_class_install_property(
+        object_class, PROP_MIN_TEXT,
+        g_param_spec_uint("min-text", "Smallest text",
+                          "Pixel size no text goes below, 0 for none (default 12)", 0, 1024,
+                          DEFAULT_MIN_TEXT, flags));
+    g_object_class_install_property(
+        object_class, PROP_LINE_TYPE,
+        g_param_spec_int("line-type", "Line type",
+                         "How boxes are drawn: 0 full boxes, 1 corner marks (default 1)", 0, 1,
+                         DEFAULT_LINE_TYPE, flags));
+    g_object_class_install_property(
+        object_class, PROP_PLAIN,
+        g_param_spec_boolean("plain", "Plain labels",
+                             "The library's plain look: true sets label-style 0, min-text 0 and "
+                             "text-scale 100, false the element's defaults; reads true while "
+                             "those are set (default false)",
+                             FALSE, flags));
     g_object_class_install_property(
         object_class, PROP_INTERPOLATE,
         g_param_spec_boolean("interpolate", "Interpolate",
-                             "Boxes move with the video between reports", FALSE,
-                             G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+                             "KX_TRACK_INTERPOLATE; each buffer being a complete report of its "
+                             "own, boxes stay where its metas put them (default false)",
+                             FALSE, flags));
     g_object_class_install_property(
         object_class, PROP_STATS,
         g_param_spec_boxed("stats", "Stats", "What the last frame's draw did", GST_TYPE_STRUCTURE,
@@ -291,6 +487,8 @@ static void gst_kestrix_overlay_class_init(GstKestrixOverlayClass* klass) {
                                           "Draws region-of-interest metas as kestrix overlays",
                                           "kestrix");
     GST_BASE_TRANSFORM_CLASS(klass)->start = gst_kestrix_overlay_start;
+    GST_BASE_TRANSFORM_CLASS(klass)->stop = gst_kestrix_overlay_stop;
+    GST_BASE_TRANSFORM_CLASS(klass)->sink_event = gst_kestrix_overlay_sink_event;
     GST_GL_BASE_FILTER_CLASS(klass)->gl_start = gst_kestrix_overlay_gl_start;
     GST_GL_BASE_FILTER_CLASS(klass)->gl_stop = gst_kestrix_overlay_gl_stop;
     GST_GL_BASE_FILTER_CLASS(klass)->supported_gl_api =
