@@ -5,6 +5,7 @@
 #include "text/text_lock.h"
 
 #include FT_GLYPH_H
+#include FT_OUTLINE_H
 #include FT_STROKER_H
 
 #include <algorithm>
@@ -60,30 +61,65 @@ void keepPlaced(const GlyphOwner& owner, FT_UInt index, GlyphKind kind, PlacedGl
     glyphAtlas().keepGlyph(owner.owner, index, kind, *placed);
 }
 
+// Whether a bitmap of the outline's control box could not fit the largest page, whatever
+// FreeType's rounding: such a glyph is not drawn, so it is not rasterised either (at a pixel size
+// of 12000 one CJK glyph would take 100 MiB).
+bool tooLargeForAPage(const FT_BBox& box) {
+    const FT_Pos limit = static_cast<FT_Pos>(CKXGlyphAtlas::kMaxPageSize) * 64;
+    return box.xMax - box.xMin > limit || box.yMax - box.yMin > limit;
+}
+
+// The loaded slot's glyph rendered into a bitmap of its own, which the caller releases
+// (FT_Done_Glyph): the slot keeps its outline and no bitmap, so that no font holds the bitmap of
+// its last glyph, at any size. Null when FreeType cannot render it, and with `tooLarge` set when
+// no page could hold it.
+FT_BitmapGlyph renderedGlyph(FT_GlyphSlot slot, bool* tooLarge) {
+    *tooLarge = false;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        *tooLarge = tooLargeForAPage(box);
+        if (*tooLarge) return nullptr;
+    }
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(slot, &glyph) != 0) return nullptr;
+    if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true) == 0 &&
+        glyph->format == FT_GLYPH_FORMAT_BITMAP)
+        return reinterpret_cast<FT_BitmapGlyph>(glyph);
+    FT_Done_Glyph(glyph);
+    return nullptr;
+}
+
 // The loaded slot's glyph placed in a page of the owner: as a font of another set placed it, or
-// rendered now (FreeType renders into this font's own slot, with no lock); a blank glyph gets no
-// place. False when the atlas cannot take it.
+// rendered now (FreeType renders into a bitmap of this font's own, with no lock); a blank glyph
+// gets no place. False when the atlas cannot take it.
 bool placeGlyph(FT_GlyphSlot slot, const GlyphOwner& owner, PlacedGlyph* placed) {
     const FT_UInt index = slot->glyph_index;
     if (findPlaced(owner, index, GlyphKind::Glyph, placed)) return true;
     *placed = PlacedGlyph{};
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0 ||
-        slot->format != FT_GLYPH_FORMAT_BITMAP) {
+    bool tooLarge = false;
+    FT_BitmapGlyph rendered = renderedGlyph(slot, &tooLarge);
+    if (rendered == nullptr) {
         placed->left = slot->bitmap_left;
         placed->top = slot->bitmap_top;
-        return true;
+        return !tooLarge;
     }
     ++threadTextMakeCounts().glyphsRasterised;
-    *placed = {{}, slot->bitmap_left, slot->bitmap_top, static_cast<int>(slot->bitmap.width),
-               static_cast<int>(slot->bitmap.rows), nullptr, 0};
-    ZR_Guard guard(&textLock());
-    // A font of another set may have placed it meanwhile: all of them then sample one place.
-    if (foundPlaced(owner, index, GlyphKind::Glyph, placed)) return true;
-    if (!glyphAtlas().place(owner.owner, placed->width, placed->height, slot->bitmap.buffer,
-                            slot->bitmap.pitch, &placed->place))
-        return false;
-    keepPlaced(owner, index, GlyphKind::Glyph, placed);
-    return true;
+    const FT_Bitmap& bitmap = rendered->bitmap;
+    *placed = {{}, rendered->left, rendered->top, static_cast<int>(bitmap.width),
+               static_cast<int>(bitmap.rows), nullptr, 0};
+    bool made = true;
+    {
+        ZR_Guard guard(&textLock());
+        // A font of another set may have placed it meanwhile: all of them then sample one place.
+        if (!foundPlaced(owner, index, GlyphKind::Glyph, placed)) {
+            made = glyphAtlas().place(owner.owner, placed->width, placed->height, bitmap.buffer,
+                                      bitmap.pitch, &placed->place);
+            if (made) keepPlaced(owner, index, GlyphKind::Glyph, placed);
+        }
+    }
+    FT_Done_Glyph(reinterpret_cast<FT_Glyph>(rendered));
+    return made;
 }
 
 // The outline's width in 26.6 pixels: one pixel up to 16-pixel text, a sixteenth of the size
@@ -91,6 +127,12 @@ bool placeGlyph(FT_GlyphSlot slot, const GlyphOwner& owner, PlacedGlyph* placed)
 FT_Fixed outlineRadius(FT_Face face) {
     const FT_UShort size = face->size != nullptr ? face->size->metrics.y_ppem : 0;
     return std::max<FT_Fixed>(64, static_cast<FT_Fixed>(size) * 64 / 16);
+}
+
+bool strokeTooLargeForAPage(FT_Glyph stroked) {
+    FT_BBox box;
+    FT_Glyph_Get_CBox(stroked, FT_GLYPH_BBOX_UNSCALED, &box);
+    return tooLargeForAPage(box);
 }
 
 // The glyph grown by the outline's width, solid inside, stroked by FreeType into a bitmap glyph;
@@ -106,6 +148,7 @@ FT_BitmapGlyph strokedGlyph(FT_Face face, FT_UInt index) {
                        FT_STROKER_LINEJOIN_ROUND, 0);
         // The outside border of the outline, with the glyph's inside: a solid grown glyph.
         made = FT_Glyph_StrokeBorder(&glyph, stroker, false, true) == 0 &&
+               !strokeTooLargeForAPage(glyph) &&
                FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true) == 0;
         FT_Stroker_Done(stroker);
     }
@@ -148,13 +191,15 @@ bool rasterisePair(FT_Face face, FT_UInt index, const GlyphOwner& owner,
     FT_BitmapGlyph stroked = strokedGlyph(face, index);
     if (stroked == nullptr) return false;
     bool made = false;
-    // The glyph itself, rendered into the slot as placeGlyph() renders it.
-    if (FT_Load_Glyph(face, index, kLoadFlags) == 0 &&
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0 &&
-        face->glyph->format == FT_GLYPH_FORMAT_BITMAP) {
-        const FT_Bitmap& glyph = face->glyph->bitmap;
+    // The glyph itself, rendered as placeGlyph() renders it.
+    bool tooLarge = false;
+    FT_BitmapGlyph rendered = FT_Load_Glyph(face, index, kLoadFlags) == 0
+                                  ? renderedGlyph(face->glyph, &tooLarge)
+                                  : nullptr;
+    if (rendered != nullptr) {
+        const FT_Bitmap& glyph = rendered->bitmap;
         const FT_Bitmap& outline = stroked->bitmap;
-        const int gLeft = face->glyph->bitmap_left, gTop = face->glyph->bitmap_top;
+        const int gLeft = rendered->left, gTop = rendered->top;
         const int gWidth = static_cast<int>(glyph.width), gHeight = static_cast<int>(glyph.rows);
         const int oLeft = stroked->left, oTop = stroked->top;
         const int oWidth = static_cast<int>(outline.width);
@@ -176,6 +221,7 @@ bool rasterisePair(FT_Face face, FT_UInt index, const GlyphOwner& owner,
                 if (made) keepPlaced(owner, index, GlyphKind::Pair, placed);
             }
         }
+        FT_Done_Glyph(reinterpret_cast<FT_Glyph>(rendered));
     }
     FT_Done_Glyph(reinterpret_cast<FT_Glyph>(stroked));
     return made;
@@ -348,8 +394,10 @@ private:
 
 }  // namespace
 
-CKXRecordingFont::CKXRecordingFont(const char* fontPath, uint64_t face)
-    : FTFont(fontPath), blocksMet_((kCodes >> 8) + 1, false) {
+CKXRecordingFont::CKXRecordingFont(SharedFontFile file, uint64_t face)
+    : FontFileHold(std::move(file)),
+      FTFont(FontFileHold::file->bytes.get(), FontFileHold::file->size),
+      blocksMet_((kCodes >> 8) + 1, false) {
     ZR_Guard guard(&textLock());
     face_ = face;
     serial_ = ++fontSerials;

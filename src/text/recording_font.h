@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawlist/draw_list.h"
+#include "text/font_file.h"
 #include "text/glyph_atlas.h"
 
 #include <FTGL/ftgl.h>
@@ -54,9 +55,10 @@ uint64_t recordingFontsGeneration();
 // (font_sets.h); the font takes the text lock itself for the atlas, and only to place a new
 // bitmap. Create and delete fonts under textLock(): FreeType opens and closes faces of its one
 // library under it.
-class CKXRecordingFont : public FTFont {
+class CKXRecordingFont : private FontFileHold, public FTFont {
 public:
-    CKXRecordingFont(const char* fontPath, uint64_t face);
+    // A face of the file's bytes, which the font holds as long as it lives.
+    CKXRecordingFont(SharedFontFile file, uint64_t face);
     ~CKXRecordingFont() override;
 
     // Lays the text out and records its glyphs into the target's list.

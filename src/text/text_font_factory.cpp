@@ -1,5 +1,6 @@
 #include "text/text_font_factory.h"
 
+#include "text/font_file.h"
 #include "text/font_sets.h"
 #include "text/recording_font.h"
 #include "text/text_lock.h"
@@ -8,31 +9,67 @@
 #include <FTGL/ftgl.h>
 #include <fontconfig/fontconfig.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace {
 
 std::atomic<bool> perCallStockFont{false};
+// The path fonts are made from, for warnings (textFontPath()); a host's points into its file's
+// bytes, kept until every font set was let go once after the file went out of use.
 std::atomic<const char*> fontPath{KESTRIX_FONT_PATH};
 std::atomic<const char*> defaultPath{KESTRIX_FONT_PATH};
-// The host's file, while it is the one in use; under textLock().
-std::string hostPath;
+// The bytes fonts are made from: a host's file as it was read when chosen, or the default's, read
+// at the first font; under textLock().
+SharedFontFile fileInUse;
 
 // The face fontconfig finds for the default's place, and the default it was found for; under
 // textLock(). Looked up once per default.
 std::string fallbackPath;
 const char* fallbackFor = nullptr;
 
-bool fontFileExists(const char* path) {
-    FILE* file = std::fopen(path, "r");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
+// No real face comes near; a file beyond it is refused rather than read.
+constexpr off_t kMaxFontFileBytes = off_t{256} << 20;
+
+// Regular files only, opened so that nothing blocks (a FIFO, a device) and looked at before a
+// byte is read. A file that shrinks while it is read keeps what was read. Null when the file
+// cannot serve. Takes no lock.
+SharedFontFile readFontFile(const char* path) {
+    struct stat named;
+    if (path == nullptr || stat(path, &named) != 0 || !S_ISREG(named.st_mode)) return nullptr;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::shared_ptr<CKXFontFile> file;
+    struct stat opened;
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size > 0 &&
+        opened.st_size <= kMaxFontFileBytes) {
+        try {
+            file = std::make_shared<CKXFontFile>();
+            file->path = path;
+            file->bytes.reset(new unsigned char[static_cast<size_t>(opened.st_size)]);
+        } catch (...) {
+            file.reset();
+        }
+    }
+    const size_t wanted = file ? static_cast<size_t>(opened.st_size) : 0;
+    while (file && file->size < wanted) {
+        const ssize_t got = read(fd, file->bytes.get() + file->size, wanted - file->size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        file->size += static_cast<size_t>(got);
+    }
+    close(fd);
+    if (!file || file->size == 0) return nullptr;
+    return file;
 }
 
 // Rises whenever the file fonts are made from may change; under textLock().
@@ -43,9 +80,17 @@ uint64_t faceKey(int32_t pixelSize) {
     return static_cast<uint64_t>(fontFileEpoch) << 32 | static_cast<uint32_t>(pixelSize);
 }
 
-FTFont* constructFont(const char* path, bool stockTextureFont, int32_t pixelSize) {
-    if (stockTextureFont) return new (std::nothrow) FTTextureFont(path);
-    return new (std::nothrow) CKXRecordingFont(path, faceKey(pixelSize));
+// FTGL's stock texture font, holding its file's bytes as long as its face.
+class CKXHeldTextureFont : private FontFileHold, public FTTextureFont {
+public:
+    explicit CKXHeldTextureFont(SharedFontFile held)
+        : FontFileHold(std::move(held)),
+          FTTextureFont(FontFileHold::file->bytes.get(), FontFileHold::file->size) {}
+};
+
+FTFont* constructFont(const SharedFontFile& file, bool stockTextureFont, int32_t pixelSize) {
+    if (stockTextureFont) return new (std::nothrow) CKXHeldTextureFont(file);
+    return new (std::nothrow) CKXRecordingFont(file, faceKey(pixelSize));
 }
 
 // A face that covers Chinese, as fontconfig matches one for the language; empty when the best
@@ -71,13 +116,12 @@ std::string findCjkFace() {
     return found;
 }
 
-// The file fonts are made from: the one set, or for a missing default the face found in its
-// place. Null when there is none. Under textLock().
-const char* fontFileInUse() {
-    const char* path = fontPath;
-    if (std::strcmp(path, defaultPath.load()) != 0 || fontFileExists(path)) return path;
-    if (fallbackFor != defaultPath.load()) {
-        fallbackFor = defaultPath.load();
+// The face fontconfig finds in place of a default that cannot be read, named once a default in a
+// warning; null when there is none. Under textLock().
+SharedFontFile readFallbackFile() {
+    const char* path = defaultPath.load();
+    if (fallbackFor != path) {
+        fallbackFor = path;
         fallbackPath = findCjkFace();
         if (fallbackPath.empty())
             OS_OutputLine(LogLevel::Warning, LogAudience::Established,
@@ -90,19 +134,28 @@ const char* fontFileInUse() {
                           "which fontconfig found.\n",
                           path, fallbackPath.c_str());
     }
-    return fallbackPath.empty() ? nullptr : fallbackPath.c_str();
+    return fallbackPath.empty() ? nullptr : readFontFile(fallbackPath.c_str());
 }
 
-}  // namespace
+// The bytes fonts are made from, read the first time they are asked for: the file set, or for a
+// default that cannot be read the face found in its place. Null when there is none. A host's
+// file was read when chosen, so only the default's place is ever filled. Under textLock().
+const SharedFontFile& fontFileInUse() {
+    if (fileInUse) return fileInUse;
+    const char* path = fontPath;
+    fileInUse = readFontFile(path);
+    if (!fileInUse && std::strcmp(path, defaultPath.load()) == 0) fileInUse = readFallbackFile();
+    return fileInUse;
+}
 
-FTFont* makeTextFont(int32_t pixelSize, bool stockTextureFont) {
+// A font of the file, set up as all text is drawn with; null when the face refuses it.
+FTFont* makeFontFrom(const SharedFontFile& file, int32_t pixelSize, bool stockTextureFont) {
     // FaceSize takes an unsigned size: a negative one would become huge, and a face left without
     // a size crashes FTGL's render.
-    const char* path = fontFileInUse();
-    if (pixelSize <= 0 || path == nullptr || !fontFileExists(path)) return nullptr;
+    if (pixelSize <= 0 || !file) return nullptr;
     FTFont* font = nullptr;
     try {
-        font = constructFont(path, stockTextureFont, pixelSize);
+        font = constructFont(file, stockTextureFont, pixelSize);
         if (font == nullptr) return nullptr;
         // A face that did not open leaves FTGL without a glyph list, which CharMap would use.
         if (font->Error() != 0) {
@@ -123,59 +176,74 @@ FTFont* makeTextFont(int32_t pixelSize, bool stockTextureFont) {
     }
 }
 
+}  // namespace
+
+FTFont* makeTextFont(int32_t pixelSize, bool stockTextureFont) {
+    if (pixelSize <= 0) return nullptr;
+    return makeFontFrom(fontFileInUse(), pixelSize, stockTextureFont);
+}
+
 const char* textFontPath() { return fontPath; }
 
 void setTextFontPath(const char* path) {
     ZR_Guard guard(&textLock());
     ++fontFileEpoch;
+    fileInUse.reset();
     fontPath = path != nullptr ? path : KESTRIX_FONT_PATH;
 }
 
 namespace {
 
-// Under textLock(); false, and nothing changes, when the file cannot serve.
-bool switchFontFile(const char* path) {
-    if (path == nullptr) {
-        ++fontFileEpoch;
-        fontPath = defaultPath.load();
-        return true;
-    }
-    std::string chosen;
-    try {
-        chosen = path;
-    } catch (...) {
-        return false;
-    }
-    // Checked as the fonts will be made: opened, a Unicode map, a size it takes.
-    const char* before = fontPath;
-    fontPath = chosen.c_str();
+// Checked as the fonts will be made: a face, a Unicode map, a size it takes. Under textLock().
+bool usableFontFile(const SharedFontFile& file) {
     ++fontFileEpoch;
-    std::unique_ptr<FTFont> probe(makeTextFont(16, false));
-    fontPath = before;
-    if (!probe || !probe->CharMap(FT_ENCODING_UNICODE)) return false;
-    hostPath.swap(chosen);
-    fontPath = hostPath.c_str();
-    return true;
+    std::unique_ptr<FTFont> probe(makeFontFrom(file, 16, false));
+    return probe && probe->CharMap(FT_ENCODING_UNICODE);
+}
+
+// The file fonts are made from from now on; what was in use before, for the caller to let go of.
+// Under textLock().
+SharedFontFile switchFontFile(SharedFontFile file) {
+    ++fontFileEpoch;
+    fontPath = file ? file->path.c_str() : defaultPath.load();
+    std::swap(fileInUse, file);
+    return file;
 }
 
 }  // namespace
 
 bool chooseTextFontFile(const char* path) {
+    // Read with no lock held: draws wait for none of it, and a file that cannot serve is refused
+    // here, the default's place never taken for it.
+    SharedFontFile file;
+    if (path != nullptr) {
+        file = readFontFile(path);
+        if (!file) return false;
+    }
+    SharedFontFile before;
     {
         ZR_Guard guard(&textLock());
-        if (!switchFontFile(path)) return false;
+        if (file && !usableFontFile(file)) return false;
+        before = switchFontFile(std::move(file));
     }
     // Out of the text lock, which a font set's holder may wait for. Frames being recorded keep
-    // the pages their glyphs sample; their next texts use the new file.
+    // the pages their glyphs sample; their next texts use the new file. The path textFontPath()
+    // gave for the file before goes with `before`, after this: who read it held a set or the text
+    // lock, and every set was let go once since.
     fontSets().clear();
     return true;
 }
 
 void setDefaultTextFontPathForTests(const char* path) {
+    SharedFontFile before;
     {
         ZR_Guard guard(&textLock());
         const char* chosen = path != nullptr ? path : KESTRIX_FONT_PATH;
-        if (fontPath.load() == defaultPath.load()) fontPath = chosen;
+        if (fontPath.load() == defaultPath.load()) {
+            fontPath = chosen;
+            before = std::move(fileInUse);
+            fileInUse.reset();
+        }
         defaultPath = chosen;
         ++fontFileEpoch;
     }
