@@ -62,10 +62,11 @@ TEST_P(Kxwall, EveryTileShowsItsOwnScene) {
     const WallCase& c = GetParam();
     const std::string dir = freshTestDirectory(KX_EXAMPLES_OUTPUT_DIR);
     const std::string png = dir + "/wall.png";
+    // Plain labels: the readable default lays plates over the edges of boxes beside them.
     std::vector<std::string> args = {"--tiles", std::to_string(c.side), "--frames",
                                      std::to_string(kFrames), "--fast", "--seed",
                                      std::to_string(kSeed), "--line-type", "0", "--no-motion",
-                                     "--png", png};
+                                     "--plain", "--png", png};
     if (c.letterbox) args.push_back("--letterbox");
     const std::string clip = c.video ? makeClip(dir) : "";
     if (c.video) {
@@ -122,5 +123,31 @@ INSTANTIATE_TEST_SUITE_P(Walls, Kxwall,
                          [](const ::testing::TestParamInfo<WallCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Without a display the wall plays on an Xvfb it started itself, its toolkit told to use it.
+TEST(KxwallDisplay, PlaysOnAnXServerOfItsOwnWithoutOne) {
+    if (*KXWALL_FILE == '\0') GTEST_SKIP() << "Qt 6 was not found at build time";
+    if (programOnPath("Xvfb").empty()) GTEST_SKIP() << "needs Xvfb (scripts/bootstrap installs it)";
+    const std::string dir = freshTestDirectory(KX_EXAMPLES_OUTPUT_DIR);
+    char runtime[] = "/tmp/kestrix-run-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ChildProcess wall(KXWALL_FILE,
+                      {"--tiles", "1", "--frames", "3", "--fast", "--png", dir + "/wall.png"},
+                      {{"DISPLAY", ""},
+                       {"WAYLAND_DISPLAY", ""},
+                       {"QT_QPA_PLATFORM", ""},
+                       {"XDG_RUNTIME_DIR", runtime},
+                       {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan ? ":" : "") +
+                                            "detect_leaks=0:strict_string_checks=0"}});
+    const int status = wall.waitForExit(60);
+    std::filesystem::remove_all(runtime);
+    ASSERT_EQ(status, 0) << wall.output();
+    EXPECT_NE(wall.output().find("started Xvfb on :"), std::string::npos) << wall.output();
+    kxpng::Image picture;
+    std::string error;
+    ASSERT_TRUE(kxpng::readPng(dir + "/wall.png", picture, &error)) << error;
+    EXPECT_EQ(picture.width, kTileWidth);
+}
 
 }  // namespace

@@ -15,9 +15,9 @@
 namespace {
 
 constexpr int kLastFrame = kClipFrames - 1;
-// As the kxplay tests play it: whole boxes, no motion cells over them.
+// As the kxplay tests play it: whole boxes, no motion cells over them, plain labels.
 const std::vector<std::string> kCommon = {"--width", "640", "--height", "360", "--frames", "40",
-                                          "--fast", "--no-motion", "--line-type", "0"};
+                                          "--fast", "--no-motion", "--line-type", "0", "--plain"};
 
 struct Context {
     const char* name;
@@ -86,10 +86,11 @@ TEST_P(KxgtkRun, PlayingGoesOnAfterAHeldFrame) {
 }
 
 // A 4:3 clip in a 16:9 area with --keep-aspect: between mpv's bars, the picture and overlay of
-// the clip played in an area of its own size.
+// the clip played in an area of its own size. Plain labels: readable ones are kept inside the
+// area, which the bars widen.
 TEST_P(KxgtkRun, KeptAspectPutsTheOverlayOnThePicture) {
     auto run = [&](std::vector<std::string> args) {
-        args.insert(args.end(), {"--frames", "6", "--fast", "--no-motion"});
+        args.insert(args.end(), {"--frames", "6", "--fast", "--no-motion", "--plain"});
         args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
         PlayResult r = runKxgtk(args, dir_);
         EXPECT_EQ(r.exitCode, 0) << r.output;

@@ -14,9 +14,10 @@
 namespace {
 
 constexpr int kLastFrame = kClipFrames - 1;
-// Motion cells would cover the vehicles' boxes; whole boxes give whole edges to look at.
+// Motion cells would cover the vehicles' boxes; whole boxes give whole edges to look at. Labels
+// where the library's plain look puts them, as the scene's expectations lay them out.
 const std::vector<std::string> kCommon = {"--width", "640", "--height", "360", "--frames", "40",
-                                          "--fast", "--no-motion", "--line-type", "0"};
+                                          "--fast", "--no-motion", "--line-type", "0", "--plain"};
 
 std::vector<std::string> with(const std::vector<std::string>& more) {
     std::vector<std::string> args = kCommon;
@@ -54,9 +55,11 @@ TEST_F(KxplayRun, SavedFramesShowTheClipFrameWithItsOverlay) {
 }
 
 // With --keep-aspect a 4:3 clip in a 16:9 window is shown between bars, and its overlay with it:
-// the picture between the bars is the clip played in a window of its own size.
+// the picture between the bars is the clip played in a window of its own size. Plain labels:
+// readable ones are kept inside the window, which the bars widen.
 TEST_F(KxplayRun, KeptAspectPutsTheOverlayOnThePicture) {
-    const std::vector<std::string> shortRun = {"--frames", "6", "--fast", "--no-motion"};
+    const std::vector<std::string> shortRun = {"--frames", "6", "--fast", "--no-motion",
+                                               "--plain"};
     std::vector<std::string> alone = {"--width", "480", "--height", "360", "--png",
                                       dir_ + "/alone.png"};
     alone.insert(alone.end(), shortRun.begin(), shortRun.end());
@@ -80,6 +83,25 @@ TEST_F(KxplayRun, KeptAspectPutsTheOverlayOnThePicture) {
     EXPECT_EQ(kept.rgb[bar] + kept.rgb[bar + 1] + kept.rgb[bar + 2], 0);
     // Stretched by default, as before.
     EXPECT_GT(differingInside(wide("stretched.png", false), picture, 80, 0, 24), 480L * 360 / 10);
+}
+
+// Readable labels by default, the library's plain look with --plain, and a style or text floor
+// given on the command line over either.
+TEST_F(KxplayRun, LabelsAreReadableUnlessPlainIsAsked) {
+    auto picture = [&](const std::string& name, const std::vector<std::string>& look) {
+        std::vector<std::string> args = {"--width", "640", "--height", "360", "--frames", "8",
+                                         "--fast", "--png", dir_ + "/" + name};
+        args.insert(args.end(), look.begin(), look.end());
+        const PlayResult r = runKxplay(args, dir_);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return loadPng(dir_ + "/" + name).rgb;
+    };
+    const auto readable = picture("readable.png", {});
+    const auto plain = picture("plain.png", {"--plain"});
+    EXPECT_NE(readable, plain);
+    EXPECT_EQ(picture("asked.png", {"--plain", "--label-style", "127", "--min-text", "12"}),
+              readable);
+    EXPECT_EQ(picture("zero.png", {"--label-style", "0", "--min-text", "1"}), plain);
 }
 
 TEST_F(KxplayRun, MissingVideoIsRefused) {

@@ -79,6 +79,25 @@ void addDemoOptions(OptionTable& t, DemoOptions& o) {
              "library log option: 1 on, 2 console, 4 ./kestrix.log (e.g. 3)");
 }
 
+void addPlayerDefaults(OptionTable& t, DemoOptions& o) {
+    o.completeReports = true;
+    o.readableLabels = true;
+    t.describe("--label-style",
+               "label style bits, added up: 1 a plate behind the text, 2 outlined\n"
+               "text, 4 label columns kept inside the window, 8 label columns kept\n"
+               "apart, 16 rows spaced for the text's size, 32 all that for name\n"
+               "bands too, 64 plates and outlines in contrast to the text (default\n"
+               "127; 0 with --plain)");
+    t.describe("--min-text", "no text smaller than N pixels (default 12; no floor with --plain)");
+    t.flag("--hold", o.completeReports, false,
+           "an object stays up to 250 ms after its last report (the library's\n"
+           "hold; default: each report is its frame's whole report, and an object\n"
+           "missing from it is not drawn)");
+    t.flag("--plain", o.readableLabels, false,
+           "the library's plain labels (default: --label-style 127 --min-text\n"
+           "12; either given wins)");
+}
+
 void addDemoPictureOptions(OptionTable& t, DemoOptions& o) {
     t.group("Picture options");
     t.values("--video-rect", "X,Y,W,H", 1,

@@ -33,6 +33,8 @@ struct DemoOptions {
     bool motion = true;
     int analysisEvery = 1;     // the analyser reports every Nth frame only
     bool interpolate = false;  // KX_TRACK_INTERPOLATE on the port
+    bool completeReports = false;  // KX_TRACK_COMPLETE_REPORTS on the port (the players)
+    bool readableLabels = false;   // the players' label style under the one given
     std::optional<int> lineType;
     std::optional<int> lineWidth;
     std::optional<int> logOption;
@@ -51,5 +53,8 @@ struct DemoOptions {
 
 // The window, scene, overlay and picture options every host tool shares, into `options`.
 void addDemoOptions(OptionTable& table, DemoOptions& options);
+// What the players (kxplay, kxgtk, kxwall) start with and the library does not: complete reports
+// (--hold for the library's hold) and readable labels (--plain for the library's look).
+void addPlayerDefaults(OptionTable& table, DemoOptions& options);
 // kxdemo's own: where in the window the street is painted.
 void addDemoPictureOptions(OptionTable& table, DemoOptions& options);

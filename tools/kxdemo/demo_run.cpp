@@ -6,6 +6,7 @@
 #include "metadata_writer.h"
 #include "stats_line.h"
 #include "street_painter.h"
+#include "virtual_display.h"
 
 #include "kestrix.h"
 
@@ -42,6 +43,10 @@ int runDemo(const DemoOptions& o) {
         !writeMetadata(kxscene::Scene(o.seed, o.fps, o.ptsRate),
                        static_cast<uint32_t>(o.frames - 1 + analysisLead(o)),
                        static_cast<uint32_t>(o.analysisEvery), o.writeMetadata, error)) {
+        std::fprintf(stderr, "kxdemo: %s\n", error.c_str());
+        return 1;
+    }
+    if (!ensureDisplay("kxdemo", o.width, o.height, DisplayUser::X11, error)) {
         std::fprintf(stderr, "kxdemo: %s\n", error.c_str());
         return 1;
     }

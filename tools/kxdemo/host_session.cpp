@@ -20,12 +20,23 @@ PortSession::~PortSession() {
 
 namespace {
 
-// The label flags and text size given on the command line; the port's own for the rest.
+// Every label aid the library has, and text no smaller than a glance reads on a video.
+constexpr uint32_t kReadableLabels = KX_LABEL_PLATE | KX_LABEL_OUTLINE | KX_LABEL_KEEP_INSIDE |
+                                     KX_LABEL_APART | KX_LABEL_ROWS_FOLLOW_TEXT |
+                                     KX_LABEL_NAME_BANDS | KX_LABEL_CONTRAST;
+constexpr uint16_t kReadableMinText = 12;
+
+// The label flags and text size given on the command line, over the readable ones when asked
+// for; the port's own for the rest.
 int setTextStyle(int port, const DemoOptions& o) {
     KX_LABEL_STYLE style = {};
     style.size = sizeof style;
     const int read = KX_Ioctl(port, KX_IOCTL_GET_LABEL_STYLE, &style, sizeof style);
     if (read != 0) return read;
+    if (o.readableLabels) {
+        style.flags = kReadableLabels;
+        style.minTextPixels = kReadableMinText;
+    }
     if (o.labelStyle) style.flags = *o.labelStyle;
     if (o.textScale) style.textScale = static_cast<uint16_t>(*o.textScale);
     if (o.minText) style.minTextPixels = static_cast<uint16_t>(*o.minText);
@@ -50,11 +61,18 @@ void configurePort(int port, const DemoOptions& o) {
         if (o.lineType) KX_SetShapeLineType(port, type, *o.lineType);
         if (o.lineWidth) KX_SetShapeLineWidth(port, type, *o.lineWidth);
     }
-    if (o.interpolate) {
-        KX_TRACKING tracking = {sizeof tracking, KX_TRACK_INTERPOLATE, 0};
-        KX_Ioctl(port, KX_IOCTL_SET_TRACKING, &tracking, sizeof tracking);
+    const uint32_t tracking = (o.interpolate ? KX_TRACK_INTERPOLATE : 0u) |
+                              (o.completeReports ? KX_TRACK_COMPLETE_REPORTS : 0u);
+    if (tracking != 0) {
+        KX_TRACKING record = {sizeof record, tracking, 0};
+        KX_Ioctl(port, KX_IOCTL_SET_TRACKING, &record, sizeof record);
     }
-    if (o.labelStyle || o.textScale || o.minText) setTextStyle(port, o);
+    if (o.readableLabels || o.labelStyle || o.textScale || o.minText) setTextStyle(port, o);
+}
+
+void reportComplete(int port, uint32_t frameNo, uint32_t pts) {
+    KX_REPORT report = {sizeof report, KX_REPORT_ALL, frameNo, pts & 0xFFFF};
+    KX_Ioctl(port, KX_IOCTL_REPORT_COMPLETE, &report, sizeof report);
 }
 
 int setLabelStyle(int port, uint32_t flags, std::optional<uint8_t> plateAlpha) {

@@ -27,8 +27,12 @@ private:
 };
 
 // Enables objects (and motion unless switched off), hides the classes switched off, sets the
-// line type and width given for both data types, and switches interpolation on when asked.
+// line type and width given for both data types, the tracking flags and the label style asked
+// for.
 void configurePort(int port, const DemoOptions& options);
+// Says that what was input with this frame number is the frame's whole report of faces, vehicles
+// and bodies (KX_IOCTL_REPORT_COMPLETE), an empty one too. Read by a port with complete reports.
+void reportComplete(int port, uint32_t frameNo, uint32_t pts);
 // KX_IOCTL_SET_LABEL_STYLE with these flags; the port's plate alpha unless one is given.
 int setLabelStyle(int port, uint32_t flags, std::optional<uint8_t> plateAlpha = std::nullopt);
 

@@ -1,5 +1,7 @@
 #include "metadata_feed.h"
 
+#include "host_session.h"
+
 #include "kestrix.h"
 
 #include <algorithm>
@@ -52,6 +54,8 @@ void MetadataFeed::run() {
                                metadata.objectBufferLength(), static_cast<int>(metadata.frameNo));
             KX_InputCommonData(port_, KX_DATATYPE_MOTION, metadata.motionBuffer(),
                                metadata.motionBufferLength(), static_cast<int>(metadata.frameNo));
+            // The frame's whole report, for a port with complete reports (a wall's tiles).
+            reportComplete(port_, metadata.frameNo, scene_.analysisPts(frame));
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);

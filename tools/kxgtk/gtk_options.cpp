@@ -2,8 +2,8 @@
 
 const char* const kGtkAbout =
     "Plays a video file through libmpv in a GTK 4 GL area and draws the street scene's\n"
-    "analytics overlay over it through libkestrix, frame by frame, keyed by mpv's frame number\n"
-    "and the frame's presentation time.";
+    "analytics overlay over it through libkestrix, frame by frame, keyed by the frame's number\n"
+    "in decode order from 0 and its presentation time.";
 
 void addGtkOptions(OptionTable& t, GtkOptions& o) {
     addPlayOptions(t, o.play);

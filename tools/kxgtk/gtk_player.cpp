@@ -8,6 +8,7 @@
 #include "mpv_player.h"
 #include "test_clip.h"
 #include "toolkit_leaks.h"
+#include "virtual_display.h"
 
 #include "kestrix.h"
 
@@ -223,6 +224,7 @@ void GtkPlayer::advance() {
     if (drawsLeft_ == 0) {
         gtk_gl_area_make_current(area_);
         if (!player_->step()) {
+            analysis_->checkSidecar(*player_);
             // A file shorter than --frames: its last frame is the final picture.
             if (c_.pngFile.empty()) {
                 finish();
@@ -264,6 +266,11 @@ void GtkPlayer::drawScheduled() {
 }
 
 int GtkPlayer::run() {
+    std::string error;
+    if (!ensureDisplay("kxgtk", c_.width, c_.height, DisplayUser::Toolkit, error)) {
+        std::fprintf(stderr, "kxgtk: %s\n", error.c_str());
+        return 1;
+    }
     ignoreToolkitStartupLeaks();
     if (!gtk_init_check()) {
         std::fprintf(stderr, "kxgtk: cannot open a display for GTK (is DISPLAY set?)\n");

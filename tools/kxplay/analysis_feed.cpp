@@ -6,6 +6,7 @@
 #include "kestrix.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -48,6 +49,7 @@ void reportScene(const kxscene::Scene& scene, const PtsClock& clock, int port, i
                        frameNo);
     KX_InputCommonData(port, KX_DATATYPE_MOTION, metadata.motion.data(), metadata.motionBytes(),
                        frameNo);
+    reportComplete(port, static_cast<uint32_t>(frame), metadata.pts);
 }
 
 std::unique_ptr<const SidecarMetadata> sidecarOf(const PlayOptions& o, const MpvPlayer& player,
@@ -89,4 +91,24 @@ PlayedAnalysis::PlayedAnalysis(const PlayOptions& o, const MpvPlayer& player, in
                   reportScene(scene, clock, port, frame);
           },
           o.common.frames - 1 + analysisLead(o.common),
-          o.metadataLag > 0 ? -o.metadataLag : analysisLead(o.common), o.common.analysisEvery) {}
+          o.metadataLag > 0 ? -o.metadataLag : analysisLead(o.common), o.common.analysisEvery),
+      program_(program),
+      sidecarPath_(o.metadata),
+      lead_(analysisLead(o.common)) {
+    checkSidecar(player);
+}
+
+// An analyser ahead of the picture reports up to its lead past the last frame shown, as
+// kxdemo --write-metadata writes it.
+void PlayedAnalysis::checkSidecar(const MpvPlayer& player) {
+    if (!sidecar || warned_) return;
+    const std::string why =
+        frameDisagreement(sidecar->timing(), player.fps(),
+                          VideoLength{player.frameCount(), !player.reachedEnd()}, lead_);
+    if (why.empty()) return;
+    std::fprintf(stderr,
+                 "%s: warning: the frames of %s do not fit the video's, which are counted in "
+                 "decode order from 0: %s\n",
+                 program_, sidecarPath_.c_str(), why.c_str());
+    warned_ = true;
+}

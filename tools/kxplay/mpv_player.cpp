@@ -3,7 +3,6 @@
 #include <mpv/render_gl.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -123,8 +122,15 @@ bool MpvPlayer::step() {
     // order; the display thread then hands the frame over to this render context.
     const auto deadline = std::chrono::steady_clock::now() + kFrameTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (flagProperty("pause") && presentationTime() != before) return waitForNewFrame();
-        if (flagProperty("eof-reached")) return false;
+        if (flagProperty("pause") && presentationTime() != before) {
+            if (!waitForNewFrame()) return false;
+            ++frame_;
+            return true;
+        }
+        if (flagProperty("eof-reached")) {
+            ended_ = true;
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
@@ -142,12 +148,12 @@ double MpvPlayer::doubleProperty(const char* name, double fallback) const {
     return value;
 }
 
-int64_t MpvPlayer::frameNumber() const {
-    int64_t number = -1;
-    if (mpv_get_property(mpv_, "estimated-frame-number", MPV_FORMAT_INT64, &number) >= 0)
-        return number;
-    // Without a known duration mpv gives no estimate; count from the start at the nominal rate.
-    return std::llround((presentationTime() - startTime_) * fps_);
+int64_t MpvPlayer::frameCount() const {
+    if (ended_) return frame_ + 1;
+    int64_t count = -1;
+    if (mpv_get_property(mpv_, "estimated-frame-count", MPV_FORMAT_INT64, &count) >= 0)
+        return count;
+    return -1;
 }
 
 double MpvPlayer::presentationTime() const { return doubleProperty("time-pos", 0); }

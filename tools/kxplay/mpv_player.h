@@ -39,9 +39,15 @@ public:
 
     // Advances to the next frame; false at the end of the file.
     bool step();
-    // The frame on screen: mpv's estimate of its number, and its presentation time in seconds.
-    int64_t frameNumber() const;
+    // The frame on screen: its index in decode order from 0, as an analyser that counts the frames
+    // it decodes numbers it (mpv's estimate from the time collides on some files), and its
+    // presentation time in seconds.
+    int64_t frameNumber() const { return frame_; }
     double presentationTime() const;
+    // Frames in the file: mpv's estimate while playing (-1 without one), the exact count once
+    // the end was reached.
+    int64_t frameCount() const;
+    bool reachedEnd() const { return ended_; }
 
     // Draws the current frame over the whole of framebuffer `fbo` of the given size; `flipY` turns
     // it upside down, as a window's framebuffer wants it.
@@ -68,5 +74,7 @@ private:
     bool keepAspect_ = false;
     double fps_ = 0;
     double startTime_ = 0;
+    int64_t frame_ = 0;
+    bool ended_ = false;
     std::string error_;
 };

@@ -4,8 +4,8 @@
 
 const char* const kPlayAbout =
     "Plays a video file through libmpv in an X window and draws the street scene's analytics\n"
-    "overlay over it through libkestrix, frame by frame, keyed by mpv's frame number and the\n"
-    "frame's presentation time.";
+    "overlay over it through libkestrix, frame by frame, keyed by the frame's number in decode\n"
+    "order from 0 and its presentation time.";
 
 void addPlayOptions(OptionTable& t, PlayOptions& o) {
     addDemoOptions(t, o.common);
@@ -22,6 +22,10 @@ void addPlayOptions(OptionTable& t, PlayOptions& o) {
                "the analyser reports every Nth frame only (default 1); ahead of\n"
                "the picture, it runs at least N frames ahead");
     t.describe("--png", "write the last frame drawn to FILE");
+    t.describe("--png-every",
+               "write every Nth frame to DIR/frame-NNNNNN.png, frames counted in\n"
+               "decode order from 0");
+    addPlayerDefaults(t, o.common);
 
     t.group("Player options");
     t.path("--video", "FILE", o.video,
@@ -30,10 +34,12 @@ void addPlayOptions(OptionTable& t, PlayOptions& o) {
     t.path("--metadata", "FILE", o.metadata,
            "report FILE's analysis metadata instead of the scene's: JSON lines,\n"
            "or an ONVIF stream when it starts with '<' (kxdemo --write-metadata);\n"
-           "JSON frames by number, ONVIF by UtcTime from its first frame");
+           "JSON frames by number (from 0 in decode order, as an analyser counts\n"
+           "the frames it decodes), ONVIF by UtcTime from its first frame");
     t.number("--metadata-lag", "N", 0, 1000, o.metadataLag,
              "the analyser runs N frames behind the picture instead of ahead of it");
-    t.number("--pause-at", "F", 0, INT32_MAX, o.pauseAt, "hold the picture at frame F ...");
+    t.number("--pause-at", "F", 0, INT32_MAX, o.pauseAt,
+             "hold the picture at frame F (from 0 in decode order) ...");
     t.number("--pause-draws", "N", 0, 100000, o.pauseDraws,
              "... and draw it N more times before going on (default 0)");
     t.flag("--keep-aspect", o.keepAspect, true,

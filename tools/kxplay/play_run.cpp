@@ -8,6 +8,7 @@
 #include "mpv_player.h"
 #include "stats_line.h"
 #include "test_clip.h"
+#include "virtual_display.h"
 
 #include "kestrix.h"
 
@@ -62,6 +63,10 @@ int runPlayer(const PlayOptions& o) {
         std::fprintf(stderr, "kxplay: %s\n", error.c_str());
         return 1;
     }
+    if (!ensureDisplay("kxplay", c.width, c.height, DisplayUser::X11, error)) {
+        std::fprintf(stderr, "kxplay: %s\n", error.c_str());
+        return 1;
+    }
     HostWindow window(c.width, c.height, "kxplay");
     if (!window.ok()) {
         std::fprintf(stderr, "kxplay: %s\n", window.error().c_str());
@@ -108,6 +113,7 @@ int runPlayer(const PlayOptions& o) {
         ++shown;
         if (!last) more = player.step();
     }
+    if (!more) analysis.checkSidecar(player);
     // A file shorter than --frames: its last frame is the final picture.
     if (ok && !more && !c.pngFile.empty()) ok = presenter.present(true);
     analysis.feed.stop();

@@ -1,5 +1,6 @@
 #include "sidecar_metadata.h"
 
+#include "host_session.h"
 #include "kestrix_feed.h"
 
 #include <cmath>
@@ -23,6 +24,7 @@ size_t payloadSize(uint8_t classID) {
 // What the reader's sink fills: the frames kept, and where the errors are told.
 struct Reading {
     std::map<int64_t, SidecarMetadata::Frame>* frames;
+    int64_t* repeated;  // set at the first frame number reported twice
     std::string where;  // "FILE line" or "FILE byte"
     const char* program;
     // ONVIF: the first frame's time, and the video's rate to count frames from it.
@@ -32,10 +34,13 @@ struct Reading {
 };
 
 // The batch belongs to the reader: its records are copied.
-void keepFrame(void* user, kxf_batch* batch, uint32_t frameNo, uint32_t) {
+void keepFrame(void* user, kxf_batch* batch, uint32_t frameNo, uint32_t pts) {
     auto& reading = *static_cast<Reading*>(user);
+    const bool known = reading.frames->count(frameNo) != 0;
+    if (known && *reading.repeated < 0) *reading.repeated = frameNo;
     SidecarMetadata::Frame& f = (*reading.frames)[frameNo];
     f = SidecarMetadata::Frame{};
+    f.pts = pts;
     size_t count = 0;
     const RV_KX_INTL_OBJECT* objects = kxf_batch_objects(batch, &count);
     for (size_t i = 0; i < count; ++i) {
@@ -97,7 +102,8 @@ SidecarMetadata::SidecarMetadata(const std::string& path, double fps, const char
     const std::string bytes = readWhole(path);
     const size_t first = bytes.find_first_not_of(" \t\r\n");
     const bool onvif = first != std::string::npos && bytes[first] == '<';
-    Reading reading{&frames_, path + (onvif ? " byte" : " line"), program};
+    onvif_ = onvif;
+    Reading reading{&frames_, &repeated_, path + (onvif ? " byte" : " line"), program};
     reading.fps = fps;
     const kxf_sink sink{keepFrame, sayError, &reading};
     if (onvif) {
@@ -127,4 +133,15 @@ void SidecarMetadata::report(int port, int64_t frame, uint32_t pts) const {
                        static_cast<int>(objects.size() * sizeof(objects[0])), input);
     KX_InputCommonData(port, KX_DATATYPE_MOTION, motion.data(),
                        static_cast<int>(motion.size() * sizeof(motion[0])), input);
+    reportComplete(port, frameNo, pts);
+}
+
+SidecarTiming SidecarMetadata::timing() const {
+    SidecarTiming t;
+    t.repeated = repeated_;
+    t.numbering = onvif_ ? "its times counted at the video's frame rate" : "by its frame numbers";
+    if (!frames_.empty()) t.lastFrame = frames_.rbegin()->first;
+    if (onvif_) return t;
+    for (const auto& [frame, f] : frames_) t.stamps.push_back({frame, f.pts});
+    return t;
 }

@@ -6,6 +6,7 @@
 // records take some times the bytes that describe them.
 
 #include "kestrix.h"
+#include "sidecar_timing.h"
 
 #include <cstdint>
 #include <map>
@@ -24,9 +25,12 @@ public:
     SidecarMetadata(const std::string& path, double fps, const char* program);
 
     // Hands the frame's records to the port stamped with this frame number and PTS, as an analyser
-    // does; nothing for a frame the file has no report of.
+    // does, and says the frame's report is complete (one with no objects too); nothing for a
+    // frame the file has no report of.
     void report(int port, int64_t frame, uint32_t pts) const;
     size_t frameCount() const { return frames_.size(); }
+    // The file's frame numbers and stamps, to be held against the video's.
+    SidecarTiming timing() const;
 
     // One frame's records; the envelopes and the grid point into the storage beside them.
     struct Frame {
@@ -34,8 +38,11 @@ public:
         std::vector<std::vector<uint8_t>> payloads;
         std::vector<RV_KX_MOTION_FULL> motion;
         std::vector<uint8_t> cells;
+        uint32_t pts = 0;  // as the file has it; ONVIF: none
     };
 
 private:
     std::map<int64_t, Frame> frames_;
+    bool onvif_ = false;
+    int64_t repeated_ = -1;  // the first frame number two reports fell on
 };

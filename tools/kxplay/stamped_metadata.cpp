@@ -6,6 +6,7 @@ StampedMetadata analyseForPlayer(const kxscene::Scene& scene, const PtsClock& cl
     StampedMetadata out{scene.analyse(f), {}, {}};
     const uint32_t skew = (scene.analysisPts(f) - scene.displayPts(f)) & 0xFFFF;
     const uint32_t pts = (clock.frameStamp(frame) + skew) & 0xFFFF;
+    out.pts = pts;
     out.objects = out.source.objects();
     for (RV_KX_INTL_OBJECT& o : out.objects) o.nPTS = pts;
     out.motion = out.source.motion();

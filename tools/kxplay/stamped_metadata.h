@@ -14,6 +14,7 @@ struct StampedMetadata {
     kxscene::FrameMetadata source;  // owns the payloads the envelopes point to
     std::vector<RV_KX_INTL_OBJECT> objects;
     std::vector<RV_KX_MOTION_FULL> motion;
+    uint32_t pts = 0;  // every record's stamp
 
     int objectBytes() const { return static_cast<int>(objects.size() * sizeof(objects[0])); }
     int motionBytes() const { return static_cast<int>(motion.size() * sizeof(motion[0])); }

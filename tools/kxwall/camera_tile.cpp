@@ -37,7 +37,6 @@ CameraTile::CameraTile(int port, const DemoOptions& o, const std::string& video,
     setFixedSize(o.width, o.height);
     if (!session_.open()) return;
     configurePort(port, o);
-    if (o.labelStyle) setLabelStyle(port, *o.labelStyle);
     if (o.stats) stats_ = std::make_unique<StatsLine>(port, port + kStatsPortOffset);
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] { source_->swapped(); });
 }

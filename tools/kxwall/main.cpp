@@ -3,6 +3,7 @@
 // and an analyser thread of its own; every frame the wall steps all tiles together.
 #include "camera_tile.h"
 #include "demo_options.h"
+#include "virtual_display.h"
 
 #include "kestrix.h"
 
@@ -34,6 +35,7 @@ void addWallOptions(OptionTable& table, WallOptions& o) {
     o.tile.height = 270;
     o.tile.frames = 250;
     addDemoOptions(table, o.tile);
+    addPlayerDefaults(table, o.tile);
     addDemoPictureOptions(table, o.tile);
     table.group("Wall options");
     table.number("--tiles", "N", 1, kMaxTiles, o.tiles, "tiles on a side (default 3, up to 5)");
@@ -125,6 +127,13 @@ int main(int argc, char** argv) {
     OptionTable table(argv[0], kWallAbout, "");
     addWallOptions(table, options);
     return runCommandLine("kxwall", table, argc, argv, [&] {
+        const int side = options.tiles;
+        std::string error;
+        if (!ensureDisplay("kxwall", side * (options.tile.width + 2), side * (options.tile.height + 2),
+                           DisplayUser::Toolkit, error)) {
+            std::fprintf(stderr, "kxwall: %s\n", error.c_str());
+            return 1;
+        }
         QApplication app(argc, argv);
         if (options.tile.logOption) KX_SetLogOption(*options.tile.logOption);
         KX_Startup();
