@@ -180,9 +180,10 @@ KXF_API uint32_t kxf_pts_from_ms(int64_t milliseconds);
 
 /* Readers hand out each frame they have read whole, and say what went wrong with one they could
  * not: `where` is the line number (JSON lines, from 1), or the byte offset of the stream (ONVIF).
- * The message (UTF-8) names the place (`frame 12: objects[3] ("id" 7): `, `tt:Object ObjectId 7:
- * `), the field or element at fault, what it holds and what it should hold, for instance
- * `"pts" is 65536, not an integer from 0 to 65535`; the code is the KXF_ERR_* above. */
+ * The message (UTF-8) names the place, the field or element at fault, what it holds and what it
+ * should hold: `frame 12: "pts" is 65536, not an integer from 0 to 65535`, `frame 12: objects[3]
+ * ("id" 7): "box" ...`, `tt:Object ObjectId 7: tt:BoundingBox top "x" is not a finite number
+ * ...`. The code is one of the KXF_ERR_* above. */
 /* The sink is called from inside the reader's feed call: it must not feed or free that reader. */
 typedef struct kxf_sink {
     /* The batch is the reader's and valid during the call: send it, or copy what is needed. */
