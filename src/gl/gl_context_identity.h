@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 typedef struct __GLXcontextRec* GLXContext;
 
 // Which window-system binding made a context current.
@@ -24,9 +26,17 @@ struct GlContextIdentity {
 
 GlContextIdentity identifyContext(GLXContext context);
 // GLX first, then EGL; none when neither has a context current on this thread. Makes no GL call
-// and loads no library: a host that has not loaded GLX or EGL has no context of that kind.
+// and loads no library: a host that has not loaded GLX or EGL has no context of that kind. With
+// no context current it asks the loader nothing after its first call, so it never waits on a
+// lock the loader, or a thread mapping or freeing memory, holds.
 GlContextIdentity currentGlContext();
 // True only when the binding says the context no longer exists: EGL is asked through the display
 // it was current on. GLX cannot be asked about a destroyed context without reading freed memory,
 // so a GLX context is never known gone here.
 bool glContextGone(const GlContextIdentity& context);
+
+// Tries at finding a library's symbol so far: for tests.
+size_t contextLibraryLookups();
+// Tests meet a host without EGL by naming a library that is not loaded; `forget` drops what was
+// found, as for a process that had none. Not for use while other threads draw.
+void lookUpEglInForTests(const char* library, bool forget);
