@@ -62,6 +62,14 @@ static meta_copy* copy_of(GstPad* pad, GstBuffer* buffer) {
     return copy;
 }
 
+static void keep(kx_upload_metas* metas, meta_copy* copy) {
+    g_mutex_lock(&metas->lock);
+    g_queue_push_tail(&metas->copies, copy);
+    while (g_queue_get_length(&metas->copies) > KX_MAX_COPIES)
+        free_copy(g_queue_pop_head(&metas->copies));
+    g_mutex_unlock(&metas->lock);
+}
+
 static GstPadProbeReturn keep_copy(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     kx_upload_metas* metas = data;
     if (info->type & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
@@ -69,12 +77,13 @@ static GstPadProbeReturn keep_copy(GstPad* pad, GstPadProbeInfo* info, gpointer 
             drop_copies(metas);
         return GST_PAD_PROBE_OK;
     }
-    meta_copy* copy = copy_of(pad, GST_PAD_PROBE_INFO_BUFFER(info));
-    g_mutex_lock(&metas->lock);
-    g_queue_push_tail(&metas->copies, copy);
-    while (g_queue_get_length(&metas->copies) > KX_MAX_COPIES)
-        free_copy(g_queue_pop_head(&metas->copies));
-    g_mutex_unlock(&metas->lock);
+    if (info->type & GST_PAD_PROBE_TYPE_BUFFER_LIST) {
+        GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
+        for (guint i = 0; i < gst_buffer_list_length(list); ++i)
+            keep(metas, copy_of(pad, gst_buffer_list_get(list, i)));
+    } else {
+        keep(metas, copy_of(pad, GST_PAD_PROBE_INFO_BUFFER(info)));
+    }
     return GST_PAD_PROBE_OK;
 }
 
@@ -112,8 +121,10 @@ void kx_upload_metas_watch(kx_upload_metas* metas, GstPad* sinkPad) {
         if (found && pad != NULL) {
             metas->watched = pad;
             metas->probe = gst_pad_add_probe(
-                pad, GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH, keep_copy, metas,
-                NULL);
+                pad,
+                GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST |
+                    GST_PAD_PROBE_TYPE_EVENT_FLUSH,
+                keep_copy, metas, NULL);
             return;
         }
     }

@@ -19,14 +19,12 @@
 #include <string>
 #include <vector>
 
-// As the other GStreamer tests, and OpenCV's camera drivers (OpenNI2), which the opencv plugin
-// loads and which keep what they allocate at load until exit.
+// GStreamer, GLib and Mesa keep their process-wide state until exit; under LeakSanitizer that is
+// not ours to answer for (as in gst_overlay_test.cpp).
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgstreamer-1.0\nleak:libgstgl-1.0\n"
            "leak:libgstvideo-1.0\nleak:libgstbase-1.0\nleak:libGLX_mesa\nleak:libgallium\n"
-           "leak:libEGL_mesa\nleak:libLLVM\nleak:libgstopengl\nleak:libdbus\nleak:libX11\n"
-           "leak:libOpenNI2\nleak:libopencv\nleak:libgstopencv\nleak:libgstlibav\nleak:libav\n"
-           "leak:libgstplayback\nleak:libgstpbutils\n";
+           "leak:libEGL_mesa\nleak:libLLVM\nleak:libgstopengl\nleak:libdbus\nleak:libX11\n";
 }
 
 namespace {
@@ -72,6 +70,28 @@ GstPadProbeReturn recordMetas(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     }
     const std::lock_guard<std::mutex> lock(record->mutex);
     record->buffers.push_back(std::move(seen));
+    return GST_PAD_PROBE_OK;
+}
+
+// Decodebin here stamps this clip cleanly; elsewhere it gives some buffers the PTS of the buffer
+// before, and so does this probe every kRepeatEvery buffers.
+constexpr int kRepeatEvery = 7;
+
+struct Restamp {
+    int count = 0;
+    GstClockTime previous = GST_CLOCK_TIME_NONE;
+};
+
+GstPadProbeReturn repeatSomeStamps(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto* restamp = static_cast<Restamp*>(data);
+    GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
+    const GstClockTime own = GST_BUFFER_PTS(buffer);
+    if (++restamp->count % kRepeatEvery == 0 && GST_CLOCK_TIME_IS_VALID(restamp->previous)) {
+        buffer = gst_buffer_make_writable(buffer);
+        GST_BUFFER_PTS(buffer) = restamp->previous;
+        GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    }
+    restamp->previous = own;
     return GST_PAD_PROBE_OK;
 }
 
@@ -133,7 +153,7 @@ TEST(FeedGstreamerFootage, FacedetectMetasAreDrawnOnTheirOwnBuffersAtTheirPlace)
 
     const std::string description =
         "filesrc location=" KESTRIX_FOOTAGE " ! decodebin ! videoconvert ! "
-        "facedetect display=false profile=" KESTRIX_FACE_CASCADE
+        "facedetect name=detect display=false profile=" KESTRIX_FACE_CASCADE
         " ! videoconvert ! video/x-raw,format=RGBA ! glupload name=upload ! "
         "kestrixoverlay name=overlay line-type=0 ! "
         "video/x-raw(memory:GLMemory),width=" + std::to_string(kOutWidth) +
@@ -146,6 +166,12 @@ TEST(FeedGstreamerFootage, FacedetectMetasAreDrawnOnTheirOwnBuffersAtTheirPlace)
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
     // The metas as the detector gave them: glupload copies none of them onto its GL buffers, the
     // element brings them across itself.
+    Restamp restamp;
+    GstElement* detect = gst_bin_get_by_name(GST_BIN(pipeline), "detect");
+    GstPad* detected = gst_element_get_static_pad(detect, "src");
+    gst_pad_add_probe(detected, GST_PAD_PROBE_TYPE_BUFFER, repeatSomeStamps, &restamp, nullptr);
+    gst_object_unref(detected);
+    gst_object_unref(detect);
     MetaRecord metas;
     GstElement* upload = gst_bin_get_by_name(GST_BIN(pipeline), "upload");
     GstPad* pad = gst_element_get_static_pad(upload, "sink");
@@ -228,6 +254,7 @@ TEST(FeedGstreamerFootage, FacedetectMetasAreDrawnOnTheirOwnBuffersAtTheirPlace)
                 pictures.size(), buffersWithFaces, faces, equalPts,
                 edges > 0 ? errorSum / edges : 0.0, errorMax);
     EXPECT_GT(buffersWithFaces, pictures.size() / 4) << "the clip shows faces";
+    EXPECT_GE(equalPts, pictures.size() / kRepeatEvery - 1);
     ASSERT_GT(edges, 0u);
     EXPECT_LE(errorSum / edges, 1.5);
     EXPECT_LE(errorMax, 3.0);
