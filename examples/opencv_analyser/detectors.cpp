@@ -41,7 +41,7 @@ std::vector<Detection> PeopleDetector::detect(const cv::Mat& frame) {
     const cv::Mat scaled = scaledTo(frame, detectWidth_, factor);
     std::vector<cv::Rect> found;
     std::vector<double> weights;
-    hog_.detectMultiScale(scaled, found, weights, 0, cv::Size(8, 8), cv::Size(), 1.05, 2);
+    hog_.detectMultiScale(scaled, found, weights, 0, cv::Size(8, 8), cv::Size(), 1.1, 2);
     std::vector<Detection> people;
     for (size_t i = 0; i < found.size(); ++i) {
         Detection d;
