@@ -17,7 +17,8 @@
  * drawn on a buffer is exactly its own metas, whatever its timestamps: equal PTS of neighbouring
  * buffers (decodebin gives some), none at all, or PTS going back after a seek. A buffer without
  * metas is a report with no objects and draws none.
- * Motion: GStreamer (1.22) defines no meta for motion cells, so the element draws objects only. */
+ * Motion cells would be drawn only from a meta that carries them, and no GStreamer meta does
+ * (1.22): the element sends objects only. */
 
 enum {
     PROP_0,
@@ -351,11 +352,11 @@ static void gst_kestrix_overlay_gl_stop(GstGLBaseFilter* base) {
 }
 
 /* What is stored goes, and regions after this do not continue those before. Frame numbers go on
- * counting: a report of the past can never be newer than the next buffer's. */
+ * counting: a report of the past can never be newer than the next buffer's. Goods of the last
+ * buffer, which this leaves, still make the next buffer start on a new port (send_regions). */
 static void forget_past(GstKestrixOverlay* self) {
     KX_Clean(self->port, 0);
     kx_region_ids_forget(&self->ids);
-    self->hadGoods = FALSE;
 }
 
 static gboolean gst_kestrix_overlay_start(GstBaseTransform* transform) {
@@ -371,7 +372,8 @@ static gboolean gst_kestrix_overlay_stop(GstBaseTransform* transform) {
     return parent->stop == NULL || parent->stop(transform);
 }
 
-/* A flush comes with a seek, which streaming-thread events follow in order with the buffers. */
+/* A flush (a seek) ends what came before. FLUSH_STOP is serialized: it takes the sink pad's
+ * stream lock, so it never comes while a buffer is sent or drawn. */
 static gboolean gst_kestrix_overlay_sink_event(GstBaseTransform* transform, GstEvent* event) {
     if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) forget_past(GST_KESTRIX_OVERLAY(transform));
     return GST_BASE_TRANSFORM_CLASS(gst_kestrix_overlay_parent_class)->sink_event(transform, event);

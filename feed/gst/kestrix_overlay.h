@@ -17,7 +17,8 @@ G_DECLARE_FINAL_TYPE(GstKestrixOverlay, gst_kestrix_overlay, GST, KESTRIX_OVERLA
 
 struct _GstKestrixOverlay {
     GstGLFilter parent;
-    int port;               /* the element's own port, open from init to finalize */
+    int port;               /* the element's own port, open from init to finalize; opened anew
+                               after goods (send_regions) */
     kxf_batch* batch;
     guint labelStyle;       /* KX_LABEL_* flags */
     guint textScale;        /* KX_LABEL_STYLE textScale, percent */

@@ -134,8 +134,8 @@ int kx_region_ids_assign(kx_region_ids* ids, kx_region* regions, size_t count) {
     }
     candidate_pair* pairs = NULL;
     size_t pairCount = 0;
-    const int matchable = needing > 0 && ids->previousCount > 0 &&
-                          needing <= KX_MAX_PAIRS / ids->previousCount;
+    const int matchable =
+        needing > 0 && ids->previousCount > 0 && needing <= KX_MAX_PAIRS / ids->previousCount;
     if (matchable) {
         pairs = malloc(needing * ids->previousCount * sizeof *pairs);
         unsigned char* taken = calloc(ids->previousCount, 1);

@@ -24,7 +24,7 @@ typedef struct kx_region {
 typedef struct kx_region_ids {
     kx_region* previous; /* the last buffer's regions, with the ids they were given */
     size_t previousCount;
-    int32_t nextId;      /* the next id to give a region that matches none; from 1 */
+    int32_t nextId; /* the next id to give a region that matches none; from 1 */
 } kx_region_ids;
 
 /* An empty matcher: nothing previous, ids from 1. */

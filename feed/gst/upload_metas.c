@@ -120,11 +120,11 @@ void kx_upload_metas_watch(kx_upload_metas* metas, GstPad* sinkPad) {
         if (element != NULL) gst_object_unref(element);
         if (found && pad != NULL) {
             metas->watched = pad;
-            metas->probe = gst_pad_add_probe(
-                pad,
-                GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST |
-                    GST_PAD_PROBE_TYPE_EVENT_FLUSH,
-                keep_copy, metas, NULL);
+            metas->probe =
+                gst_pad_add_probe(pad,
+                                  GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST |
+                                      GST_PAD_PROBE_TYPE_EVENT_FLUSH,
+                                  keep_copy, metas, NULL);
             return;
         }
     }

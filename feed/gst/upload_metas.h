@@ -13,7 +13,7 @@ G_BEGIN_DECLS
 
 typedef struct kx_upload_metas {
     GMutex lock;
-    GQueue copies; /* GstBuffer*: no memory, the metas and stamps of one buffer, oldest first */
+    GQueue copies;   /* the stamps, frame size and region metas of each buffer, oldest first */
     GstPad* watched; /* glupload's sink pad while watched */
     gulong probe;
 } kx_upload_metas;

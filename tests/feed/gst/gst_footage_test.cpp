@@ -145,19 +145,20 @@ TEST(FeedGstreamerFootage, FacedetectMetasAreDrawnOnTheirOwnBuffersAtTheirPlace)
     if (!std::filesystem::exists(KESTRIX_FOOTAGE)) GTEST_SKIP() << "no " KESTRIX_FOOTAGE;
     if (!std::filesystem::exists(KESTRIX_FACE_CASCADE)) GTEST_SKIP() << "no " KESTRIX_FACE_CASCADE;
     kxgst::startGstreamerWith(
-        "footage", {"libgstcoreelements.so", "libgstapp.so", "libgstopengl.so",
-                    "libgstplayback.so", "libgsttypefindfunctions.so", "libgstavi.so",
-                    "libgstlibav.so", "libgstvideoconvertscale.so", "libgstopencv.so"});
+        "footage", {"libgstcoreelements.so", "libgstapp.so", "libgstopengl.so", "libgstplayback.so",
+                    "libgsttypefindfunctions.so", "libgstavi.so", "libgstlibav.so",
+                    "libgstvideoconvertscale.so", "libgstopencv.so"});
     for (const char* element : {"facedetect", "avidemux", "avdec_mpeg4", "decodebin"})
         if (!kxgst::haveElement(element)) GTEST_SKIP() << "no GStreamer element " << element;
 
     const std::string description =
-        "filesrc location=" KESTRIX_FOOTAGE " ! decodebin ! videoconvert ! "
+        "filesrc location=" KESTRIX_FOOTAGE
+        " ! decodebin ! videoconvert ! "
         "facedetect name=detect display=false profile=" KESTRIX_FACE_CASCADE
         " ! videoconvert ! video/x-raw,format=RGBA ! glupload name=upload ! "
         "kestrixoverlay name=overlay line-type=0 ! "
-        "video/x-raw(memory:GLMemory),width=" + std::to_string(kOutWidth) +
-        ",height=" + std::to_string(kOutHeight) +
+        "video/x-raw(memory:GLMemory),width=" +
+        std::to_string(kOutWidth) + ",height=" + std::to_string(kOutHeight) +
         " ! gldownload ! video/x-raw,format=RGBA ! appsink name=sink sync=false";
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
@@ -216,8 +217,8 @@ TEST(FeedGstreamerFootage, FacedetectMetasAreDrawnOnTheirOwnBuffersAtTheirPlace)
         ASSERT_LT(i, stats.size());
         ASSERT_LT(i, metas.buffers.size());
         const BufferSeen& seen = metas.buffers[i];
-        SCOPED_TRACE("buffer " + std::to_string(i) + " at " + std::to_string(seen.pts / GST_MSECOND) +
-                     " ms");
+        SCOPED_TRACE("buffer " + std::to_string(i) + " at " +
+                     std::to_string(seen.pts / GST_MSECOND) + " ms");
         if (i > 0 && seen.pts == metas.buffers[i - 1].pts) ++equalPts;
         EXPECT_EQ(stats[i].objectsDrawn, seen.metas.size()) << "every meta of the buffer drawn";
         buffersWithFaces += !seen.metas.empty();
@@ -237,7 +238,8 @@ TEST(FeedGstreamerFootage, FacedetectMetasAreDrawnOnTheirOwnBuffersAtTheirPlace)
                 double edge = 0;
                 const bool drawn =
                     drawnEdge(pictures[i], side.expected, side.low, side.high, side.vertical, edge);
-                if (side.expected < 2 || side.expected > (side.vertical ? kOutWidth : kOutHeight) - 2)
+                if (side.expected < 2 ||
+                    side.expected > (side.vertical ? kOutWidth : kOutHeight) - 2)
                     continue;  // an edge on the frame's border may be drawn past it
                 EXPECT_TRUE(drawn) << "an edge at " << side.expected << " of a face at " << b.x
                                    << "," << b.y << " " << b.w << "x" << b.h;
@@ -249,10 +251,11 @@ TEST(FeedGstreamerFootage, FacedetectMetasAreDrawnOnTheirOwnBuffersAtTheirPlace)
             }
         }
     }
-    std::printf("%zu buffers, %zu with faces, %zu faces, %zu of their neighbour's PTS; edges off "
-                "by %.2f px on average, %.2f at most\n",
-                pictures.size(), buffersWithFaces, faces, equalPts,
-                edges > 0 ? errorSum / edges : 0.0, errorMax);
+    std::printf(
+        "%zu buffers, %zu with faces, %zu faces, %zu of their neighbour's PTS; edges off "
+        "by %.2f px on average, %.2f at most\n",
+        pictures.size(), buffersWithFaces, faces, equalPts, edges > 0 ? errorSum / edges : 0.0,
+        errorMax);
     EXPECT_GT(buffersWithFaces, pictures.size() / 4) << "the clip shows faces";
     EXPECT_GE(equalPts, pictures.size() / kRepeatEvery - 1);
     ASSERT_GT(edges, 0u);

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,8 @@ GstPadProbeReturn addRegions(GstPad*, GstPadProbeInfo* info, gpointer) {
     GstBuffer* buffer = gst_buffer_make_writable(gst_pad_probe_info_get_buffer(info));
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
     int id = 1;
-    for (const Region& r : kRegions) kxgst::addMeta(buffer, {r.type, id++, r.x, r.y, r.w, r.h, 0.5});
+    for (const Region& r : kRegions)
+        kxgst::addMeta(buffer, {r.type, id++, r.x, r.y, r.w, r.h, 0.5});
     return GST_PAD_PROBE_OK;
 }
 
@@ -125,10 +127,10 @@ TEST(FeedGstreamer, RegionsOfInterestShowAsBoxesAtTheirPlace) {
 
 // Whether the point lies within `reach` pixels of the box's outline.
 bool onOutline(const Meta& m, int x, int y, int reach) {
-    const bool withinOuter = x >= m.x - reach && x <= m.x + m.w + reach && y >= m.y - reach &&
-                             y <= m.y + m.h + reach;
-    const bool withinInner = x > m.x + reach && x < m.x + m.w - reach && y > m.y + reach &&
-                             y < m.y + m.h - reach;
+    const bool withinOuter =
+        x >= m.x - reach && x <= m.x + m.w + reach && y >= m.y - reach && y <= m.y + m.h + reach;
+    const bool withinInner =
+        x > m.x + reach && x < m.x + m.w - reach && y > m.y + reach && y < m.y + m.h - reach;
     return withinOuter && !withinInner;
 }
 
@@ -136,7 +138,8 @@ bool onOutline(const Meta& m, int x, int y, int reach) {
 // one pixel lies off the outlines of the buffer's own boxes.
 void expectOnlyOwnBoxes(const Picture& picture, const std::vector<Meta>& metas, bool textShown) {
     for (const Meta& m : metas) {
-        SCOPED_TRACE(std::string(m.type) + " at " + std::to_string(m.x) + "," + std::to_string(m.y));
+        SCOPED_TRACE(std::string(m.type) + " at " + std::to_string(m.x) + "," +
+                     std::to_string(m.y));
         EXPECT_TRUE(picture.near(m.x, m.y + m.h / 2, kGreen)) << "left edge";
         EXPECT_TRUE(picture.near(m.x + m.w, m.y + m.h / 2, kGreen)) << "right edge";
         EXPECT_TRUE(picture.near(m.x + m.w / 2, m.y, kGreen)) << "top edge";
@@ -185,8 +188,12 @@ const std::vector<Sequence> kSequences = {
     {"timestamps going back, as after a seek",
      {{ms(400), {kA}}, {ms(0), {kB}}, {ms(0), {}}, {ms(400), {kC}}, {ms(40), {kD}}}},
     {"goods leave with their buffer",
-     {{ms(0), {kA, {"dog", 0, 200, 20, 60, 40}}}, {ms(0), {kB}}, {ms(0), {{"dog", 0, 20, 120, 60, 40}}},
-      {ms(0), {}}, {ms(40), {{"dog", 0, 200, 120, 60, 40}}}, {ms(40), {{"cat", 0, 20, 20, 60, 40}}},
+     {{ms(0), {kA, {"dog", 0, 200, 20, 60, 40}}},
+      {ms(0), {kB}},
+      {ms(0), {{"dog", 0, 20, 120, 60, 40}}},
+      {ms(0), {}},
+      {ms(40), {{"dog", 0, 200, 120, 60, 40}}},
+      {ms(40), {{"cat", 0, 20, 20, 60, 40}}},
       {ms(80), {kC}}}},
 };
 
@@ -203,7 +210,8 @@ TEST(FeedGstreamer, EachBufferShowsExactlyItsOwnRegions) {
     for (const Sequence& sequence : kSequences) {
         SCOPED_TRACE(sequence.what);
         // Goods in magenta would not count as the faces' green: all boxes green here.
-        const std::vector<Drawn> drawn = kxgst::playFrames(sequence.frames, kWidth, kHeight, "line-type=0");
+        const std::vector<Drawn> drawn =
+            kxgst::playFrames(sequence.frames, kWidth, kHeight, "line-type=0");
         ASSERT_EQ(drawn.size(), sequence.frames.size());
         for (size_t i = 0; i < drawn.size(); ++i) {
             SCOPED_TRACE("buffer " + std::to_string(i + 1));
@@ -215,6 +223,94 @@ TEST(FeedGstreamer, EachBufferShowsExactlyItsOwnRegions) {
             expectOnlyOwnBoxes(drawn[i].picture, faces, showsText(metas));
         }
     }
+}
+
+// ---- a seek ----
+
+// Buffer i of the test source carries i % 4 faces without ids.
+constexpr GstClockTime kFrameTime = 40 * GST_MSECOND;
+
+size_t facesOf(GstClockTime pts) { return size_t(pts / kFrameTime) % 4; }
+
+GstPadProbeReturn addFacesByPts(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstBuffer* buffer = gst_buffer_make_writable(gst_pad_probe_info_get_buffer(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    for (size_t i = 0; i < facesOf(GST_BUFFER_PTS(buffer)); ++i)
+        kxgst::addMeta(buffer, {"face", 0, 10 + 70 * int(i), 40, 60, 60});
+    return GST_PAD_PROBE_OK;
+}
+
+struct DrawnAt {
+    GstClockTime pts;
+    guint objects;
+};
+
+struct SeekRecord {
+    GstElement* overlay;
+    std::mutex mutex;
+    std::vector<DrawnAt> drawn;
+};
+
+GstPadProbeReturn recordDrawnAt(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto* record = static_cast<SeekRecord*>(data);
+    GstStructure* stats = nullptr;
+    g_object_get(record->overlay, "stats", &stats, nullptr);
+    guint objects = 0;
+    gst_structure_get_uint(stats, "objects-drawn", &objects);
+    gst_structure_free(stats);
+    const std::lock_guard<std::mutex> lock(record->mutex);
+    record->drawn.push_back({GST_BUFFER_PTS(gst_pad_probe_info_get_buffer(info)), objects});
+    return GST_PAD_PROBE_OK;
+}
+
+// A flushing seek back to the start: PTS go back, buffers on the way are flushed, and every
+// buffer drawn still shows exactly its own faces.
+TEST(FeedGstreamer, AfterASeekEachBufferShowsItsOwnRegions) {
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+    startGstreamer();
+    const std::string description =
+        "videotestsrc pattern=black name=source ! video/x-raw,format=RGBA,framerate=25/1,width=" +
+        std::to_string(kWidth) + ",height=" + std::to_string(kHeight) +
+        " ! glupload ! kestrixoverlay name=overlay ! gldownload ! appsink name=sink sync=false";
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
+    ASSERT_EQ(error, nullptr) << error->message;
+    GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+    GstElement* overlay = gst_bin_get_by_name(GST_BIN(pipeline), "overlay");
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    GstPad* made = gst_element_get_static_pad(source, "src");
+    gst_pad_add_probe(made, GST_PAD_PROBE_TYPE_BUFFER, addFacesByPts, nullptr, nullptr);
+    gst_object_unref(made);
+    SeekRecord record{overlay, {}, {}};
+    GstPad* drawnPad = gst_element_get_static_pad(overlay, "src");
+    gst_pad_add_probe(drawnPad, GST_PAD_PROBE_TYPE_BUFFER, recordDrawnAt, &record, nullptr);
+    gst_object_unref(drawnPad);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    auto pull = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+            ASSERT_NE(sample, nullptr);
+            gst_sample_unref(sample);
+        }
+    };
+    pull(10);
+    ASSERT_TRUE(gst_element_seek_simple(pipeline, GST_FORMAT_TIME,
+                                        GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                        kFrameTime));
+    pull(10);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    size_t wentBack = 0;
+    for (size_t i = 0; i < record.drawn.size(); ++i) {
+        SCOPED_TRACE("buffer " + std::to_string(i) + " at " +
+                     std::to_string(record.drawn[i].pts / GST_MSECOND) + " ms");
+        EXPECT_EQ(record.drawn[i].objects, facesOf(record.drawn[i].pts));
+        wentBack += i > 0 && record.drawn[i].pts < record.drawn[i - 1].pts;
+    }
+    EXPECT_EQ(wentBack, 1u) << "the seek went back once";
+    gst_object_unref(sink);
+    gst_object_unref(overlay);
+    gst_object_unref(source);
+    gst_object_unref(pipeline);
 }
 
 // ---- label rows ----

@@ -15,8 +15,8 @@ namespace kxgst {
 bool Picture::has(int x, int y, uint32_t rgb) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return false;
     const uint8_t* p = at(x, y);
-    return std::abs(p[0] - int(rgb >> 16 & 0xFF)) < 8 && std::abs(p[1] - int(rgb >> 8 & 0xFF)) < 8 &&
-           std::abs(p[2] - int(rgb & 0xFF)) < 8;
+    return std::abs(p[0] - int(rgb >> 16 & 0xFF)) < 8 &&
+           std::abs(p[1] - int(rgb >> 8 & 0xFF)) < 8 && std::abs(p[2] - int(rgb & 0xFF)) < 8;
 }
 
 bool Picture::near(int x, int y, uint32_t rgb) const {
@@ -80,12 +80,13 @@ void recordStatsOf(GstElement* overlay, std::vector<DrawStats>& stats) {
 }
 
 void addMeta(GstBuffer* buffer, const Meta& meta) {
-    GstVideoRegionOfInterestMeta* roi =
-        gst_buffer_add_video_region_of_interest_meta(buffer, meta.type, meta.x, meta.y, meta.w, meta.h);
+    GstVideoRegionOfInterestMeta* roi = gst_buffer_add_video_region_of_interest_meta(
+        buffer, meta.type, meta.x, meta.y, meta.w, meta.h);
     roi->id = meta.id;
     if (meta.confidence >= 0) {
         gst_video_region_of_interest_meta_add_param(
-            roi, gst_structure_new("detection", "confidence", G_TYPE_DOUBLE, meta.confidence, NULL));
+            roi,
+            gst_structure_new("detection", "confidence", G_TYPE_DOUBLE, meta.confidence, NULL));
     }
 }
 

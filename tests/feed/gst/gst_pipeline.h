@@ -32,14 +32,14 @@ struct DrawStats {
 void recordStatsOf(GstElement* overlay, std::vector<DrawStats>& stats);
 
 struct Meta {
-    const char* type;          // the region type: "face", "person", "car", "dog", ...
+    const char* type;  // the region type: "face", "person", "car", "dog", ...
     int id;
-    int x, y, w, h;            // pixels of the pushed frame
-    double confidence = -1;    // below 0: the meta carries none
+    int x, y, w, h;          // pixels of the pushed frame
+    double confidence = -1;  // below 0: the meta carries none
 };
 
 struct Frame {
-    GstClockTime pts;          // GST_CLOCK_TIME_NONE for a buffer without one
+    GstClockTime pts;  // GST_CLOCK_TIME_NONE for a buffer without one
     std::vector<Meta> metas;
 };
 

@@ -29,13 +29,15 @@ void startGstreamerWith(const std::string& setName, std::initializer_list<const 
     dlopen(KESTRIX_MESA_DRIVER, RTLD_NOW | RTLD_NODELETE);
     const fs::path folder = fs::path(KESTRIX_GST_TEST_DIR) / ("plugins-" + setName);
     fs::create_directories(folder);
-    for (const char* name : plugins) linkInto(folder, fs::path(KESTRIX_GST_SYSTEM_PLUGIN_DIR) / name);
+    for (const char* name : plugins)
+        linkInto(folder, fs::path(KESTRIX_GST_SYSTEM_PLUGIN_DIR) / name);
     linkInto(folder, fs::path(KESTRIX_GST_ELEMENT_FILE));
     // The system path set replaces the default folders, the user's own among them.
     setenv("GST_PLUGIN_SYSTEM_PATH_1_0", folder.c_str(), 1);
     unsetenv("GST_PLUGIN_PATH_1_0");
     unsetenv("GST_PLUGIN_PATH");
-    const std::string registry = (fs::path(KESTRIX_GST_TEST_DIR) / ("registry-" + setName + ".bin"));
+    const std::string registry =
+        (fs::path(KESTRIX_GST_TEST_DIR) / ("registry-" + setName + ".bin"));
     setenv("GST_REGISTRY_1_0", registry.c_str(), 1);
     // Scanned in this process, so that an element built with the sanitizers finds their runtime.
     setenv("GST_REGISTRY_FORK", "no", 1);

@@ -21,8 +21,8 @@ struct In {
 
 struct Buffer {
     std::vector<In> regions;
-    std::vector<int32_t> ids;     // expected, in the same order
-    std::vector<int> ownIds = {}; // expected ownId flags, when the case checks them
+    std::vector<int32_t> ids;      // expected, in the same order
+    std::vector<int> ownIds = {};  // expected ownId flags, when the case checks them
     bool forgetBefore = false;
 };
 
@@ -32,7 +32,8 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"distinct ids of a buffer are kept", {{{{kFace, 7, 0, 0}, {kFace, 9, 50, 0}}, {7, 9}, {1, 1}}}},
+    {"distinct ids of a buffer are kept",
+     {{{{kFace, 7, 0, 0}, {kFace, 9, 50, 0}}, {7, 9}, {1, 1}}}},
     {"regions without ids get ids of their own",
      {{{{kFace, 0, 0, 0}, {kFace, 0, 50, 0}, {kFace, 0, 100, 0}}, {1, 2, 3}, {0, 0, 0}}}},
     {"an id given twice in a buffer is no id",
