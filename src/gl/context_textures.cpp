@@ -186,6 +186,12 @@ size_t CKXContextTextures::textureBytes() const {
     return bytes;
 }
 
+std::vector<unsigned int> CKXContextTextures::names() const {
+    std::vector<unsigned int> names;
+    names.reserve(textures_.size());
+    for (const auto& texture : textures_) names.push_back(texture.second.name);
+    return names;
+}
 
 void CKXContextTextures::deleteAll() {
     // One by one: nothing to allocate, so it cannot fail on the way out.

@@ -36,6 +36,8 @@ public:
     // Textures whose pages were released since this context last drew: deleted at its next draw.
     size_t pendingReleases(const CKXGlyphPages& pages) const;
     size_t textureBytes() const;
+    // The names of every texture, for a record that outlives this set.
+    std::vector<unsigned int> names() const;
     // Deletes every texture: the context must be current, or share them with the current one.
     void deleteAll();
 
