@@ -488,5 +488,6 @@ void forgetContextTextures() {
         dropped.swap(sets.dropped);
         orphans.swap(sets.orphans);
         sets.eglEntries = 0;
+        sets.forgotten = 0;
     }
 }

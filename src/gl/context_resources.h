@@ -98,5 +98,6 @@ void boundContextRecordsForTests(size_t sets, size_t dropped);
 std::shared_ptr<CKXContextTextures> currentContextTextures();
 // The set of a context if one is kept: for tests.
 std::shared_ptr<CKXContextTextures> contextTexturesOf(const GlContextIdentity& context);
-// Forgets the resources of every context: for tests and benchmarks that need a cold start.
+// Forgets the resources of every context, and the records dropped and orphaned: for tests and
+// benchmarks that need a cold start.
 void forgetContextTextures();
