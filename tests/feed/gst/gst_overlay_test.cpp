@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -240,29 +239,6 @@ GstPadProbeReturn addFacesByPts(GstPad*, GstPadProbeInfo* info, gpointer) {
     return GST_PAD_PROBE_OK;
 }
 
-struct DrawnAt {
-    GstClockTime pts;
-    guint objects;
-};
-
-struct SeekRecord {
-    GstElement* overlay;
-    std::mutex mutex;
-    std::vector<DrawnAt> drawn;
-};
-
-GstPadProbeReturn recordDrawnAt(GstPad*, GstPadProbeInfo* info, gpointer data) {
-    auto* record = static_cast<SeekRecord*>(data);
-    GstStructure* stats = nullptr;
-    g_object_get(record->overlay, "stats", &stats, nullptr);
-    guint objects = 0;
-    gst_structure_get_uint(stats, "objects-drawn", &objects);
-    gst_structure_free(stats);
-    const std::lock_guard<std::mutex> lock(record->mutex);
-    record->drawn.push_back({GST_BUFFER_PTS(gst_pad_probe_info_get_buffer(info)), objects});
-    return GST_PAD_PROBE_OK;
-}
-
 // A flushing seek back to the start: PTS go back, buffers on the way are flushed, and every
 // buffer drawn still shows exactly its own faces.
 TEST(FeedGstreamer, AfterASeekEachBufferShowsItsOwnRegions) {
@@ -281,10 +257,8 @@ TEST(FeedGstreamer, AfterASeekEachBufferShowsItsOwnRegions) {
     GstPad* made = gst_element_get_static_pad(source, "src");
     gst_pad_add_probe(made, GST_PAD_PROBE_TYPE_BUFFER, addFacesByPts, nullptr, nullptr);
     gst_object_unref(made);
-    SeekRecord record{overlay, {}, {}};
-    GstPad* drawnPad = gst_element_get_static_pad(overlay, "src");
-    gst_pad_add_probe(drawnPad, GST_PAD_PROBE_TYPE_BUFFER, recordDrawnAt, &record, nullptr);
-    gst_object_unref(drawnPad);
+    std::vector<kxgst::DrawStats> drawn;
+    kxgst::recordStatsOf(overlay, drawn);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     auto pull = [&](int count) {
         for (int i = 0; i < count; ++i) {
@@ -300,11 +274,11 @@ TEST(FeedGstreamer, AfterASeekEachBufferShowsItsOwnRegions) {
     pull(10);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     size_t wentBack = 0;
-    for (size_t i = 0; i < record.drawn.size(); ++i) {
+    for (size_t i = 0; i < drawn.size(); ++i) {
         SCOPED_TRACE("buffer " + std::to_string(i) + " at " +
-                     std::to_string(record.drawn[i].pts / GST_MSECOND) + " ms");
-        EXPECT_EQ(record.drawn[i].objects, facesOf(record.drawn[i].pts));
-        wentBack += i > 0 && record.drawn[i].pts < record.drawn[i - 1].pts;
+                     std::to_string(drawn[i].pts / GST_MSECOND) + " ms");
+        EXPECT_EQ(drawn[i].objectsDrawn, facesOf(drawn[i].pts));
+        wentBack += i > 0 && drawn[i].pts < drawn[i - 1].pts;
     }
     EXPECT_EQ(wentBack, 1u) << "the seek went back once";
     gst_object_unref(sink);

@@ -39,11 +39,12 @@ struct StatsRecord {
     std::mutex mutex;
 };
 
-GstPadProbeReturn readStats(GstPad*, GstPadProbeInfo*, gpointer data) {
+GstPadProbeReturn readStats(GstPad*, GstPadProbeInfo* info, gpointer data) {
     auto* record = static_cast<StatsRecord*>(data);
     GstStructure* structure = nullptr;
     g_object_get(record->overlay, "stats", &structure, nullptr);
     DrawStats stats;
+    stats.pts = GST_BUFFER_PTS(gst_pad_probe_info_get_buffer(info));
     gst_structure_get_uint(structure, "objects-drawn", &stats.objectsDrawn);
     gst_structure_get_uint(structure, "goods-drawn", &stats.goodsDrawn);
     gst_structure_get_uint(structure, "glyphs", &stats.glyphs);

@@ -24,6 +24,7 @@ struct Picture {
 
 // What the element's `stats` property read right after it drew a buffer.
 struct DrawStats {
+    GstClockTime pts = GST_CLOCK_TIME_NONE;  // the buffer's
     guint objectsDrawn = 0, goodsDrawn = 0, glyphs = 0, lines = 0;
 };
 
