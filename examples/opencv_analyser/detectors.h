@@ -13,7 +13,8 @@
 #include <vector>
 
 // HOG's window is 64 x 128: people shorter than about 128 pixels at the scale it runs at are not
-// found. `detectWidth` scales the frame down to that width first (0: the frame as it is).
+// found. `detectWidth` scales the frame down to that width first (0: the frame as it is). Window
+// steps of 8 pixels and scale steps of 1.1 keep a 768 x 576 frame near 0.1 s on two cores.
 class PeopleDetector {
 public:
     explicit PeopleDetector(int detectWidth);

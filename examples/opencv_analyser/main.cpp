@@ -43,8 +43,9 @@ void addOptions(CLI::App& app, Options& o) {
     app.add_flag("!--no-motion", o.motion, "no motion grid");
     app.add_option("--detect-width", o.detectWidth,
                    "run HOG on the frame scaled down to N pixels wide: faster, but people\n"
-                   "shorter than 128 pixels at that scale are missed (default: full size)")
-        ->check(CLI::Range(64, 65535));
+                   "shorter than 128 pixels at that scale are missed (default 0: full\n"
+                   "size)")
+        ->check(CLI::Range(0, 65535));
     app.add_option("--face-width", o.faceWidth,
                    "look for faces on the frame scaled down to N pixels wide, faces of\n"
                    "at least 32 pixels at that scale (default 512; 0: full size)")

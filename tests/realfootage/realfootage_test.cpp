@@ -21,8 +21,9 @@ namespace {
 // to keep the suite quick.
 constexpr int kFrames = 120;
 constexpr int kSavedEvery = 10;
-// Frames either side whose boxes must not be drawn where they moved away from.
-constexpr int kNeighbours = 3;
+// Frames either side whose boxes must not be drawn: more than the library's hold of 250 ms
+// without complete reports lasts at either video's rate.
+constexpr int kNeighbours = 7;
 
 enum class Form { JsonLines, Onvif };
 enum class Player { Kxplay, Kxgtk };
@@ -127,7 +128,6 @@ protected:
     void SetUp() override {
         const PlayCase& c = GetParam();
         SKIP_WITHOUT(*c.footage);
-        if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
         const AnalysedFootage& a = analysed(*c.footage);
         ASSERT_TRUE(a.error.empty()) << a.error;
         dir_ = freshTestDirectory(outputRoot());
@@ -238,8 +238,8 @@ TEST_P(PlayedFootage, BoxesStandOnTheirOwnFrame) {
         }
     }
     EXPECT_GE(measuredFrames, kFrames / kSavedEvery / 2);
-    RecordProperty("left_out_checked", leftOutChecked);
-    RecordProperty("moved_checked", movedChecked);
+    EXPECT_GT(leftOutChecked, 0) << "no object came or went near a saved frame";
+    EXPECT_GT(movedChecked, 0) << "no object moved near a saved frame";
 }
 
 // At least 95 % of the moving cells' edges are outlined, and at most 1 % of the edges between still
