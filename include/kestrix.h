@@ -60,10 +60,16 @@
  *   the port's next frames until one uses less than an eighth of them. The GLSL backends stream
  *   a frame through at most 2 MiB of vertices and a 1.5 MiB buffer of the context, in as many
  *   draws as it needs.
- *   For the whole process, text takes at most about 71 MiB: glyph bitmaps 32 MiB, fonts (at
- *   most 32, one a pixel size) 4 MiB, their glyph objects and character tables 28 MiB (about
- *   60000 glyphs of CJK text; one text's 500 characters may come on top until the next), and a
- *   record of where the bitmaps are, which fonts share, of at most 65536 glyphs, about 7 MiB.
+ *   For the whole process, text takes at most about 91 MiB with the default font: glyph bitmaps
+ *   32 MiB, fonts (at most 32, one a pixel size) 4 MiB, their glyph objects and character tables
+ *   28 MiB (about 60000 glyphs of CJK text; one text's 500 characters may come on top until the
+ *   next), a record of where the bitmaps are, which fonts share, of at most 65536 glyphs, about
+ *   7 MiB, and the library's copy of the font file, 20 MiB for the default (AR PL UMing); a
+ *   host's file takes its own size instead (at most 256 MiB), and the file used before stays
+ *   until the frames drawing with its fonts end. No font keeps a glyph's bitmap: a glyph being
+ *   rasterised takes at most 4 MiB more for that moment (8 MiB with its outline) on the thread
+ *   drawing it, and one too large for a glyph page (2044 pixels either way, at any pixel size) is
+ *   not drawn and none larger than a page is rasterised.
  *   Threads that lay text out at the same moment each use fonts of their own: up to three more
  *   sets of at most 16 fonts and 4 MiB of glyph objects each, about 18 MiB more. Beyond a
  *   bound the least recently used glyphs go first, bitmaps page by page; a frame's own glyph
@@ -432,13 +438,16 @@ typedef struct KX_HIT_TEST {
 
 /* The TrueType or OpenType file all text is drawn with, for every port of the process (given on
  * any open port), from the next draw on; a null path goes back to the default file. The file is
- * opened once to check it: -2, with nothing changed, when it is no face the library can use
- * (missing, unreadable, not a font, no Unicode map). Fonts made from the file used before are
- * released as the frames drawing with them end, never under one; a frame being drawn on another
- * thread at that moment may draw its remaining texts with the new file. The library keeps its
- * own copy of the path. When the default file cannot be opened, the library draws with a face
- * of Chinese coverage that fontconfig finds and names it once in a warning line; with none, it
- * draws no text and says so once. */
+ * read whole, once, into the library's own copy, which every face is made from: a file rewritten,
+ * cut short or removed afterwards changes no text. The call never waits on the file (a FIFO or a
+ * device is refused at once) and reads it holding no lock a draw waits for. -2, with nothing
+ * changed, when it is no face the library can use: missing, unreadable, not a regular file,
+ * empty or over 256 MiB, not a font, no Unicode map; the default file named by its path is a
+ * file like any other. Fonts made from the file used before are released as the frames drawing
+ * with them end, never under one; a frame being drawn on another thread at that moment may draw
+ * its remaining texts with the new file. The default file is read at the first text drawn with
+ * it; when it cannot be, the library draws with a face of Chinese coverage that fontconfig finds
+ * and names it once in a warning line; with none, it draws no text and says so once. */
 #define KX_IOCTL_SET_FONT 0x4B580009
 typedef struct KX_FONT {
     uint32_t size;     /* bytes of the record, sizeof(KX_FONT) */
