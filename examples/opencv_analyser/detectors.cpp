@@ -91,6 +91,7 @@ MotionGrid::MotionGrid(int cols, int rows, double share)
 void MotionGrid::learn(const cv::Mat& frame) {
     cv::Mat mask;
     subtractor_->apply(frame, mask);
+    ++learned_;
     // Shadows are marked 127, foreground 255.
     cv::threshold(mask, foreground_, 200, 255, cv::THRESH_BINARY);
     cv::morphologyEx(foreground_, foreground_, cv::MORPH_OPEN,
@@ -102,7 +103,7 @@ MotionCells MotionGrid::cells() const {
     grid.rows = rows_;
     grid.cols = cols_;
     grid.cells.assign(static_cast<size_t>(rows_) * cols_, 0);
-    if (foreground_.empty()) return grid;
+    if (learned_ < 2) return grid;
     const int width = foreground_.cols, height = foreground_.rows;
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < cols_; ++c) {

@@ -42,7 +42,8 @@ private:
 // A cell moves when at least `share` of its pixels are foreground: MOG2's foreground mask with
 // shadows left out and specks of less than 3 x 3 pixels opened away. Cell (r, c) covers the
 // pixels from c * width / cols to (c + 1) * width / cols, and the same for rows. MOG2 learns from
-// every frame handed to `learn`; `cells` reads the mask of the last one.
+// every frame handed to `learn`; `cells` reads the mask of the last one, all still for the first
+// frame, which has no background to differ from.
 class MotionGrid {
 public:
     MotionGrid(int cols, int rows, double share);
@@ -52,6 +53,7 @@ public:
 private:
     cv::Ptr<cv::BackgroundSubtractorMOG2> subtractor_;
     cv::Mat foreground_;
+    int64_t learned_ = 0;
     int cols_, rows_;
     double share_;
 };

@@ -33,10 +33,10 @@ namespace {
 
 // Whether the file was written after the analyser was built.
 bool upToDate(const std::string& file) {
-    std::error_code error;
-    const auto written = std::filesystem::last_write_time(file, error);
-    return !error && written >= std::filesystem::last_write_time(OPENCV_ANALYSER_FILE, error) &&
-           !error;
+    std::error_code noFile, noAnalyser;
+    const auto written = std::filesystem::last_write_time(file, noFile);
+    const auto built = std::filesystem::last_write_time(OPENCV_ANALYSER_FILE, noAnalyser);
+    return !noFile && !noAnalyser && written >= built;
 }
 
 // Each test runs in a process of its own, several at once: the first to come analyses, under a
