@@ -27,21 +27,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--gles=1"}, 2, "--gles takes no value"},
         CommandLineCase{{"--gles", "--no-such-thing"}, 2, "unknown option --no-such-thing"}));
 
-// What the players have over the shared list: the library's hold and its plain labels.
-std::vector<AcceptedOption> withPlayerLooks(std::vector<AcceptedOption> options) {
-    for (const char* name : {"--hold", "--plain"})
-        if (std::none_of(options.begin(), options.end(),
-                         [&](const AcceptedOption& o) { return o.name == name; }))
-            options.push_back({name, {}});
-    return options;
-}
-
 // kxgtk's help had lost four of kxplay's options it accepted.
 TEST(KxgtkHelp, ListsExactlyTheAcceptedOptions) {
     const std::string dir = freshOutputDir();
     expectHelpListsExactlyTheAcceptedOptions(
         [&](const std::vector<std::string>& args) { return runKxgtk(args, dir); },
-        withPlayerLooks(gtkAcceptedOptions()));
+        gtkAcceptedOptions());
 }
 
 

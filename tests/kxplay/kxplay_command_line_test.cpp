@@ -35,20 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--label-style", "-1"}, 2, "--label-style takes"},
         CommandLineCase{{"--no-such-thing"}, 2, "unknown option --no-such-thing"}));
 
-// What the players have over the shared list: the library's hold and its plain labels.
-std::vector<AcceptedOption> withPlayerLooks(std::vector<AcceptedOption> options) {
-    for (const char* name : {"--hold", "--plain"})
-        if (std::none_of(options.begin(), options.end(),
-                         [&](const AcceptedOption& o) { return o.name == name; }))
-            options.push_back({name, {}});
-    return options;
-}
-
 TEST(KxplayHelp, ListsExactlyTheAcceptedOptions) {
     const std::string dir = freshOutputDir();
     expectHelpListsExactlyTheAcceptedOptions(
         [&](const std::vector<std::string>& args) { return runKxplay(args, dir); },
-        withPlayerLooks(playAcceptedOptions()));
+        playAcceptedOptions());
 }
 
 }  // namespace

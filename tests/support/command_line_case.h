@@ -55,7 +55,9 @@ inline std::vector<AcceptedOption> playAcceptedOptions() {
                                    {"--metadata-lag", {"2"}},
                                    {"--pause-at", {"4"}},
                                    {"--pause-draws", {"3"}},
-                                   {"--keep-aspect", {}}});
+                                   {"--keep-aspect", {}},
+                                   {"--hold", {}},
+                                   {"--plain", {}}});
     return options;
 }
 
