@@ -111,8 +111,7 @@ MotionCells MotionGrid::cells() const {
                                 cv::Point((c + 1) * width / cols_, (r + 1) * height / rows_));
             if (cell.empty()) continue;
             const double moving = cv::countNonZero(foreground_(cell));
-            if (moving >= share_ * cell.area())
-                grid.cells[static_cast<size_t>(r) * cols_ + c] = 1;
+            if (moving >= share_ * cell.area()) grid.cells[static_cast<size_t>(r) * cols_ + c] = 1;
         }
     return grid;
 }

@@ -13,9 +13,9 @@ enum class ObjectClass { Body, Face };
 
 struct Detection {
     ObjectClass cls = ObjectClass::Body;
-    int id = 0;       // the tracker's: stays with the object while it is seen
-    cv::Rect box;     // inside the frame
-    double score = 0; // 0..1
+    int id = 0;        // the tracker's: stays with the object while it is seen
+    cv::Rect box;      // inside the frame
+    double score = 0;  // 0..1
 };
 
 // Moving cells, row after row, top row first; 1 is motion.

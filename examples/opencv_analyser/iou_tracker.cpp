@@ -18,9 +18,8 @@ void IouTracker::assign(std::vector<Detection>& detections) {
             const double overlap = intersectionOverUnion(tracks_[t].box, detections[d].box);
             if (overlap >= kMinOverlap) pairs.emplace_back(overlap, t, d);
         }
-    std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-        return std::get<0>(a) > std::get<0>(b);
-    });
+    std::sort(pairs.begin(), pairs.end(),
+              [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
     std::vector<bool> trackTaken(tracks_.size(), false), detectionTaken(detections.size(), false);
     for (const auto& [overlap, t, d] : pairs) {
         if (trackTaken[t] || detectionTaken[d]) continue;

@@ -31,9 +31,11 @@ struct Options {
 
 void addOptions(CLI::App& app, Options& o) {
     app.add_option("video", o.video, "the video to analyse (anything OpenCV's FFmpeg reads)")
-        ->required();
-    app.add_option("--json", o.jsonFile, "write JSON lines to FILE");
-    app.add_option("--onvif", o.onvifFile, "write an ONVIF metadata stream to FILE");
+        ->required()
+        ->type_name("FILE");
+    app.add_option("--json", o.jsonFile, "write JSON lines to FILE")->type_name("FILE");
+    app.add_option("--onvif", o.onvifFile, "write an ONVIF metadata stream to FILE")
+        ->type_name("FILE");
     app.add_option("--every", o.every, "analyse every Nth frame only (default 1)")
         ->check(CLI::Range(1, 1000000));
     app.add_option("--max-frames", o.maxFrames, "stop after N frames (default: the whole video)")
@@ -50,9 +52,12 @@ void addOptions(CLI::App& app, Options& o) {
                    "look for faces on the frame scaled down to N pixels wide, faces of\n"
                    "at least 32 pixels at that scale (default 512; 0: full size)")
         ->check(CLI::Range(0, 65535));
-    app.add_option("--face-cascade", o.faceCascade, "the Haar cascade file for faces");
-    app.add_option("--grid-cols", o.cols, "motion grid columns (default 22)")->check(CLI::Range(1, 4096));
-    app.add_option("--grid-rows", o.rows, "motion grid rows (default 18)")->check(CLI::Range(1, 4096));
+    app.add_option("--face-cascade", o.faceCascade, "the Haar cascade file for faces")
+        ->type_name("FILE");
+    app.add_option("--grid-cols", o.cols, "motion grid columns (default 22)")
+        ->check(CLI::Range(1, 4096));
+    app.add_option("--grid-rows", o.rows, "motion grid rows (default 18)")
+        ->check(CLI::Range(1, 4096));
     app.add_option("--moving-share", o.movingShare,
                    "a cell moves when at least this share of its pixels is foreground\n"
                    "(default 0.10)")
@@ -133,11 +138,12 @@ int run(const Options& o) {
         }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    std::printf("opencv_analyser: %lld frames of %dx%d at %.3f fps, %lld analysed, %lld objects "
-                "in %.1f s, %s\n",
-                static_cast<long long>(frames), size.width, size.height, fps,
-                static_cast<long long>(analysed), static_cast<long long>(objects), seconds,
-                o.video.c_str());
+    std::printf(
+        "opencv_analyser: %lld frames of %dx%d at %.3f fps, %lld analysed, %lld objects "
+        "in %.1f s, %s\n",
+        static_cast<long long>(frames), size.width, size.height, fps,
+        static_cast<long long>(analysed), static_cast<long long>(objects), seconds,
+        o.video.c_str());
     if (frames == 0) {
         std::fprintf(stderr, "opencv_analyser: no frame decoded from %s\n", o.video.c_str());
         return 1;

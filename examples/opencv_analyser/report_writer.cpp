@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -84,7 +86,8 @@ std::string onvifObject(const Detection& d, const cv::Size& size) {
            "\"><tt:Appearance><tt:Shape><tt:BoundingBox left=\"" + x(d.box.x) + "\" top=\"" +
            y(d.box.y) + "\" right=\"" + x(d.box.x + d.box.width) + "\" bottom=\"" +
            y(d.box.y + d.box.height) + "\"/></tt:Shape><tt:Class><tt:Type Likelihood=\"" +
-           number(rounded(d.score)) + "\">" + type + "</tt:Type></tt:Class></tt:Appearance></tt:Object>";
+           number(rounded(d.score)) + "\">" + type +
+           "</tt:Type></tt:Class></tt:Appearance></tt:Object>";
 }
 
 class FileWriter : public ReportWriter {

@@ -69,9 +69,12 @@ std::optional<float> edgeOffset(const kxpng::Image& image, float at, float from,
 bool drawnColour(const uint8_t* p) {
     bool off = false, full = false;
     for (int c = 0; c < 3; ++c) {
-        if (p[c] <= kColourTolerance) off = true;
-        else if (p[c] >= 255 - kColourTolerance) full = true;
-        else return false;
+        if (p[c] <= kColourTolerance)
+            off = true;
+        else if (p[c] >= 255 - kColourTolerance)
+            full = true;
+        else
+            return false;
     }
     return off && full;
 }
@@ -138,8 +141,12 @@ CellEdgeCoverage cellEdgeCoverage(const kxpng::Image& image, const ReportedGrid&
     const int cellWidth = KX_ANALYSIS_SPACE / grid.cols, cellHeight = KX_ANALYSIS_SPACE / grid.rows;
     const float sx = static_cast<float>(place.width) / KX_ANALYSIS_SPACE;
     const float sy = static_cast<float>(place.height) / KX_ANALYSIS_SPACE;
-    auto x = [&](int col) { return static_cast<float>(place.x) + static_cast<float>(col * cellWidth) * sx; };
-    auto y = [&](int row) { return static_cast<float>(place.y) + static_cast<float>(row * cellHeight) * sy; };
+    auto x = [&](int col) {
+        return static_cast<float>(place.x) + static_cast<float>(col * cellWidth) * sx;
+    };
+    auto y = [&](int row) {
+        return static_cast<float>(place.y) + static_cast<float>(row * cellHeight) * sy;
+    };
     auto count = [&](bool moving, bool drawn) {
         (moving ? coverage.movingPoints : coverage.stillPoints) += 1;
         (moving ? coverage.movingDrawn : coverage.stillDrawn) += drawn ? 1 : 0;

@@ -53,11 +53,11 @@ AnalysedFootage analyseOnce(const Footage& footage, int frames, const std::strin
         return a;
     }
     if (!upToDate(stem + ".jsonl") || !upToDate(stem + ".xml")) {
-        const PlayResult r = runPlayerProgram(
-            OPENCV_ANALYSER_FILE,
-            {footagePath(footage), "--json", stem + ".part.jsonl", "--onvif", stem + ".part.xml",
-             "--max-frames", std::to_string(frames)},
-            dir);
+        const PlayResult r =
+            runPlayerProgram(OPENCV_ANALYSER_FILE,
+                             {footagePath(footage), "--json", stem + ".part.jsonl", "--onvif",
+                              stem + ".part.xml", "--max-frames", std::to_string(frames)},
+                             dir);
         if (r.exitCode == 0) {
             std::filesystem::rename(stem + ".part.jsonl", stem + ".jsonl");
             std::filesystem::rename(stem + ".part.xml", stem + ".xml");

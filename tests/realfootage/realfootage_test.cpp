@@ -168,8 +168,9 @@ protected:
         EXPECT_LE(own, 20.0) << "the video is not there";
         for (int other = std::max(0, frame - 2); other <= std::min(kFrames - 1, frame + 2); ++other)
             if (other != frame) {
-                EXPECT_LE(own, frameDistance(shown, c.place, decoded[static_cast<size_t>(other)]) + 0.05)
-                    << "the picture is nearer to frame " << other;
+                const double distance =
+                    frameDistance(shown, c.place, decoded[static_cast<size_t>(other)]);
+                EXPECT_LE(own, distance + 0.05) << "the picture is nearer to frame " << other;
             }
     }
 
@@ -227,14 +228,15 @@ TEST_P(PlayedFootage, BoxesStandOnTheirOwnFrame) {
             if (other == frame || other < 0 || other >= kFrames) continue;
             for (const OverlayObject& box : boxesOf(other)) {
                 if (!sidesClearOf(box, own)) continue;
-                const bool present = std::any_of(own.begin(), own.end(), [&](const OverlayObject& o) {
-                    return sameObject(o, box);
-                });
+                const bool present =
+                    std::any_of(own.begin(), own.end(),
+                                [&](const OverlayObject& o) { return sameObject(o, box); });
                 // Moved away, or not in the frame's report: gone already, or not come yet.
                 (present ? movedChecked : leftOutChecked)++;
                 EXPECT_LE(sideEdgeScore(shown, box), 0.2)
                     << "frame " << other << "'s " << describe(box)
-                    << (present ? " drawn where it was then" : ", not in the frame's report, drawn");
+                    << (present ? " drawn where it was then"
+                                : ", not in the frame's report, drawn");
             }
         }
     }

@@ -16,8 +16,8 @@ struct Reading {
 // Every payload begins with the same placement fields.
 ReportedObject reportedObject(const RV_KX_INTL_OBJECT& o) {
     const auto& p = *static_cast<const RV_KX_OBJECT_BODY*>(o.pObject);
-    return {o.byClassID, o.nObjectID, p.dwColor, p.nCenterX, p.nCenterY, p.nHalfWidth,
-            p.nHalfHeight};
+    return {o.byClassID, o.nObjectID,  p.dwColor,    p.nCenterX,
+            p.nCenterY,  p.nHalfWidth, p.nHalfHeight};
 }
 
 void keepFrame(void* user, kxf_batch* batch, uint32_t frameNo, uint32_t) {
@@ -53,7 +53,7 @@ SidecarReports readJsonLines(const std::string& path) {
     Reading reading{{}, "line"};
     const kxf_sink sink{keepFrame, keepError, &reading};
     std::unique_ptr<kxf_json_reader, void (*)(kxf_json_reader*)> reader(kxf_json_new(&sink),
-                                                                         kxf_json_free);
+                                                                        kxf_json_free);
     const std::string bytes = wholeFile(path);
     kxf_json_feed(reader.get(), bytes.data(), bytes.size());
     kxf_json_finish(reader.get());

@@ -11,7 +11,7 @@
 struct ReportedObject {
     int classId;
     int objectId;
-    uint32_t colour;  // 0xBBGGRR as in dwColor
+    uint32_t colour;                              // 0xBBGGRR as in dwColor
     int centerX, centerY, halfWidth, halfHeight;  // analysis units
 };
 
