@@ -39,7 +39,7 @@ void LabelLayout::beginFrame(uint32_t flags, const LabelRect& bounds) {
     left_ = bounds.left;
     top_ = bounds.top;
     placed_.clear();
-    if (apart_) bands_.clear(width_);
+    if (apart_) cells_.clear(width_, kGap);
 }
 
 LabelLayout::Offset LabelLayout::place(const LabelRect& windowColumn, float otherSide,
@@ -55,7 +55,7 @@ LabelLayout::Offset LabelLayout::place(const LabelRect& windowColumn, float othe
     }
     try {
         placed_.push_back(moved(column, offset.dx, offset.dy));
-        if (apart_) bands_.add(placed_.back());
+        if (apart_) cells_.add(placed_.back());
     } catch (...) {
         // Out of memory: later columns may not see this one.
     }
@@ -83,18 +83,18 @@ bool LabelLayout::fitsVertically(float top, float height) const {
     return top >= 0 && top + height <= height_;
 }
 
-// The nearest top, upward or downward, at which the column meets no column placed before it;
-// downward on a tie. With KEEP_INSIDE only tops inside the window count, and the column stays
-// where it is when there is none.
+// The nearest top, upward or downward, at which the column meets no column placed before it,
+// among its own and one gap past each placed column; downward on a tie. With KEEP_INSIDE only
+// tops inside the window count, and the column stays where it is when there is none.
 float LabelLayout::apartTop(const LabelRect& column) {
     const float height = column.bottom - column.top;
-    // Each sweep gives up once what it finds can no longer be chosen: outside the window with
+    // Each search gives up once what it finds can no longer be chosen: outside the window with
     // KEEP_INSIDE, or, upward, further than the place found downward.
     const float inf = std::numeric_limits<float>::infinity();
-    const float down = bands_.sweepDown(column, kGap, keepInside_ ? height_ : inf);
+    const float down = cells_.freeTopDown(column, keepInside_ ? height_ : inf);
     const bool downOk = !keepInside_ || fitsVertically(down, height);
     const float up =
-        bands_.sweepUp(column, kGap, keepInside_ ? 0.0f : -inf, downOk ? down - column.top : inf);
+        cells_.freeTopUp(column, keepInside_ ? 0.0f : -inf, downOk ? down - column.top : inf);
     const bool upOk = !keepInside_ || fitsVertically(up, height);
     if (downOk && (!upOk || down - column.top <= column.top - up)) return down;
     if (upOk) return up;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/column_bands.h"
+#include "render/column_cells.h"
 #include "render/label_rect.h"
 
 #include <cstdint>
@@ -42,5 +42,5 @@ private:
     float left_ = 0;  // the bounds' top left corner: columns are placed relative to it
     float top_ = 0;
     std::vector<LabelRect> placed_;
-    ColumnBands bands_;  // placed_ again, indexed for the apart sweeps
+    ColumnCells cells_;  // placed_ again, indexed for the apart placement
 };

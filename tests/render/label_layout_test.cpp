@@ -1,5 +1,6 @@
-// The apart placement against the plain sweeps it replaces: every column of many random layouts
-// gets the same offset, bit for bit.
+// The apart placement against plain searches over every placed column: each column of many random
+// layouts gets the nearest free top's offset, bit for bit, and crowds are moved no further in
+// total than by the one-column-at-a-time sweeps (each column past every one it meets, in order).
 #include "render/label_layout.h"
 
 #include "kestrix.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <random>
@@ -23,12 +25,52 @@ bool fits(float top, float height, float windowHeight) {
     return top >= 0 && top + height <= windowHeight;
 }
 
-// The plain placement: both sweeps over every placed column that shares the x range, sorted.
-float plainApartTop(const LabelRect& column, const std::vector<LabelRect>& placed, bool keepInside,
-                    float windowHeight) {
+// Chooses between the top found downward and the one found upward.
+float chosenTop(const LabelRect& column, float down, float up, bool keepInside,
+                float windowHeight) {
+    const float height = column.bottom - column.top;
+    const bool downOk = !keepInside || fits(down, height, windowHeight);
+    const bool upOk = !keepInside || fits(up, height, windowHeight);
+    if (downOk && (!upOk || down - column.top <= column.top - up)) return down;
+    if (upOk) return up;
+    return column.top;
+}
+
+std::vector<LabelRect> sharingX(const LabelRect& column, const std::vector<LabelRect>& placed) {
     std::vector<LabelRect> near;
     for (const LabelRect& other : placed)
         if (column.left < other.right && other.left < column.right) near.push_back(other);
+    return near;
+}
+
+// The nearest free top: every top the column may take (its own, one pixel past each placed
+// column that shares its x range) tried in order of distance, each against every such column.
+float nearestFreeTop(const LabelRect& column, const std::vector<LabelRect>& placed,
+                     bool keepInside, float windowHeight) {
+    const std::vector<LabelRect> near = sharingX(column, placed);
+    const float height = column.bottom - column.top;
+    auto freeAt = [&](float top) {
+        return std::none_of(near.begin(), near.end(), [&](const LabelRect& other) {
+            return top < other.bottom && other.top < top + height;
+        });
+    };
+    std::vector<float> downs{column.top}, ups{column.top};
+    for (const LabelRect& other : near) {
+        if (other.bottom + 1.0f >= column.top) downs.push_back(other.bottom + 1.0f);
+        if (other.top - 1.0f - height <= column.top) ups.push_back(other.top - 1.0f - height);
+    }
+    std::sort(downs.begin(), downs.end());
+    std::sort(ups.begin(), ups.end(), [](float a, float b) { return a > b; });
+    const float down = *std::find_if(downs.begin(), downs.end(), freeAt);
+    const float up = *std::find_if(ups.begin(), ups.end(), freeAt);
+    return chosenTop(column, down, up, keepInside, windowHeight);
+}
+
+// The one-column-at-a-time sweeps: downward past each column met in the order of their tops,
+// upward in the order of their bottoms. They may pass a free top a column met later reaches.
+float plainApartTop(const LabelRect& column, const std::vector<LabelRect>& placed, bool keepInside,
+                    float windowHeight) {
+    std::vector<LabelRect> near = sharingX(column, placed);
     const float height = column.bottom - column.top;
     auto meets = [&](float top, const LabelRect& other) {
         return top < other.bottom && other.top < top + height;
@@ -45,11 +87,7 @@ float plainApartTop(const LabelRect& column, const std::vector<LabelRect>& place
     float up = column.top;
     for (const LabelRect& other : near)
         if (meets(up, other)) up = other.top - 1.0f - height;
-    const bool downOk = !keepInside || fits(down, height, windowHeight);
-    const bool upOk = !keepInside || fits(up, height, windowHeight);
-    if (downOk && (!upOk || down - column.top <= column.top - up)) return down;
-    if (upOk) return up;
-    return column.top;
+    return chosenTop(column, down, up, keepInside, windowHeight);
 }
 
 struct Layout {
@@ -82,7 +120,7 @@ std::vector<LabelRect> columnsOf(const Layout& l, unsigned seed) {
 
 class ApartPlacement : public testing::TestWithParam<Layout> {};
 
-TEST_P(ApartPlacement, EveryOffsetIsThePlainSweepsOwn) {
+TEST_P(ApartPlacement, EveryOffsetIsTheNearestFreeTops) {
     const Layout& l = GetParam();
     for (const uint32_t keep : {0u, static_cast<uint32_t>(KX_LABEL_KEEP_INSIDE)}) {
         for (unsigned seed = 1; seed <= 4; ++seed) {
@@ -98,7 +136,12 @@ TEST_P(ApartPlacement, EveryOffsetIsThePlainSweepsOwn) {
                 const float boxBottom = column.bottom + 40.0f;
                 const LabelLayout::Offset inside = insideOnly.place(column, otherSide, boxBottom);
                 const LabelRect in = moved(column, inside.dx, inside.dy);
-                const float top = plainApartTop(in, placed, keep != 0, l.windowHeight);
+                const float top = nearestFreeTop(in, placed, keep != 0, l.windowHeight);
+                // Given the same columns placed, never further than the sweeps' top.
+                if (!keep) {
+                    EXPECT_LE(std::fabs(top - in.top),
+                              std::fabs(plainApartTop(in, placed, false, 0) - in.top));
+                }
                 const LabelLayout::Offset want{inside.dx, inside.dy + (top - in.top)};
                 const LabelLayout::Offset got = layout.place(column, otherSide, boxBottom);
                 ASSERT_EQ(0, std::memcmp(&want, &got, sizeof want))
@@ -107,6 +150,86 @@ TEST_P(ApartPlacement, EveryOffsetIsThePlainSweepsOwn) {
             }
         }
     }
+}
+
+using TopRule = float (*)(const LabelRect&, const std::vector<LabelRect>&, bool, float);
+
+struct Moves {
+    double total = 0;
+    int overlaps = 0;  // pairs of placed columns that overlap
+};
+
+void addMove(Moves& moves, std::vector<LabelRect>& placed, const LabelRect& column, float top) {
+    moves.total += std::fabs(top - column.top);
+    const LabelRect at = moved(column, 0, top - column.top);
+    for (const LabelRect& other : sharingX(at, placed))
+        if (at.top < other.bottom && other.top < at.bottom) ++moves.overlaps;
+    placed.push_back(at);
+}
+
+// Places the columns (already inside the window) by `rule` and adds up how far they move.
+Moves placeBy(TopRule rule, const std::vector<LabelRect>& columns, bool keepInside) {
+    Moves moves;
+    std::vector<LabelRect> placed;
+    for (const LabelRect& column : columns)
+        addMove(moves, placed, column, rule(column, placed, keepInside, 1080));
+    return moves;
+}
+
+Moves placeByLayout(const std::vector<LabelRect>& columns, bool keepInside) {
+    LabelLayout layout;
+    layout.beginFrame(KX_LABEL_APART | (keepInside ? KX_LABEL_KEEP_INSIDE : 0u), 1920, 1080);
+    Moves moves;
+    std::vector<LabelRect> placed;
+    for (const LabelRect& column : columns)
+        addMove(moves, placed, column, column.top + layout.place(column, 0, column.bottom).dy);
+    return moves;
+}
+
+// The bench's crowd: 4096 columns over 1920 x 1080, eight 17-pixel rows tall, edges on pixels.
+std::vector<LabelRect> benchCrowd(unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> x(0, 1800), y(0, 1000), width(60, 160);
+    std::vector<LabelRect> columns;
+    for (int i = 0; i < 4096; ++i) {
+        const float left = std::floor(x(random)), top = std::floor(y(random));
+        columns.push_back({left, top, left + std::floor(width(random)), top + 8 * 17});
+    }
+    return columns;
+}
+
+// Over the bench's crowd and crowds of other seeds and shapes, without KEEP_INSIDE no two columns
+// overlap, and the nearest free tops move the bench's crowd, and all crowds together, no further
+// than the sweeps do. (One crowd alone may move a little further: a nearer top for one column
+// leaves the next ones other gaps.)
+TEST(ApartCrowds, MovedNoFurtherThanBySweepsAndNeverOverlapping) {
+    std::vector<std::vector<LabelRect>> crowds{benchCrowd(4096), benchCrowd(7)};
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        crowds.push_back(
+            columnsOf({"crowd", 1500, 1920, 1080, 0, 1800, 0, 1000, 60, 160, 8, 1}, seed));
+        crowds.push_back(
+            columnsOf({"fractional", 1200, 1920, 1080, 0, 1800, 0, 1000, 40, 170, 8, 0}, seed));
+    }
+    double nearestTotal = 0, sweepsTotal = 0;
+    for (size_t i = 0; i < crowds.size(); ++i) {
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "crowd " << i << (keep ? " inside" : ""));
+            std::vector<LabelRect> inside = crowds[i];
+            for (LabelRect& c : inside)
+                if (c.bottom > 1080) c = moved(c, 0, 1080 - c.bottom);
+            const Moves nearest = placeByLayout(inside, keep);
+            const Moves sweeps = placeBy(plainApartTop, inside, keep);
+            if (i == 0) {
+                EXPECT_LE(nearest.total, sweeps.total);
+            }
+            EXPECT_EQ(0, keep ? 0 : nearest.overlaps);
+            nearestTotal += nearest.total;
+            sweepsTotal += sweeps.total;
+            std::printf("crowd %zu%s: moved %.0f px, by the sweeps %.0f px\n", i,
+                        keep ? " inside" : "", nearest.total, sweeps.total);
+        }
+    }
+    EXPECT_LE(nearestTotal, sweepsTotal);
 }
 
 // Crowds stack columns thousands of pixels deep; sparse ones barely touch. Grids make ties of

@@ -1,0 +1,370 @@
+#include "render/column_cells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Columns at least this wide make the cells; wide windows widen them to keep within kMaxCells.
+constexpr float kPitch = 24.0f;
+// Rows of the edge buckets, in pixels.
+constexpr float kRowPitch = 64.0f;
+constexpr int kRows = 256;
+
+bool overlapsHorizontally(const LabelRect& a, const LabelRect& b) {
+    return a.left < b.right && b.left < a.right;
+}
+
+bool finite(const LabelRect& r) {
+    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) &&
+           std::isfinite(r.bottom);
+}
+
+// The highest top at which a column `height` tall ends at or above `top`.
+float endingAbove(float top, float height) {
+    float at = top - height;
+    while (top < at + height) at = std::nextafter(at, -std::numeric_limits<float>::infinity());
+    return at;
+}
+
+int rowOf(float y) {
+    const float row = std::floor(y / kRowPitch);
+    // Far rows fold like near ones; the clamp keeps the conversion defined.
+    const float clamped = std::clamp(row, -1e9f, 1e9f);
+    return static_cast<int>(static_cast<int64_t>(clamped) & (kRows - 1));
+}
+
+}  // namespace
+
+void VerticalRuns::add(float top, float bottom, float gap) {
+    auto first = std::lower_bound(runs_.begin(), runs_.end(), top,
+                                  [gap](const Run& r, float t) { return r.bottom + gap < t; });
+    auto last = first;
+    for (; last != runs_.end() && last->top <= bottom + gap; ++last) {
+        top = std::min(top, last->top);
+        bottom = std::max(bottom, last->bottom);
+    }
+    if (first == last) {
+        runs_.insert(first, Run{top, bottom});
+        return;
+    }
+    *first = Run{top, bottom};
+    runs_.erase(first + 1, last);
+}
+
+float VerticalRuns::pastDown(float top, float height) const {
+    auto at = std::upper_bound(runs_.begin(), runs_.end(), top,
+                               [](float t, const Run& r) { return t < r.bottom; });
+    for (; at != runs_.end() && at->top < top + height; ++at) top = at->bottom;
+    return top;
+}
+
+float VerticalRuns::pastUp(float top, float height) const {
+    auto at = std::lower_bound(runs_.begin(), runs_.end(), top + height,
+                               [](const Run& r, float bottom) { return r.top < bottom; });
+    for (; at != runs_.begin() && at[-1].bottom > top && at[-1].top < top + height; --at)
+        top = endingAbove(at[-1].top, height);
+    return top;
+}
+
+void ExactColumns::clear() {
+    byTop_.clear();
+    byBottom_.clear();
+}
+
+void ExactColumns::add(const LabelRect& column) {
+    // byTop_: by top, reach the largest bottom so far.
+    auto down = std::upper_bound(byTop_.begin(), byTop_.end(), column.top,
+                                 [](float t, const Entry& e) { return t < e.rect.top; });
+    const float downReach = down == byTop_.begin() ? column.bottom
+                                                   : std::max(down[-1].reach, column.bottom);
+    for (auto e = byTop_.insert(down, Entry{column, downReach}) + 1;
+         e != byTop_.end() && e->reach < column.bottom; ++e)
+        e->reach = column.bottom;
+    // byBottom_: by bottom from below, reach the least top so far.
+    auto up = std::upper_bound(byBottom_.begin(), byBottom_.end(), column.bottom,
+                               [](float b, const Entry& e) { return b > e.rect.bottom; });
+    const float upReach = up == byBottom_.begin() ? column.top : std::min(up[-1].reach, column.top);
+    for (auto e = byBottom_.insert(up, Entry{column, upReach}) + 1;
+         e != byBottom_.end() && e->reach > column.top; ++e)
+        e->reach = column.top;
+}
+
+float ExactColumns::pastDown(const LabelRect& column, float top) const {
+    const float height = column.bottom - column.top;
+    auto at = std::partition_point(byTop_.begin(), byTop_.end(),
+                                   [top](const Entry& e) { return e.reach <= top; });
+    for (; at != byTop_.end() && at->rect.top < top + height; ++at)
+        if (at->rect.bottom > top && overlapsHorizontally(column, at->rect)) top = at->rect.bottom;
+    return top;
+}
+
+float ExactColumns::pastUp(const LabelRect& column, float top) const {
+    const float height = column.bottom - column.top;
+    auto at = std::partition_point(byBottom_.begin(), byBottom_.end(),
+                                   [&](const Entry& e) { return e.reach >= top + height; });
+    for (; at != byBottom_.end() && at->rect.bottom > top; ++at)
+        if (at->rect.top < top + height && overlapsHorizontally(column, at->rect))
+            top = endingAbove(at->rect.top, height);
+    return top;
+}
+
+void ColumnCells::clear(float width, float gap) {
+    pitch_ = std::max(kPitch, width / kMaxCells);
+    count_ = std::clamp(static_cast<int>(std::ceil(width / pitch_)), 1, kMaxCells);
+    gap_ = gap;
+    cells_.resize(static_cast<size_t>(kMaxCells));
+    for (Cell& cell : cells_) {
+        cell.touching.clear();
+        cell.covered.clear();
+        cell.partial.clear();
+    }
+    wide_.clear();
+    columns_.clear();
+    for (int row = 0; row < kRows; ++row) {
+        byTopRow_[row].clear();
+        byBottomRow_[row].clear();
+    }
+}
+
+float ColumnCells::cellStart(int cell) const { return static_cast<float>(cell) * pitch_; }
+
+// The last cell starting at or before x (the first for anything left of it).
+int ColumnCells::cellOf(float x) const {
+    const float s = std::floor(x / pitch_);
+    if (!(s >= 0)) return 0;
+    int cell = s >= static_cast<float>(count_ - 1) ? count_ - 1 : static_cast<int>(s);
+    // The quotient may round onto a neighbour.
+    if (cell > 0 && cellStart(cell) > x) --cell;
+    if (cell < count_ - 1 && cellStart(cell + 1) <= x) ++cell;
+    return cell;
+}
+
+// The outer cells have no end to cover.
+bool ColumnCells::covers(const LabelRect& column, int cell) const {
+    return cell > 0 && cell < count_ - 1 && column.left <= cellStart(cell) &&
+           cellStart(cell + 1) <= column.right;
+}
+
+// Columns the cells cannot hold: without finite edges, without width (they meet across only
+// what lies strictly around their x), or wider than kMaxSpan cells.
+bool ColumnCells::indexed(const LabelRect& column) const {
+    if (!finite(column) || !(column.left < column.right)) return false;
+    return cellOf(column.right) - cellOf(column.left) < kMaxSpan;
+}
+
+void ColumnCells::add(const LabelRect& column) {
+    // Kept out: a column without finite edges would break the orders (none is made).
+    if (!finite(column)) return;
+    columns_.push_back(column);
+    addToBuckets(static_cast<uint32_t>(columns_.size() - 1));
+    if (!indexed(column)) {
+        wide_.add(column);
+        return;
+    }
+    const int last = cellOf(column.right);
+    for (int cell = cellOf(column.left); cell <= last; ++cell) {
+        // A column ending where a cell starts does not touch it.
+        if (cell > 0 && cellStart(cell) >= column.right) break;
+        Cell& c = cells_[static_cast<size_t>(cell)];
+        c.touching.add(column.top, column.bottom, gap_);
+        if (covers(column, cell))
+            c.covered.add(column.top, column.bottom, gap_);
+        else
+            c.partial.add(column);
+    }
+}
+
+void ColumnCells::addToBuckets(uint32_t index) {
+    const LabelRect& column = columns_[index];
+    byTopRow_[rowOf(column.top)].push_back(index);
+    byBottomRow_[rowOf(column.bottom)].push_back(index);
+}
+
+void ColumnCells::gather(const LabelRect& column) {
+    sources_.runs.clear();
+    sources_.whole.clear();
+    sources_.whole.push_back(&wide_);
+    const int last = cellOf(column.right);
+    for (int cell = cellOf(column.left); cell <= last; ++cell) {
+        if (cell > 0 && cellStart(cell) >= column.right) break;
+        const Cell& c = cells_[static_cast<size_t>(cell)];
+        if (covers(column, cell)) {
+            if (!c.touching.empty()) sources_.runs.push_back(&c.touching);
+            continue;
+        }
+        if (!c.covered.empty()) sources_.runs.push_back(&c.covered);
+        sources_.whole.push_back(&c.partial);
+    }
+}
+
+// The nearest top at or below `top` where the column meets nothing, passing each source's
+// columns until none moves it.
+float ColumnCells::strictlyFreeDown(const LabelRect& column, float top, float lowestBottom) const {
+    const float height = column.bottom - column.top;
+    const size_t runs = sources_.runs.size(), count = runs + sources_.whole.size();
+    // Round the sources until all of them, in turn since the last move, leave the top alone.
+    for (size_t i = 0, still = 0; still < count; i = i + 1 == count ? 0 : i + 1) {
+        const float next = i < runs ? sources_.runs[i]->pastDown(top, height)
+                                    : sources_.whole[i - runs]->pastDown(column, top);
+        still = next == top ? still + 1 : 1;
+        top = next;
+        if (top + height > lowestBottom) break;
+    }
+    return top;
+}
+
+float ColumnCells::strictlyFreeUp(const LabelRect& column, float top, float highestTop,
+                                  float farthest) const {
+    const float height = column.bottom - column.top;
+    const size_t runs = sources_.runs.size(), count = runs + sources_.whole.size();
+    for (size_t i = 0, still = 0; still < count; i = i + 1 == count ? 0 : i + 1) {
+        const float next = i < runs ? sources_.runs[i]->pastUp(top, height)
+                                    : sources_.whole[i - runs]->pastUp(column, top);
+        still = next == top ? still + 1 : 1;
+        top = next;
+        if (top < highestTop || column.top - top > farthest) break;
+    }
+    return top;
+}
+
+template <class Visit>
+void ColumnCells::forNear(float low, float high, const std::vector<uint32_t>* buckets,
+                          Visit visit) const {
+    const int first = rowOf(low);
+    const int last = rowOf(high);
+    for (int row = first;; row = (row + 1) & (kRows - 1)) {
+        for (uint32_t index : buckets[row]) visit(columns_[index]);
+        if (row == last) break;
+    }
+}
+
+// Where the column meets nothing is the end of a column it meets from `freeTop` upward; the
+// place it takes is one gap below the highest bottom within a gap of there.
+float ColumnCells::candidateDown(const LabelRect& column, float freeTop) const {
+    float best = std::numeric_limits<float>::infinity();
+    forNear(freeTop - 2 * gap_, freeTop, byBottomRow_, [&](const LabelRect& other) {
+        const float top = other.bottom + gap_;
+        if (top >= freeTop && top < best && other.bottom <= freeTop &&
+            overlapsHorizontally(column, other))
+            best = top;
+    });
+    return best;
+}
+
+float ColumnCells::candidateUp(const LabelRect& column, float freeTop) const {
+    const float height = column.bottom - column.top;
+    float best = -std::numeric_limits<float>::infinity();
+    forNear(freeTop + height - gap_, freeTop + height + 2 * gap_, byTopRow_,
+            [&](const LabelRect& other) {
+                const float top = other.top - gap_ - height;
+                if (top <= freeTop && top > best && overlapsHorizontally(column, other))
+                    best = top;
+            });
+    return best;
+}
+
+// Whether the column meets a placed one at `candidate`, a little below `freeTop` where it meets
+// none: only one starting between their bottoms can.
+bool ColumnCells::metDown(const LabelRect& column, float freeTop, float candidate) const {
+    const float height = column.bottom - column.top;
+    bool met = false;
+    forNear(freeTop + height, candidate + height, byTopRow_, [&](const LabelRect& other) {
+        met = met || (candidate < other.bottom && other.top < candidate + height &&
+                      overlapsHorizontally(column, other));
+    });
+    return met;
+}
+
+// Upward, only one ending between the two tops can.
+bool ColumnCells::metUp(const LabelRect& column, float freeTop, float candidate) const {
+    const float height = column.bottom - column.top;
+    bool met = false;
+    forNear(candidate, freeTop, byBottomRow_, [&](const LabelRect& other) {
+        met = met || (candidate < other.bottom && other.top < candidate + height &&
+                      overlapsHorizontally(column, other));
+    });
+    return met;
+}
+
+// The nearest free top among the column's own and those one gap past a placed column: from
+// the nearest top where the column meets nothing, to the nearest such top at or past it, until
+// that top is free too.
+float ColumnCells::freeTopDown(const LabelRect& column, float lowestBottom) {
+    if (!indexed(column) || !(column.bottom - column.top > gap_))
+        return plainDown(column);
+    gather(column);
+    const float height = column.bottom - column.top;
+    float top = strictlyFreeDown(column, column.top, lowestBottom);
+    while (top != column.top && top + height <= lowestBottom) {
+        const float candidate = candidateDown(column, top);
+        // Always found (the column just passed ends there); kept finite should rounding miss it.
+        if (!(candidate < std::numeric_limits<float>::infinity())) break;
+        if (!metDown(column, top, candidate)) return candidate;
+        top = strictlyFreeDown(column, candidate, lowestBottom);
+    }
+    return top;
+}
+
+float ColumnCells::freeTopUp(const LabelRect& column, float highestTop, float farthest) {
+    if (!indexed(column) || !(column.bottom - column.top > gap_))
+        return plainUp(column);
+    gather(column);
+    float top = strictlyFreeUp(column, column.top, highestTop, farthest);
+    while (top != column.top && top >= highestTop && column.top - top <= farthest) {
+        const float candidate = candidateUp(column, top);
+        if (!(candidate > -std::numeric_limits<float>::infinity())) break;
+        if (!metUp(column, top, candidate)) return candidate;
+        top = strictlyFreeUp(column, candidate, highestTop, farthest);
+    }
+    return top;
+}
+
+// Columns the cells do not take, or no taller than the gap (runs may close over the gaps such
+// a column fits in), try every top one gap past a placed column that shares their x range, in
+// order. Downward, a top is free when no column starting above its bottom ends below it.
+float ColumnCells::plainDown(const LabelRect& column) {
+    gatherNear(column);
+    const float height = column.bottom - column.top;
+    std::sort(near_.begin(), near_.end(),
+              [](const LabelRect& a, const LabelRect& b) { return a.top < b.top; });
+    tops_.assign(1, column.top);
+    for (const LabelRect& other : near_)
+        if (other.bottom + gap_ >= column.top) tops_.push_back(other.bottom + gap_);
+    std::sort(tops_.begin(), tops_.end());
+    size_t started = 0;
+    float lowest = -std::numeric_limits<float>::infinity();
+    for (const float top : tops_) {
+        for (; started < near_.size() && near_[started].top < top + height; ++started)
+            lowest = std::max(lowest, near_[started].bottom);
+        if (!(lowest > top)) return top;
+    }
+    return tops_.back();  // not reached: past every column is free
+}
+
+// Upward, a top is free when no column ending below it starts above its bottom.
+float ColumnCells::plainUp(const LabelRect& column) {
+    gatherNear(column);
+    const float height = column.bottom - column.top;
+    std::sort(near_.begin(), near_.end(),
+              [](const LabelRect& a, const LabelRect& b) { return a.bottom > b.bottom; });
+    tops_.assign(1, column.top);
+    for (const LabelRect& other : near_)
+        if (other.top - gap_ - height <= column.top) tops_.push_back(other.top - gap_ - height);
+    std::sort(tops_.begin(), tops_.end(), [](float a, float b) { return a > b; });
+    size_t ended = 0;
+    float highest = std::numeric_limits<float>::infinity();
+    for (const float top : tops_) {
+        for (; ended < near_.size() && near_[ended].bottom > top; ++ended)
+            highest = std::min(highest, near_[ended].top);
+        if (!(highest < top + height)) return top;
+    }
+    return tops_.back();
+}
+
+void ColumnCells::gatherNear(const LabelRect& column) {
+    near_.clear();
+    for (const LabelRect& other : columns_)
+        if (overlapsHorizontally(column, other)) near_.push_back(other);
+}
