@@ -59,18 +59,9 @@ uint32_t stampOf(const ReportCase& c, uint32_t frame) {
 template <typename Record>
 std::vector<Record> placed(const GlWindow& gl, const std::vector<Placed>& objects) {
     std::vector<Record> records;
-    for (const Placed& p : objects) {
-        const RV_KX_OBJECT_FACE face =
-            portscene::faceAt(gl, p.left, kTop, kBoxWidth, kBoxHeight, 0x0000FF00, kBoxOnly);
-        Record r{};
-        r.dwColor = face.dwColor;
-        r.nCenterX = face.nCenterX;
-        r.nCenterY = face.nCenterY;
-        r.nHalfWidth = face.nHalfWidth;
-        r.nHalfHeight = face.nHalfHeight;
-        r.byShowMask = kBoxOnly;
-        records.push_back(r);
-    }
+    for (const Placed& p : objects)
+        records.push_back(portscene::objectAt<Record>(gl, p.left, kTop, kBoxWidth, kBoxHeight,
+                                                      0x0000FF00, kBoxOnly));
     return records;
 }
 

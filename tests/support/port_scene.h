@@ -37,6 +37,21 @@ int input(int port, uint8_t classID, std::vector<Record>& payloads, uint32_t fra
                               static_cast<int>(frame));
 }
 
+// The same box for any class's payload: the fields every payload has at the same place.
+template <typename Record>
+Record objectAt(const GlWindow& gl, float left, float top, float width, float height,
+                uint32_t color, uint8_t mask) {
+    const RV_KX_OBJECT_FACE face = faceAt(gl, left, top, width, height, color, mask);
+    Record record{};
+    record.dwColor = face.dwColor;
+    record.nCenterX = face.nCenterX;
+    record.nCenterY = face.nCenterY;
+    record.nHalfWidth = face.nHalfWidth;
+    record.nHalfHeight = face.nHalfHeight;
+    record.byShowMask = mask;
+    return record;
+}
+
 int setLabelStyle(int port, uint32_t flags, uint8_t plateAlpha = 255);
 KX_FRAME_STATS frameStats(int port);
 

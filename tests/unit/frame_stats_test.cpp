@@ -25,15 +25,7 @@ constexpr uint32_t kFarPts = kPts + 3000;  // beyond the 250 ticks an entry may 
 
 template <typename Record>
 Record placedAt(const GlWindow& gl, float left, float top, uint8_t mask) {
-    const RV_KX_OBJECT_FACE face = portscene::faceAt(gl, left, top, 80, 120, 0x0000FF00, mask);
-    Record record{};
-    record.dwColor = face.dwColor;
-    record.nCenterX = face.nCenterX;
-    record.nCenterY = face.nCenterY;
-    record.nHalfWidth = face.nHalfWidth;
-    record.nHalfHeight = face.nHalfHeight;
-    record.byShowMask = mask;
-    return record;
+    return portscene::objectAt<Record>(gl, left, top, 80, 120, 0x0000FF00, mask);
 }
 
 std::vector<RV_KX_OBJECT_FACE> faces(const GlWindow& gl, int count, uint8_t mask) {
