@@ -129,6 +129,7 @@ FT_Fixed outlineRadius(FT_Face face) {
     return std::max<FT_Fixed>(64, static_cast<FT_Fixed>(size) * 64 / 16);
 }
 
+// The same for a stroked outline, before it is rasterised.
 bool strokeTooLargeForAPage(FT_Glyph stroked) {
     FT_BBox box;
     FT_Glyph_Get_CBox(stroked, FT_GLYPH_BBOX_UNSCALED, &box);
@@ -191,7 +192,7 @@ bool rasterisePair(FT_Face face, FT_UInt index, const GlyphOwner& owner,
     FT_BitmapGlyph stroked = strokedGlyph(face, index);
     if (stroked == nullptr) return false;
     bool made = false;
-    // The glyph itself, rendered as placeGlyph() renders it.
+    // The glyph itself, rendered as placeGlyph() renders it; one too large has no pair either.
     bool tooLarge = false;
     FT_BitmapGlyph rendered = FT_Load_Glyph(face, index, kLoadFlags) == 0
                                   ? renderedGlyph(face->glyph, &tooLarge)
