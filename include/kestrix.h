@@ -29,7 +29,9 @@
  *   used and deleted only while that context (or, for textures and programs, one of its share
  *   group) is current. A context drawn again reuses what it has. A context made where a destroyed
  *   one was (the same address; under GLX the same id; under EGL the same share group) is told
- *   apart by a vertex array of the library's own and gets objects of its own. Input buffers are
+ *   apart by a vertex array of the library's own and gets objects of its own. The textures and
+ *   programs a destroyed context left in a share group that lives on are deleted at the next draw
+ *   of a context of that group, whichever contexts draw in between. Input buffers are
  *   copied: the host may reuse or free them as soon as KX_InputCommonData returns.
  *   KX_Cleanup, and unloading the library, delete the textures, programs, vertex arrays and
  *   buffers the library made in the context current on the calling thread at that moment. Those
@@ -83,9 +85,15 @@
  *   drawn one goes first; worst case about 8 MiB: 256 records of 512 pages each, the 32 MiB of
  *   glyphs in 256 x 256 pages, in every context). An EGL context's record goes at the next
  *   draw in another context once the EGL context is destroyed, a record of a context destroyed
- *   under GLX when another context takes its address or the 256 are exceeded. A context whose
- *   record went is set up again if it draws: its old objects stay in it, unused, until the host
- *   destroys it; only a host drawing into more than 256 live contexts in turn meets that.
+ *   under GLX when another context takes its address or the 256 are exceeded. A record that
+ *   goes while objects of it live on in a share group leaves their names for a context of that
+ *   group: at most 64 such, about 100 bytes plus 4 per texture each (at most 136 KiB).
+ *   Beyond 256 contexts drawn in turn, the record of the least recently drawn one shrinks to the
+ *   names of its objects (at most 1024 of them, about 100 bytes plus 4 per texture each, at most
+ *   2.2 MiB); when that context draws again, those objects are deleted before it is set up
+ *   again, so each live context holds one set of the library's objects. Only a host drawing into
+ *   more than 1280 live contexts in turn has the oldest names forgotten (said once in a warning
+ *   line): such a context, drawn again, keeps its old objects unused until the host destroys it.
  *   The boxes of a port's last draw, for KX_IOCTL_HIT_TEST: at most 5120, 160 KiB.
  *   The frames reported of faces, vehicles and bodies (KX_TRACK_COMPLETE_REPORTS): at most 256
  *   a class, about 40 KiB.
