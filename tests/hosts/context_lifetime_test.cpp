@@ -1,6 +1,7 @@
 // Hosts that hold many contexts, make and destroy them in one share group, or load and unload the
 // library: each context draws with objects of its own, a context drawn again is not set up again,
 // and what the library made in a context is deleted when it is no longer wanted.
+#include "egl_share_group.h"
 #include "host_scene.h"
 
 #include "gl/context_resources.h"
@@ -71,52 +72,6 @@ TEST(ContextLifetime, ManyContextsDrawnInTurnKeepTheirObjects) {
         }
     }
 }
-
-// OpenGL ES 3 contexts on the surfaceless platform, all in the share group of one that lives
-// throughout: textures, programs, buffers and fences are the group's, vertex arrays each
-// context's own.
-class EglShareGroup {
-public:
-    EglShareGroup() {
-        keepGlDriverResident();
-        if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) return;
-        display_ = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                            nullptr);
-        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr)) return;
-        // The default surface type is a window's, which the surfaceless platform has none of.
-        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                     EGL_OPENGL_ES3_BIT, EGL_NONE};
-        EGLint count = 0;
-        if (!eglChooseConfig(display_, attributes, &config_, 1, &count) || count == 0) return;
-        eglBindAPI(EGL_OPENGL_ES_API);
-        root_ = make();
-    }
-    ~EglShareGroup() {
-        if (display_ == EGL_NO_DISPLAY) return;
-        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (root_ != EGL_NO_CONTEXT) eglDestroyContext(display_, root_);
-        eglTerminate(display_);
-    }
-    bool ok() const { return root_ != EGL_NO_CONTEXT; }
-    EGLContext root() const { return root_; }
-    // `inGroup` false: a context that shares nothing.
-    EGLContext make(bool inGroup = true) {
-        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
-        return eglCreateContext(display_, config_, inGroup ? root_ : EGL_NO_CONTEXT, attributes);
-    }
-    void makeCurrent(EGLContext context) {
-        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
-    }
-    void destroy(EGLContext context) {
-        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglDestroyContext(display_, context);
-    }
-
-private:
-    EGLDisplay display_ = EGL_NO_DISPLAY;
-    EGLConfig config_ = nullptr;
-    EGLContext root_ = EGL_NO_CONTEXT;
-};
 
 // Draws the scene into a framebuffer of the current context: lit pixels, -1 on a GL error.
 int drawIntoFramebuffer(const HostScene& scene, int width, int height) {
