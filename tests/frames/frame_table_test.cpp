@@ -9,8 +9,7 @@
 // and read the diff before committing it.
 #include "kestrix.h"
 #include "kx_scene.h"
-#include "support/gl_window.h"
-#include "support/test_output.h"
+#include "support/gl_port.h"
 
 #include <gtest/gtest.h>
 
@@ -306,14 +305,12 @@ std::string firstDifference(const std::string& actual, const std::string& expect
 class FrameTable : public testing::TestWithParam<FrameScene> {};
 
 TEST_P(FrameTable, MatchesTheReference) {
-    if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
     const FrameScene& scene = GetParam();
-    GlWindow gl(scene.width, scene.height);
-    ASSERT_TRUE(gl.ok()) << gl.error();
-    ASSERT_EQ(KX_Open(kPort), 1);
+    GlPort port(kPort, scene.width, scene.height, nothingEnabled());
+    SKIP_WITHOUT_GL_PORT(port);
     const auto [pts, frameNo] = scene.feed();
-    const std::string table = capturedDraw(gl, pts, frameNo);
-    KX_Close(kPort);
+    const std::string table = capturedDraw(port.gl(), pts, frameNo);
+    port.close();
     ASSERT_FALSE(table.empty()) << "the scene draws something";
 
     const std::string path = std::string(KX_FRAME_GOLDEN_DIR) + "/" + scene.name + ".txt";

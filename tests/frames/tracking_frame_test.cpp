@@ -3,8 +3,7 @@
 // glyph quads and colours that a port holding one report draws: the nearer report's labels with
 // the interpolated box, or the report chosen without the option.
 #include "kestrix.h"
-#include "support/gl_window.h"
-#include "support/test_output.h"
+#include "support/gl_port.h"
 
 #include <gtest/gtest.h>
 
@@ -99,11 +98,11 @@ void setTracking(int port, uint32_t flags, uint32_t maxGapPts) {
     ASSERT_EQ(KX_Ioctl(port, KX_IOCTL_SET_TRACKING, &t, sizeof t), 0);
 }
 
-void openPort(int port) {
-    ASSERT_EQ(KX_Open(port), 1);
-    KX_SetEnable(port, KX_DATATYPE_INTL, 1);
-    KX_SetEnable(port, KX_DATATYPE_MOTION, 1);
-    KX_SetShapeLineType(port, KX_DATATYPE_INTL, 0);  // whole boxes
+// Objects and motion, objects as whole boxes.
+PortLook trackedLook() {
+    PortLook look = wholeObjectBoxes();
+    look.motion = true;
+    return look;
 }
 
 std::string vertexText(const FeedbackVertex& v) {
@@ -192,17 +191,12 @@ void feed(int port, const TrackingFrameCase& c) {
     }
 }
 
-class TrackingFrame : public ::testing::TestWithParam<TrackingFrameCase> {
+class TrackingFrame : public GlPortTestWithParam<TrackingFrameCase> {
 protected:
+    TrackingFrame() : GlPortTestWithParam<TrackingFrameCase>(kTrackedPort, kWidth, kHeight, trackedLook()) {}
     void SetUp() override {
-        if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-        ASSERT_TRUE(gl.ok()) << gl.error();
-        openPort(kTrackedPort);
-        openPort(kReferencePort);
-    }
-    void TearDown() override {
-        KX_Close(kTrackedPort);
-        KX_Close(kReferencePort);
+        GlPortTestWithParam<TrackingFrameCase>::SetUp();
+        ASSERT_TRUE(referencePort.ok());
     }
 
     // Reference port: the expected report alone, stamped with the drawn PTS.
@@ -213,7 +207,7 @@ protected:
         input(kReferencePort, classID, {c.drawnPts, e.cx, e.hh, e.labels}, c.drawnPts);
     }
 
-    GlWindow gl{kWidth, kHeight};
+    OpenPort referencePort{kReferencePort, trackedLook()};
 };
 
 TEST_P(TrackingFrame, DrawsWhatOneReportDraws) {

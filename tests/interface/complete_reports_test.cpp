@@ -1,6 +1,7 @@
 // KX_TRACK_COMPLETE_REPORTS through the exported functions on real OpenGL: which objects a frame
 // shows, and where, when each analyser report is complete for its frame and class. What was drawn
 // is read back through the frame stats and KX_IOCTL_HIT_TEST.
+#include "support/gl_port.h"
 #include "support/port_scene.h"
 
 #include <gtest/gtest.h>
@@ -75,17 +76,9 @@ void inputEach(const GlWindow& gl, uint8_t classID, const std::vector<Placed>& o
     }
 }
 
-class CompleteReports : public ::testing::TestWithParam<ReportCase> {
+class CompleteReports : public GlPortTestWithParam<ReportCase> {
 protected:
-    void SetUp() override {
-        if (!gl_.ok()) GTEST_SKIP() << gl_.error();
-        ASSERT_EQ(KX_Open(kPort), 1);
-        KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
-        KX_SetShapeLineType(kPort, KX_DATATYPE_INTL, 0);
-    }
-    void TearDown() override { KX_Close(kPort); }
-
-    GlWindow gl_{kWidth, kHeight};
+    CompleteReports() : GlPortTestWithParam<ReportCase>(kPort, kWidth, kHeight, wholeObjectBoxes()) {}
 };
 
 TEST_P(CompleteReports, DrawExactlyTheReportInForce) {
@@ -94,15 +87,15 @@ TEST_P(CompleteReports, DrawExactlyTheReportInForce) {
     ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_TRACKING, &tracking, sizeof tracking), 0);
     for (const Report& r : c.reports) {
         const uint32_t pts = stampOf(c, r.frame);
-        inputEach<RV_KX_OBJECT_FACE>(gl_, INTL_CLASS_FACE, r.faces, r.frame, pts);
-        inputEach<RV_KX_OBJECT_BODY>(gl_, INTL_CLASS_BODY, r.bodies, r.frame, pts);
+        inputEach<RV_KX_OBJECT_FACE>(gl, INTL_CLASS_FACE, r.faces, r.frame, pts);
+        inputEach<RV_KX_OBJECT_BODY>(gl, INTL_CLASS_BODY, r.bodies, r.frame, pts);
         if (r.declared != 0) {
             KX_REPORT report = {sizeof report, r.declared, r.frame, pts};
             ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_REPORT_COMPLETE, &report, sizeof report), 0);
         }
     }
     const uint32_t drawPts = (stampOf(c, c.drawFrame) + c.ptsOffset) & 0xFFFF;
-    portscene::drawToPixels(gl_, kPort, 0.2f, drawPts, c.drawFrame);
+    portscene::drawToPixels(gl, kPort, 0.2f, drawPts, c.drawFrame);
 
     EXPECT_EQ(portscene::frameStats(kPort).objectsDrawn, c.drawn.size());
     for (const Drawn& d : c.drawn) {
@@ -171,10 +164,9 @@ TEST(CompleteReportRecord, StatusesAndReset) {
 }
 
 TEST(CompleteReportRecord, ResetForgetsTheReports) {
-    GlWindow gl(kWidth, kHeight);
-    if (!gl.ok()) GTEST_SKIP() << gl.error();
-    ASSERT_EQ(KX_Open(kPort), 1);
-    KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
+    GlPort port(kPort, kWidth, kHeight);
+    SKIP_WITHOUT_GL_PORT(port);
+    GlWindow& gl = port.gl();
     KX_TRACKING tracking = {sizeof tracking, kComplete, 0};
     ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_TRACKING, &tracking, sizeof tracking), 0);
     // An empty report of frame 11 hides the object of frame 10, until a reset forgets both;
@@ -188,7 +180,6 @@ TEST(CompleteReportRecord, ResetForgetsTheReports) {
     inputEach<RV_KX_OBJECT_FACE>(gl, INTL_CLASS_FACE, {{1, 60}}, 10, 1000);
     portscene::drawToPixels(gl, kPort, 0.2f, 1040, 11);
     EXPECT_EQ(portscene::frameStats(kPort).objectsDrawn, 1u);
-    KX_Close(kPort);
 }
 
 }  // namespace

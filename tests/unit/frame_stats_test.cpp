@@ -3,8 +3,8 @@
 #include "text/font_sets.h"
 #include "text/text_font_cache.h"
 #include "text/text_lock.h"
+#include "support/gl_port.h"
 #include "support/port_scene.h"
-#include "support/test_output.h"
 
 #include <gtest/gtest.h>
 
@@ -131,18 +131,9 @@ const StatsScene kScenes[] = {
      0, 0, 0, 0, 0, 0},
 };
 
-class FrameStatsOnGl : public testing::Test {
+class FrameStatsOnGl : public GlPortTest {
 protected:
-    void SetUp() override {
-        if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-        ASSERT_TRUE(gl.ok()) << gl.error();
-        ASSERT_EQ(KX_Open(kPort), 1);
-        KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
-        KX_SetShapeLineType(kPort, KX_DATATYPE_INTL, 0);
-    }
-    void TearDown() override { KX_Close(kPort); }
-
-    GlWindow gl{800, 450};
+    FrameStatsOnGl() : GlPortTest(kPort, 800, 450, wholeObjectBoxes()) {}
 };
 
 class FrameStatsScenes : public FrameStatsOnGl, public testing::WithParamInterface<StatsScene> {};

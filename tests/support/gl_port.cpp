@@ -1,0 +1,42 @@
+#include "support/gl_port.h"
+
+PortLook wholeObjectBoxes() {
+    PortLook look;
+    look.objectLines = 0;
+    return look;
+}
+
+PortLook nothingEnabled() {
+    PortLook look;
+    look.objects = false;
+    return look;
+}
+
+OpenPort::OpenPort(int port, const PortLook& look) : port_(port), opened_(KX_Open(port) == 1) {
+    if (look.objects) KX_SetEnable(port_, KX_DATATYPE_INTL, 1);
+    if (look.motion) KX_SetEnable(port_, KX_DATATYPE_MOTION, 1);
+    if (look.objectLines) KX_SetShapeLineType(port_, KX_DATATYPE_INTL, *look.objectLines);
+    if (look.motionLines) KX_SetShapeLineType(port_, KX_DATATYPE_MOTION, *look.motionLines);
+}
+
+OpenPort::~OpenPort() { close(); }
+
+void OpenPort::close() {
+    if (closed_) return;
+    closed_ = true;
+    KX_Close(port_);
+}
+
+GlPort::GlPort(int port, int width, int height, const PortLook& look)
+    : gl_(width, height), port_(port, look) {}
+
+std::string GlPort::error() const {
+    if (!gl_.ok()) return gl_.error();
+    return port_.ok() ? std::string() : "KX_Open(" + std::to_string(port_.id()) + ") failed";
+}
+
+int GlPort::draw(uint32_t pts, uint32_t frameNo) {
+    gl_.makeCurrent();
+    gl_.setHostProjection();
+    return KX_Draw_PTS(port_.id(), gl_.display(), gl_.handle(), pts, frameNo);
+}
