@@ -3,11 +3,13 @@
 #include "api_guard.h"
 #include "box_mapping.h" // decimal
 #include "cell_bitmap.h"
+#include "onvif_parser_work.h"
 #include "reader_sink.h"
 #include "reader_style.h"
 #include "record_builder.h"
 #include "utc_time.h"
 #include "utf8_text.h"
+#include "xml_token_bounds.h"
 
 #include <expat.h>
 
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace kxfeed;
@@ -26,8 +29,10 @@ namespace {
 const char kOnvifSchema[] = "http://www.onvif.org/ver10/schema";
 // Expat hands names as "uri SEP local SEP prefix".
 constexpr char kSeparator = '\x01';
-// Bytes given to expat at a time, so that the frame bound is checked as a stream grows.
+// Bytes read at a time, so that the frame bound is checked as a stream grows.
 constexpr size_t kSlice = 64 * 1024;
+// Whole tokens are handed to expat once this many are scanned, or the bytes so far are.
+constexpr size_t kHandOver = 4096;
 constexpr size_t kMaxNamespaces = 64;
 constexpr int32_t kMaxCellSide = 1024;
 
@@ -162,63 +167,99 @@ struct kxf_onvif_reader {
         lastError = KXF_OK;
         while (length > 0) {
             const size_t n = std::min(length, kSlice);
-            held.append(bytes, n);
-            heldClose = heldClose || std::memchr(bytes, '>', n) != nullptr;
-            streamOffset += n;
+            pending.append(bytes, n);
             bytes += n;
             length -= n;
-            if (readyToParse()) {
-                consume(held.data(), held.size(), heldAt);
-                heldAt += held.size();
-                held.clear();
-                heldClose = false;
-            }
+            readPending();
         }
         return lastError;
     }
 
-    // Expat reads a token that is still open from its start again at every call: bytes without a
-    // '>' wait until they are as many as that token already has, so that a long one costs linear
-    // time even when it comes a few bytes at a time.
-    bool readyToParse() const {
-        if (resyncing || parser == nullptr || heldClose) return true;
-        return held.size() >= std::max<uint64_t>(4096, heldAt - lastEvent);
+    uint64_t pendingEnd() const { return pendingAt + pending.size(); }
+    const char* bytesAt(uint64_t offset) const { return pending.data() + (offset - pendingAt); }
+
+    void readPending() {
+        while (readFrom < pendingEnd()) {
+            if (resyncing) {
+                if (!resync()) break;
+                continue;
+            }
+            if (parser == nullptr && !startDocument()) break;
+            if (!parseTokens()) break;
+        }
+        dropRead();
     }
 
-    void consume(const char* data, size_t n, uint64_t at) {
-        std::string owned;
-        while (n > 0) {
-            if (resyncing) {
-                if (!resync(data, n, at, owned)) return;
-                continue;
-            }
-            if (parser == nullptr) {
-                // Expat wants the XML declaration first: white space between documents goes.
-                while (n > 0 && std::strchr(" \t\r\n", *data) != nullptr && *data != '\0') {
-                    ++data, --n, ++at;
-                }
-                if (n == 0) return;
-                startParser(at, std::string());
-            }
-            if (at - lastEvent > KXF_ONVIF_MAX_FRAME_BYTES) {
+    // The bytes before readFrom go, now and then, so that each is moved a bounded number of times.
+    void dropRead() {
+        const size_t done = static_cast<size_t>(readFrom - pendingAt);
+        if (done < kSlice || done < pending.size() / 2) return;
+        pending.erase(0, done);
+        pendingAt = readFrom;
+    }
+
+    // Expat wants the XML declaration first: white space between documents goes.
+    bool startDocument() {
+        while (readFrom < pendingEnd() && std::strchr(" \t\r\n", *bytesAt(readFrom)) != nullptr &&
+               *bytesAt(readFrom) != '\0') {
+            ++readFrom;
+        }
+        if (readFrom == pendingEnd()) return false;
+        // Only white space lies between where the scan stood and here.
+        if (tokens.at() < readFrom) tokens.restart(readFrom, 0);
+        startParser(readFrom, std::string());
+        return true;
+    }
+
+    // Scans on and hands expat whole tokens; false when the bytes so far are read.
+    bool parseTokens() {
+        for (;;) {
+            const uint64_t end = pendingEnd();
+            if (tokens.at() < end) tokens.read(bytesAt(tokens.at()), end - tokens.at());
+            if (tokens.at() - lastEvent > KXF_ONVIF_MAX_FRAME_BYTES) {
                 fail(KXF_ERR_LIMIT, "a frame or token larger than 1 MiB (KXF_ONVIF_MAX_FRAME_BYTES)");
-                parseFailed(at, data, n, at);
-                continue;
+                parseFailed(readFrom, tokens.at());
+                return true;
             }
-            if (XML_Parse(parser, data, static_cast<int>(n), XML_FALSE) == XML_STATUS_OK) return;
-            if (documentEnded) {
-                const uint64_t end = std::max(documentEnd, at);
-                const size_t used = static_cast<size_t>(std::min<uint64_t>(end - at, n));
-                freeParser();
-                data += used, n -= used, at += used;
-                continue;
+            const uint64_t safe = tokens.safe();
+            const bool scanned = tokens.at() == end;
+            if (safe > readFrom && (scanned || safe - readFrom >= kHandOver ||
+                                    tokens.doctype() != XmlTokenBounds::kNone)) {
+                if (!parse(readFrom, safe)) return true;
             }
-            parseFailed(absolute(XML_GetCurrentByteIndex(parser)), data, n, at);
+            if (tokens.doctype() != XmlTokenBounds::kNone) {
+                // Metadata streams have none; refusing it rules out entity expansion.
+                fail(KXF_ERR_LIMIT, "a document type declaration (metadata streams have none; the "
+                                    "reader refuses it)");
+                parseFailed(tokens.doctype(), tokens.doctype());
+                return true;
+            }
+            if (scanned) return false;
         }
     }
 
-    // Reports what stopped the parser, drops the frame and looks for the next frame from there.
-    void parseFailed(uint64_t where, const char*& data, size_t& n, uint64_t& at) {
+    // Hands expat the bytes from..to; false when the parser has gone (its document ended, or
+    // it failed).
+    bool parse(uint64_t from, uint64_t to) {
+        parserWork += to - std::min(parsedTo, from);
+        const int n = static_cast<int>(to - from);
+        if (XML_Parse(parser, bytesAt(from), n, XML_FALSE) == XML_STATUS_OK) {
+            readFrom = to;
+            return true;
+        }
+        if (documentEnded) {
+            readFrom = std::clamp(documentEnd, from, to);
+            freeParser();
+            return false;
+        }
+        const uint64_t where = absolute(XML_GetCurrentByteIndex(parser));
+        parseFailed(where, where);
+        return false;
+    }
+
+    // Reports what stopped the parser, drops the frame and looks for the next frame from
+    // `resumeFrom` on.
+    void parseFailed(uint64_t where, uint64_t resumeFrom) {
         if (ownError == KXF_OK) {
             ownError = KXF_ERR_SYNTAX;
             ownMessage = std::string("malformed XML: ") + XML_ErrorString(XML_GetErrorCode(parser));
@@ -227,40 +268,37 @@ struct kxf_onvif_reader {
         prologAncestors = frame.active ? frameAncestors : openElements;
         freeParser();
         resyncing = true;
-        tail.clear();
         // The search starts at the error itself: a new document may be what broke the old one.
-        const uint64_t skip = where >= at ? std::min<uint64_t>(where - at, n) : 0;
-        data += skip, n -= skip, at += skip;
+        readFrom = std::clamp(resumeFrom, pendingAt, pendingEnd());
     }
 
-    // Finds the next document or frame start in the bytes (with a few kept from before); false
-    // when there is none yet.
-    bool resync(const char*& data, size_t& n, uint64_t& at, std::string& owned) {
-        std::string window = tail + std::string(data, n);
-        const uint64_t windowAt = at - tail.size();
+    // Finds the next document or frame start in the bytes from readFrom on; false when there
+    // is none yet (the last few bytes are kept for a marker split across two pieces).
+    bool resync() {
+        const std::string_view window(bytesAt(readFrom), static_cast<size_t>(pendingEnd() - readFrom));
         bool frameStart = false;
         // Never where the last parser started: the same bytes would fail the same way.
         const size_t from =
-            restartedAt != UINT64_MAX && restartedAt >= windowAt ? restartedAt - windowAt + 1 : 0;
+            restartedAt != UINT64_MAX && restartedAt >= readFrom ? restartedAt - readFrom + 1 : 0;
         const size_t found = findRestart(window, from, frameStart);
         if (found == std::string::npos) {
-            // Keep enough for a marker split across two pieces.
-            tail = window.substr(window.size() - std::min<size_t>(window.size(), 64));
-            n = 0;
+            readFrom = pendingEnd() - std::min<size_t>(window.size(), 64);
             return false;
         }
-        tail.clear();
-        owned = window.substr(found);
-        data = owned.data();
-        n = owned.size();
-        at = windowAt + found;
-        restartedAt = at;
+        readFrom += found;
+        restartedAt = readFrom;
         resyncing = false;
-        if (frameStart) startParser(at, resumePrologue());
+        if (frameStart) {
+            const std::string prologue = resumePrologue();
+            startParser(readFrom, prologue);
+            tokens.restart(readFrom, static_cast<int>(std::max<size_t>(prologAncestors.size(), 1)));
+        } else {
+            tokens.restart(readFrom, 0);
+        }
         return true;
     }
 
-    size_t findRestart(const std::string& window, size_t from, bool& frameStart) const {
+    size_t findRestart(std::string_view window, size_t from, bool& frameStart) const {
         size_t best = window.find("<?xml", from);
         frameStart = false;
         std::vector<std::string> prefixes{"tt"};
@@ -334,10 +372,12 @@ struct kxf_onvif_reader {
         XML_SetCharacterDataHandler(parser, onText);
         XML_SetStartDoctypeDeclHandler(parser, onDoctype);
         XML_SetNamespaceDeclHandler(parser, onNamespaceStart, onNamespaceEnd);
+        XML_SetDefaultHandlerExpand(parser, onOther);
         XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
         parserStart = at;
         prologueLength = prologue.size();
         lastEvent = at;
+        parsedTo = at;
         depth = 0;
         documentEnded = false;
         ownError = KXF_OK;
@@ -404,19 +444,32 @@ struct kxf_onvif_reader {
         }
     }
 
+    // Where each token expat reads ends, for parserWork.
+    void tokenRead() {
+        parsedTo = std::max(parsedTo, absolute(XML_GetCurrentByteIndex(parser) +
+                                               XML_GetCurrentByteCount(parser)));
+    }
+
+    static void onOther(void* user, const XML_Char*, int) {
+        static_cast<kxf_onvif_reader*>(user)->tokenRead();
+    }
+
     static void onStart(void* user, const XML_Char* name, const XML_Char** attributes) {
+        static_cast<kxf_onvif_reader*>(user)->tokenRead();
         static_cast<kxf_onvif_reader*>(user)->guardedEvent([&](kxf_onvif_reader& self) {
             self.startElement(name, attributes);
         });
     }
 
     static void onEnd(void* user, const XML_Char*) {
+        static_cast<kxf_onvif_reader*>(user)->tokenRead();
         static_cast<kxf_onvif_reader*>(user)->guardedEvent(
             [&](kxf_onvif_reader& self) { self.endElement(); });
     }
 
     static void onText(void* user, const XML_Char* text, int length) {
         auto* self = static_cast<kxf_onvif_reader*>(user);
+        self->tokenRead();
         if (!self->capturing) return;
         if (self->text.size() + static_cast<size_t>(length) > KXF_ONVIF_MAX_TEXT) {
             self->fail(KXF_ERR_LIMIT, "an element's text longer than 4096 bytes (KXF_ONVIF_MAX_TEXT)");
@@ -789,7 +842,6 @@ struct kxf_onvif_reader {
     std::unique_ptr<kxf_batch> batch;
 
     XML_Parser parser = nullptr;
-    uint64_t streamOffset = 0;
     uint64_t parserStart = 0;
     size_t prologueLength = 0;
     uint64_t lastEvent = 0;
@@ -800,12 +852,17 @@ struct kxf_onvif_reader {
     std::string ownMessage;
     int lastError = KXF_OK;
 
-    std::string held; // bytes not yet given to expat
-    uint64_t heldAt = 0;
-    bool heldClose = false;
+    // Bytes from pendingAt on; those from readFrom on are not yet handed to expat (or skipped).
+    std::string pending;
+    uint64_t pendingAt = 0;
+    uint64_t readFrom = 0;
+    XmlTokenBounds tokens;
+    // Where the last token expat reported ends, and the bytes it was made to read in all: each
+    // call reads the bytes handed and those of a token left unfinished before.
+    uint64_t parsedTo = 0;
+    uint64_t parserWork = 0;
     bool resyncing = false;
     uint64_t restartedAt = UINT64_MAX;
-    std::string tail;
     std::vector<std::pair<std::string, std::string>> namespaces;
     std::vector<std::string> openElements, frameAncestors, prologAncestors;
     std::vector<Tag> tags;
@@ -816,6 +873,8 @@ struct kxf_onvif_reader {
     ObjectState object;
     int32_t cellRows = 0, cellCols = 0;
 };
+
+uint64_t kxfeed::onvifParserWork(const kxf_onvif_reader* reader) { return reader->parserWork; }
 
 extern "C" {
 

@@ -33,7 +33,8 @@
  *   The JSON lines reader holds one line of at most KXF_JSON_MAX_LINE bytes, its parsed tree (some
  *   tens of bytes a value, so at most some tens of MiB) and one batch.
  *   The ONVIF reader holds what its XML parser buffers of the current frame, at most
- *   KXF_ONVIF_MAX_FRAME_BYTES, one batch, and its namespace declarations (at most 64).
+ *   KXF_ONVIF_MAX_FRAME_BYTES, the bytes of a token that has not ended (as many, in a buffer of
+ *   at most twice that), one batch, and its namespace declarations (at most 64).
  *   The FFmpeg reader holds its label table, at most KXF_FFMPEG_MAX_LABELS entries.
  */
 #ifndef KESTRIX_FEED_H
@@ -241,9 +242,11 @@ typedef struct kxf_clock {
 typedef struct kxf_onvif_reader kxf_onvif_reader;
 KXF_API kxf_onvif_reader* kxf_onvif_new(const kxf_sink* sink, const kxf_clock* clock);
 KXF_API void kxf_onvif_free(kxf_onvif_reader* reader);
-/* Returns KXF_OK, or the code of the last error found while reading these bytes. Bytes of a tag
- * that has not ended yet may be held back until it does (expat reads an unfinished token from
- * its start again at every call). */
+/* Returns KXF_OK, or the code of the last error found while reading these bytes. The bytes of a
+ * token that has not ended (a tag, comment, processing instruction, CDATA section, reference)
+ * are held back until it does and then parsed whole, so that reading takes time linear in the
+ * bytes however they are split: a token of 1 MiB in 1-byte pieces takes about 0.015 s, a MiB
+ * of text in 1-byte pieces about 0.04 s (one core of a 2020s x86-64). */
 KXF_API int kxf_onvif_feed(kxf_onvif_reader* reader, const char* bytes, size_t length);
 /* The cell layout to use until the stream gives one (rows, cols 1 to 1024 each, else
  * KXF_ERR_RANGE). */
