@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
 
 // Columns at least this wide make the cells; wide windows widen them to keep within kMaxCells.
-constexpr float kPitch = 24.0f;
+constexpr float kPitch = 32.0f;
 // Rows of the edge buckets, in pixels.
-constexpr float kRowPitch = 64.0f;
-constexpr int kRows = 256;
+constexpr float kRowPitch = 32.0f;
+constexpr int kRows = ColumnCells::kRows;
 
 bool overlapsHorizontally(const LabelRect& a, const LabelRect& b) {
     return a.left < b.right && b.left < a.right;
@@ -53,18 +54,34 @@ void VerticalRuns::add(float top, float bottom, float gap) {
     runs_.erase(first + 1, last);
 }
 
-float VerticalRuns::pastDown(float top, float height) const {
-    auto at = std::upper_bound(runs_.begin(), runs_.end(), top,
-                               [](float t, const Run& r) { return t < r.bottom; });
-    for (; at != runs_.end() && at->top < top + height; ++at) top = at->bottom;
+float VerticalRuns::pastDown(float top, float height, size_t& at) const {
+    const size_t count = runs_.size();
+    // The first run ending below `top`: from the start, or past those ending above it now.
+    if (at == kUnread || (at < count && runs_[at].bottom <= top)) {
+        const auto from = runs_.begin() + static_cast<std::ptrdiff_t>(at == kUnread ? 0 : at);
+        at = static_cast<size_t>(std::upper_bound(from, runs_.end(), top,
+                                                  [](float t, const Run& r) {
+                                                      return t < r.bottom;
+                                                  }) -
+                                 runs_.begin());
+    }
+    for (; at < count && runs_[at].top < top + height; ++at) top = runs_[at].bottom;
     return top;
 }
 
-float VerticalRuns::pastUp(float top, float height) const {
-    auto at = std::lower_bound(runs_.begin(), runs_.end(), top + height,
-                               [](const Run& r, float bottom) { return r.top < bottom; });
-    for (; at != runs_.begin() && at[-1].bottom > top && at[-1].top < top + height; --at)
-        top = endingAbove(at[-1].top, height);
+float VerticalRuns::pastUp(float top, float height, size_t& at) const {
+    // Past the last run starting above the column's bottom: from the end, or before those
+    // starting below it now.
+    if (at == kUnread || (at > 0 && runs_[at - 1].top >= top + height)) {
+        const auto to = at == kUnread ? runs_.end() : runs_.begin() + static_cast<std::ptrdiff_t>(at);
+        at = static_cast<size_t>(std::lower_bound(runs_.begin(), to, top + height,
+                                                  [](const Run& r, float bottom) {
+                                                      return r.top < bottom;
+                                                  }) -
+                                 runs_.begin());
+    }
+    for (; at > 0 && runs_[at - 1].bottom > top && runs_[at - 1].top < top + height; --at)
+        top = endingAbove(runs_[at - 1].top, height);
     return top;
 }
 
@@ -91,22 +108,36 @@ void ExactColumns::add(const LabelRect& column) {
         e->reach = column.top;
 }
 
-float ExactColumns::pastDown(const LabelRect& column, float top) const {
+// Entries before `at` can no longer meet the column: they end above tops it has passed, or it
+// has passed them, or they do not share its x range.
+float ExactColumns::pastDown(const LabelRect& column, float top, size_t& at) const {
     const float height = column.bottom - column.top;
-    auto at = std::partition_point(byTop_.begin(), byTop_.end(),
-                                   [top](const Entry& e) { return e.reach <= top; });
-    for (; at != byTop_.end() && at->rect.top < top + height; ++at)
-        if (at->rect.bottom > top && overlapsHorizontally(column, at->rect)) top = at->rect.bottom;
+    if (at == kUnread) {
+        at = static_cast<size_t>(
+            std::partition_point(byTop_.begin(), byTop_.end(),
+                                 [top](const Entry& e) { return e.reach <= top; }) -
+            byTop_.begin());
+    }
+    for (; at < byTop_.size() && byTop_[at].rect.top < top + height; ++at) {
+        const LabelRect& other = byTop_[at].rect;
+        if (other.bottom > top && overlapsHorizontally(column, other)) top = other.bottom;
+    }
     return top;
 }
 
-float ExactColumns::pastUp(const LabelRect& column, float top) const {
+float ExactColumns::pastUp(const LabelRect& column, float top, size_t& at) const {
     const float height = column.bottom - column.top;
-    auto at = std::partition_point(byBottom_.begin(), byBottom_.end(),
-                                   [&](const Entry& e) { return e.reach >= top + height; });
-    for (; at != byBottom_.end() && at->rect.bottom > top; ++at)
-        if (at->rect.top < top + height && overlapsHorizontally(column, at->rect))
-            top = endingAbove(at->rect.top, height);
+    if (at == kUnread) {
+        at = static_cast<size_t>(
+            std::partition_point(byBottom_.begin(), byBottom_.end(),
+                                 [&](const Entry& e) { return e.reach >= top + height; }) -
+            byBottom_.begin());
+    }
+    for (; at < byBottom_.size() && byBottom_[at].rect.bottom > top; ++at) {
+        const LabelRect& other = byBottom_[at].rect;
+        if (other.top < top + height && overlapsHorizontally(column, other))
+            top = endingAbove(other.top, height);
+    }
     return top;
 }
 
@@ -116,12 +147,16 @@ void ColumnCells::clear(float width, float gap) {
     gap_ = gap;
     cells_.resize(static_cast<size_t>(kMaxCells));
     for (Cell& cell : cells_) {
-        cell.touching.clear();
         cell.covered.clear();
         cell.partial.clear();
     }
+    for (int level = 0; level < kLevels; ++level) {
+        touching_[level].resize(static_cast<size_t>(kMaxCells >> level));
+        for (VerticalRuns& runs : touching_[level]) runs.clear();
+    }
     wide_.clear();
     columns_.clear();
+    sources_.valid = false;
     for (int row = 0; row < kRows; ++row) {
         byTopRow_[row].clear();
         byBottomRow_[row].clear();
@@ -157,18 +192,22 @@ bool ColumnCells::indexed(const LabelRect& column) const {
 void ColumnCells::add(const LabelRect& column) {
     // Kept out: a column without finite edges would break the orders (none is made).
     if (!finite(column)) return;
+    sources_.valid = false;
     columns_.push_back(column);
     addToBuckets(static_cast<uint32_t>(columns_.size() - 1));
     if (!indexed(column)) {
         wide_.add(column);
         return;
     }
-    const int last = cellOf(column.right);
-    for (int cell = cellOf(column.left); cell <= last; ++cell) {
-        // A column ending where a cell starts does not touch it.
-        if (cell > 0 && cellStart(cell) >= column.right) break;
+    const int first = cellOf(column.left);
+    int last = cellOf(column.right);
+    // A column ending where a cell starts does not touch it.
+    if (last > first && cellStart(last) >= column.right) --last;
+    for (int level = 0; level < kLevels; ++level)
+        for (int group = first >> level; group <= last >> level; ++group)
+            touching_[level][static_cast<size_t>(group)].add(column.top, column.bottom, gap_);
+    for (int cell = first; cell <= last; ++cell) {
         Cell& c = cells_[static_cast<size_t>(cell)];
-        c.touching.add(column.top, column.bottom, gap_);
         if (covers(column, cell))
             c.covered.add(column.top, column.bottom, gap_);
         else
@@ -183,31 +222,51 @@ void ColumnCells::addToBuckets(uint32_t index) {
 }
 
 void ColumnCells::gather(const LabelRect& column) {
+    if (sources_.valid && std::memcmp(&sources_.column, &column, sizeof column) == 0) return;
+    sources_.valid = true;
+    sources_.column = column;
     sources_.runs.clear();
     sources_.whole.clear();
-    sources_.whole.push_back(&wide_);
-    const int last = cellOf(column.right);
-    for (int cell = cellOf(column.left); cell <= last; ++cell) {
-        if (cell > 0 && cellStart(cell) >= column.right) break;
-        const Cell& c = cells_[static_cast<size_t>(cell)];
-        if (covers(column, cell)) {
-            if (!c.touching.empty()) sources_.runs.push_back(&c.touching);
+    if (!wide_.empty()) sources_.whole.push_back(&wide_);
+    const int first = cellOf(column.left);
+    int last = cellOf(column.right);
+    if (last > first && cellStart(last) >= column.right) --last;
+    // The runs of the cells it covers first: they hold the most and move it furthest.
+    const VerticalRuns* ends[2] = {nullptr, nullptr};
+    for (int cell = first; cell <= last;) {
+        if (!covers(column, cell)) {
+            const Cell& c = cells_[static_cast<size_t>(cell)];
+            if (!c.covered.empty()) ends[cell == first ? 0 : 1] = &c.covered;
+            if (!c.partial.empty()) sources_.whole.push_back(&c.partial);
+            ++cell;
             continue;
         }
-        if (!c.covered.empty()) sources_.runs.push_back(&c.covered);
-        sources_.whole.push_back(&c.partial);
+        // The largest aligned group of covered cells starting here: the columns touching any.
+        int level = 0;
+        while (level + 1 < kLevels && cell % (2 << level) == 0 &&
+               covers(column, cell + (2 << level) - 1))
+            ++level;
+        const VerticalRuns& runs = touching_[level][static_cast<size_t>(cell >> level)];
+        if (!runs.empty()) sources_.runs.push_back(&runs);
+        cell += 1 << level;
     }
+    for (const VerticalRuns* runs : ends)
+        if (runs != nullptr) sources_.runs.push_back(runs);
+    const size_t count = sources_.runs.size() + sources_.whole.size();
+    sources_.down.assign(count, kUnread);
+    sources_.up.assign(count, kUnread);
 }
 
 // The nearest top at or below `top` where the column meets nothing, passing each source's
 // columns until none moves it.
-float ColumnCells::strictlyFreeDown(const LabelRect& column, float top, float lowestBottom) const {
+float ColumnCells::strictlyFreeDown(const LabelRect& column, float top, float lowestBottom) {
     const float height = column.bottom - column.top;
     const size_t runs = sources_.runs.size(), count = runs + sources_.whole.size();
     // Round the sources until all of them, in turn since the last move, leave the top alone.
     for (size_t i = 0, still = 0; still < count; i = i + 1 == count ? 0 : i + 1) {
-        const float next = i < runs ? sources_.runs[i]->pastDown(top, height)
-                                    : sources_.whole[i - runs]->pastDown(column, top);
+        const float next = i < runs ? sources_.runs[i]->pastDown(top, height, sources_.down[i])
+                                    : sources_.whole[i - runs]->pastDown(column, top,
+                                                                         sources_.down[i]);
         still = next == top ? still + 1 : 1;
         top = next;
         if (top + height > lowestBottom) break;
@@ -216,12 +275,13 @@ float ColumnCells::strictlyFreeDown(const LabelRect& column, float top, float lo
 }
 
 float ColumnCells::strictlyFreeUp(const LabelRect& column, float top, float highestTop,
-                                  float farthest) const {
+                                  float farthest) {
     const float height = column.bottom - column.top;
     const size_t runs = sources_.runs.size(), count = runs + sources_.whole.size();
     for (size_t i = 0, still = 0; still < count; i = i + 1 == count ? 0 : i + 1) {
-        const float next = i < runs ? sources_.runs[i]->pastUp(top, height)
-                                    : sources_.whole[i - runs]->pastUp(column, top);
+        const float next = i < runs ? sources_.runs[i]->pastUp(top, height, sources_.up[i])
+                                    : sources_.whole[i - runs]->pastUp(column, top,
+                                                                       sources_.up[i]);
         still = next == top ? still + 1 : 1;
         top = next;
         if (top < highestTop || column.top - top > farthest) break;

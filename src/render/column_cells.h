@@ -2,8 +2,12 @@
 
 #include "render/label_rect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+// A search's place in an order it has not read yet.
+constexpr size_t kUnread = static_cast<size_t>(-1);
 
 // The vertical extents of some placed columns, merged into runs: columns less than `gap` apart
 // share a run. A column taller than the gap meets a run's columns exactly where it meets the
@@ -13,8 +17,10 @@ public:
     void clear() { runs_.clear(); }
     void add(float top, float bottom, float gap);
     // The nearest top at or below (at or above) `top` where a column `height` tall meets no run.
-    float pastDown(float top, float height) const;
-    float pastUp(float top, float height) const;
+    // `at` is where the search is in the runs: kUnread at first, kept from call to call while it
+    // moves on in one direction.
+    float pastDown(float top, float height, size_t& at) const;
+    float pastUp(float top, float height, size_t& at) const;
     bool empty() const { return runs_.empty(); }
 
 private:
@@ -32,8 +38,9 @@ public:
     void clear();
     void add(const LabelRect& column);
     // As VerticalRuns', for `column`'s height, among the kept columns that share its x range.
-    float pastDown(const LabelRect& column, float top) const;
-    float pastUp(const LabelRect& column, float top) const;
+    float pastDown(const LabelRect& column, float top, size_t& at) const;
+    float pastUp(const LabelRect& column, float top, size_t& at) const;
+    bool empty() const { return byTop_.empty(); }
 
 private:
     struct Entry {
@@ -51,9 +58,10 @@ private:
 // touching it only in part meets those covering it, and the partial ones where their x ranges
 // say so. So a search reads, cell by cell, only columns that share its x range.
 //
-// Bound: a column is held in at most kMaxSpan cells (wider ones are kept whole in one list), at
-// most 8 bytes a cell in each of two runs, twice 20 bytes in at most two cells' whole lists, and
-// 24 bytes for its place and edges: at most 360 bytes a column. Reused from frame to frame.
+// Bound: a column is held in at most kMaxSpan cells (wider ones are kept whole in one list): 8
+// bytes in the touching runs of each cell and of each pair of cells (at most 25) and in the
+// covered runs of each covered cell, twice 20 bytes in the whole lists of at most two cells, and
+// 24 bytes for its place and edges: at most 416 bytes a column. Reused from frame to frame.
 class ColumnCells {
 public:
     void clear(float width, float gap);
@@ -68,17 +76,20 @@ public:
 
     static constexpr int kMaxCells = 128;
     static constexpr int kMaxSpan = 16;
+    static constexpr int kRows = 1024;  // edge buckets, rows folded onto them
 
 private:
     struct Cell {
-        VerticalRuns touching;
         VerticalRuns covered;
         ExactColumns partial;
     };
     // What one search reads: the runs and whole lists of the cells its column touches.
     struct Sources {
+        bool valid = false;  // gathered for `column`, nothing added since
+        LabelRect column;
         std::vector<const VerticalRuns*> runs;
         std::vector<const ExactColumns*> whole;
+        std::vector<size_t> down, up;  // each source's place (runs first), in the two searches
     };
 
     int cellOf(float x) const;
@@ -86,9 +97,8 @@ private:
     bool covers(const LabelRect& column, int cell) const;
     bool indexed(const LabelRect& column) const;
     void gather(const LabelRect& column);
-    float strictlyFreeDown(const LabelRect& column, float top, float lowestBottom) const;
-    float strictlyFreeUp(const LabelRect& column, float top, float highestTop,
-                         float farthest) const;
+    float strictlyFreeDown(const LabelRect& column, float top, float lowestBottom);
+    float strictlyFreeUp(const LabelRect& column, float top, float highestTop, float farthest);
     float candidateDown(const LabelRect& column, float freeTop) const;
     float candidateUp(const LabelRect& column, float freeTop) const;
     bool metDown(const LabelRect& column, float freeTop, float candidate) const;
@@ -104,12 +114,16 @@ private:
     float gap_ = 1;
     int count_ = 1;
     std::vector<Cell> cells_;
+    // The runs of the columns touching each cell and each aligned pair of cells: a search reads
+    // the cells it covers a group at a time.
+    static constexpr int kLevels = 2;
+    std::vector<VerticalRuns> touching_[kLevels];
     ExactColumns wide_;
     std::vector<LabelRect> columns_;  // every column added, for the exact steps by y
     // Indices into columns_ by the row of their top and of their bottom (rows fold onto the
     // buckets): where a search ends, the columns whose edges lie within a gap of it.
-    std::vector<uint32_t> byTopRow_[256];
-    std::vector<uint32_t> byBottomRow_[256];
+    std::vector<uint32_t> byTopRow_[kRows];
+    std::vector<uint32_t> byBottomRow_[kRows];
     Sources sources_;
     std::vector<LabelRect> near_;  // the plain searches' own columns and tops
     std::vector<float> tops_;

@@ -93,6 +93,7 @@ float LabelLayout::apartTop(const LabelRect& column) {
     const float inf = std::numeric_limits<float>::infinity();
     const float down = cells_.freeTopDown(column, keepInside_ ? height_ : inf);
     const bool downOk = !keepInside_ || fitsVertically(down, height);
+    if (downOk && down == column.top) return down;
     const float up =
         cells_.freeTopUp(column, keepInside_ ? 0.0f : -inf, downOk ? down - column.top : inf);
     const bool upOk = !keepInside_ || fitsVertically(up, height);
