@@ -52,15 +52,11 @@ void CKXMotionStore::updateListKXMotionFullByPTS(const Lock&, const RV_KX_MOTION
     if (record != nullptr && !holdsSameFrame(list_, *record)) {
         // Room is made before the copy, even for a record that then turns out empty.
         if (list_.size() >= kMotionListMax) list_.pop_front();
-        RV_KX_MOTION_FULL* copy = nullptr;
-        makeCopyOfKXMotionFull(copy, record);
-        if (copy != nullptr) {
-            CKXStoredGridRef stored = makeStoredGrid(copy);
-            try {
-                if (stored) list_.push_back(std::move(stored));
-            } catch (...) {
-                // Out of memory for the list: the grid goes with `stored`.
-            }
+        CKXStoredGridRef stored = makeCopyOfKXMotionFull(record);
+        try {
+            if (stored) list_.push_back(std::move(stored));
+        } catch (...) {
+            // Out of memory for the list: the grid goes with `stored`.
         }
     }
     OS_OutputDebugString("Info | Leave updateListKXMotionFullByPTS.\n");

@@ -2,17 +2,35 @@
 
 #include "kestrix.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-// A grid as the store keeps it: the host's record with the store's own cells, and the rows that
-// hold a moving cell, found once at input so that a draw looks at those rows only. Shared between
-// the store and the draws that picked it, and freed by the last of them.
-struct CKXStoredGrid : RV_KX_MOTION_FULL {
+// A grid as the store keeps it: the host's record with the store's own copy of the cells, which
+// pCells points at (null while it has none), and the rows that hold a moving cell, found with the
+// copy so that a draw looks at those rows only. Never copied: a draw reads the stored grid in
+// place, shared with the store, and the last of them frees it.
+class CKXStoredGrid : public RV_KX_MOTION_FULL {
+public:
+    // The record's stamps and size, without its cells.
+    explicit CKXStoredGrid(const RV_KX_MOTION_FULL& source);
+    CKXStoredGrid(const CKXStoredGrid&) = delete;
+    CKXStoredGrid& operator=(const CKXStoredGrid&) = delete;
+
+    // Takes a copy of the first `count` cells; throws std::bad_alloc, with no cells taken, when
+    // memory runs out.
+    void copyCells(const uint8_t* cells, size_t count);
+    // Lists the rows holding a cell of value 1; throws std::bad_alloc, with none listed, when
+    // memory runs out.
+    void findMovingRows();
+
     std::vector<int32_t> movingRows;  // ascending
+
+private:
+    std::vector<uint8_t> cells_;
 };
 using CKXStoredGridRef = std::shared_ptr<const CKXStoredGrid>;
 
@@ -44,14 +62,11 @@ public:
         visit(static_cast<const MotionList&>(list_));
     }
 
-    // A record with its own copy of the cells, and its release. No copy is made of a grid that
-    // cannot be drawn, of an empty one, nor when memory runs out.
-    static void makeCopyOfKXMotionFull(RV_KX_MOTION_FULL*& destination,
-                                       const RV_KX_MOTION_FULL* source);
-    static void deleteMotionFull(RV_KX_MOTION_FULL*& record);
-    // The stored form of a copy made by makeCopyOfKXMotionFull, which it takes over; null (and
-    // the copy released) when memory runs out.
-    static CKXStoredGridRef makeStoredGrid(RV_KX_MOTION_FULL*& copy);
+    // The stored form of a record: its own copy of the cells with their moving rows, released
+    // through deleteMotionFull by the last to hold it. Null for a grid that cannot be drawn or an
+    // empty one, or when memory runs out.
+    static CKXStoredGridRef makeCopyOfKXMotionFull(const RV_KX_MOTION_FULL* source);
+    static void deleteMotionFull(const CKXStoredGrid* grid);
 
 private:
     using Lock = std::lock_guard<std::mutex>;

@@ -75,3 +75,9 @@ int32_t drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style, int3
     OS_OutputDebugString("Info | Leave drawKXMotionFullData.\n");
     return outlined;
 }
+
+int32_t drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style,
+                             const CKXStoredGrid& grid, float sx, float sy) {
+    return drawKXMotionFullData(drawer, style, grid.nRows, grid.nCols, grid.pCells, sx, sy,
+                                &grid.movingRows);
+}

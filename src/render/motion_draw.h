@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawer/base_drawer.h"
+#include "motion/motion_store.h"
 
 #include <cstdint>
 #include <vector>
@@ -27,3 +28,6 @@ constexpr int64_t kMaxOutlinedCells = int64_t{1} << 18;
 int32_t drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style, int32_t rows, int32_t cols,
                           const uint8_t* cells, float sx, float sy,
                           const std::vector<int32_t>* movingRows = nullptr);
+// A stored grid, read in place through its moving rows.
+int32_t drawKXMotionFullData(IBaseDrawer& drawer, const MotionStyle& style,
+                             const CKXStoredGrid& grid, float sx, float sy);

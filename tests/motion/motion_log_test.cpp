@@ -72,16 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"EmptyTheList", [](CKXMotionStore& u) { u.clearListKXMotionFull(); },
                 {enter(kEmpty), enter(kDelete), leave(kDelete), leave(kEmpty)}},
         LogCase{"CopyNullSource",
-                [](CKXMotionStore&) {
-                    RV_KX_MOTION_FULL* copy = nullptr;
-                    CKXMotionStore::makeCopyOfKXMotionFull(copy, nullptr);
-                },
+                [](CKXMotionStore&) { CKXMotionStore::makeCopyOfKXMotionFull(nullptr); },
                 {enter(kCopy)}},
         LogCase{"DeleteNull",
-                [](CKXMotionStore&) {
-                    RV_KX_MOTION_FULL* record = nullptr;
-                    CKXMotionStore::deleteMotionFull(record);
-                },
+                [](CKXMotionStore&) { CKXMotionStore::deleteMotionFull(nullptr); },
                 {enter(kDelete), leave(kDelete)}},
         // The pick logs nothing; the port's lines around it are UnitDrawLog's.
         LogCase{"PickAndDrawStoredGrid",
