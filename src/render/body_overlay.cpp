@@ -1,8 +1,8 @@
 #include "render/overlay_common.h"
 
-void drawKXIfAttri_Body(IBaseDrawer& drawer, const ObjectStyle& style, const void* payload,
-                        float sx, float sy) {
-    drawObjectOverlay<RV_KX_OBJECT_BODY>(
+void drawIntlPayload(IBaseDrawer& drawer, const ObjectStyle& style,
+                     const RV_KX_OBJECT_BODY* payload, float sx, float sy) {
+    drawObjectOverlay(
         "Info | Enter drawKXIfAttri_Body.\n", drawer, style, kBodyOverlay, payload, sx, sy,
         [](const RV_KX_OBJECT_BODY& body, ObjectOverlay& overlay) {
             if (getMaskEnable(body.byShowMask, 1))

@@ -18,10 +18,10 @@ void temperatureRow(ObjectOverlay& overlay, uint16_t langID, float temperature) 
 
 }  // namespace
 
-void drawKXIfAtrri_Face(IBaseDrawer& drawer, const ObjectStyle& style, const void* payload,
-                        float sx, float sy) {
+void drawIntlPayload(IBaseDrawer& drawer, const ObjectStyle& style,
+                     const RV_KX_OBJECT_FACE* payload, float sx, float sy) {
     const uint16_t langID = style.langID;
-    drawObjectOverlay<RV_KX_OBJECT_FACE>(
+    drawObjectOverlay(
         "Info | Enter drawKXIfAtrri_Face.\n", drawer, style, kFaceOverlay, payload, sx, sy,
         [langID](const RV_KX_OBJECT_FACE& face, ObjectOverlay& overlay) {
             const int32_t size = overlay.fontSize();

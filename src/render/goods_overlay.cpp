@@ -1,9 +1,9 @@
 #include "render/label_text.h"
 #include "render/overlay_common.h"
 
-void drawKXIfAttri_Goods(IBaseDrawer& drawer, const ObjectStyle& style, const void* payload,
-                         float sx, float sy) {
-    drawObjectOverlay<RV_KX_OBJECT_GOODS>(
+void drawIntlPayload(IBaseDrawer& drawer, const ObjectStyle& style,
+                     const RV_KX_OBJECT_GOODS* payload, float sx, float sy) {
+    drawObjectOverlay(
         "Info | Enter drawKXIfAtrri_Goods.\n", drawer, style, kGoodsOverlay, payload, sx, sy,
         [](const RV_KX_OBJECT_GOODS& goods, ObjectOverlay& overlay) {
             if (getMaskEnable(goods.byShowMask, 1)) overlay.spacedRow("%d", goods.nID);

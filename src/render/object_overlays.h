@@ -6,17 +6,17 @@
 
 #include <cstdint>
 
+// As many class flags as the port keeps (KX_TYPE_SETTING::bSubEnable).
+constexpr int kClassFlagCount = 4;
+
 // The port's settings the object renderers read, taken once per frame.
 struct ObjectStyle {
-    // Per class, as the port's flags: only a flag of 1 draws the class.
-    struct ClassFlags {
-        uint8_t face, traffic, body, goods;
-    };
-
     int32_t lineType;  // RECT_BOLDER_FULL or RECT_BOLDER_CORNER draws boxes, any other none
     int32_t lineWidth;
     uint16_t langID;  // of the temperature label
-    ClassFlags drawn;
+    // The port's flag of each class, at the class's flag index (store/intl_class.h): only a flag
+    // of 1 draws the class.
+    uint8_t drawn[kClassFlagCount];
     // The frame's placement of label columns; null or inactive: each column beside its box.
     LabelLayout* labels = nullptr;
     // How the label rows' text is drawn; name bands keep the drawer's default unless styled.
@@ -28,22 +28,26 @@ struct ObjectStyle {
 // Bits count from 1 at the least significant end; 0 and anything above 8 name no bit.
 bool getMaskEnable(uint8_t mask, uint32_t bit);
 
-// One payload of the class into drawer calls. The entry line is logged first, also for a null
-// payload, which draws nothing; the mask bytes then choose the box, label rows and name band.
-void drawKXIfAtrri_Face(IBaseDrawer& drawer, const ObjectStyle& style, const void* payload,
-                        float sx, float sy);
-void drawKXIfAttri_Traffic(IBaseDrawer& drawer, const ObjectStyle& style, const void* payload,
-                           float sx, float sy);
-void drawKXIfAttri_Body(IBaseDrawer& drawer, const ObjectStyle& style, const void* payload,
-                        float sx, float sy);
-void drawKXIfAttri_Goods(IBaseDrawer& drawer, const ObjectStyle& style, const void* payload,
-                         float sx, float sy);
+// The renderer of each class, picked by its payload record's type: the payload (window pixels per
+// analysis unit sx, sy) into drawer calls.
+// Its entry line (named for the class in the log) comes first, also for a null payload, which
+// draws nothing; the mask bytes then choose the box, label rows and name band.
+void drawIntlPayload(IBaseDrawer&, const ObjectStyle&, const RV_KX_OBJECT_FACE*, float, float);
+void drawIntlPayload(IBaseDrawer&, const ObjectStyle&, const RV_KX_OBJECT_TRAFFIC*, float, float);
+void drawIntlPayload(IBaseDrawer&, const ObjectStyle&, const RV_KX_OBJECT_BODY*, float, float);
+void drawIntlPayload(IBaseDrawer&, const ObjectStyle&, const RV_KX_OBJECT_GOODS*, float, float);
 
-// The box the object's renderer places, in window pixels (y down), cut to whole pixels as its
-// lines are; false for a class without a renderer or without a payload.
-bool objectBox(const RV_KX_INTL_OBJECT& object, float sx, float sy, __KX_RECT* box);
+// The placement fields every payload record carries at the same offsets.
+struct ObjectPlacement {
+    uint32_t dwColor;
+    int16_t nCenterX;
+    int16_t nCenterY;
+    int16_t nHalfWidth;
+    int16_t nHalfHeight;
+};
 
-// The object's payload with its class's renderer when the class is drawn; classes without a
-// renderer draw nothing. True when a renderer was given a payload.
-bool drawKXIfObject(IBaseDrawer& drawer, const ObjectStyle& style, const RV_KX_INTL_OBJECT& object,
-                    float sx, float sy);
+template <typename Record>
+ObjectPlacement placementOf(const Record& record) {
+    return {record.dwColor, record.nCenterX, record.nCenterY, record.nHalfWidth,
+            record.nHalfHeight};
+}

@@ -23,21 +23,6 @@ constexpr OverlayClass kTrafficOverlay{6, 20, 36, 32, false};
 constexpr OverlayClass kBodyOverlay{15, 20, 36, 32, false};
 constexpr OverlayClass kGoodsOverlay{6, 15, 27, 64, true};
 
-// The placement fields every payload record carries at the same offsets.
-struct ObjectPlacement {
-    uint32_t dwColor;
-    int16_t nCenterX;
-    int16_t nCenterY;
-    int16_t nHalfWidth;
-    int16_t nHalfHeight;
-};
-
-template <typename Record>
-ObjectPlacement placementOf(const Record& record) {
-    return {record.dwColor, record.nCenterX, record.nCenterY, record.nHalfWidth,
-            record.nHalfHeight};
-}
-
 // Label geometry from the box height in window pixels.
 struct LabelGeometry {
     int64_t q;           // height / divisor
@@ -116,12 +101,11 @@ private:
 // class's rows, box and band in its own order, and the pen goes when the overlay does.
 template <typename Record, typename Draw>
 void drawObjectOverlay(const char* entryLine, IBaseDrawer& drawer, const ObjectStyle& style,
-                       const OverlayClass& overlayClass, const void* payload, float sx, float sy,
+                       const OverlayClass& overlayClass, const Record* record, float sx, float sy,
                        Draw&& draw) {
     OS_OutputDebugString("%s", entryLine);
-    if (payload == nullptr) return;
-    const Record& record = *static_cast<const Record*>(payload);
-    ObjectOverlay overlay(drawer, style, overlayClass, placementOf(record), sx, sy);
-    draw(record, overlay);
+    if (record == nullptr) return;
+    ObjectOverlay overlay(drawer, style, overlayClass, placementOf(*record), sx, sy);
+    draw(*record, overlay);
     overlay.finish();
 }

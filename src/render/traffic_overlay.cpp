@@ -1,8 +1,8 @@
 #include "render/overlay_common.h"
 
-void drawKXIfAttri_Traffic(IBaseDrawer& drawer, const ObjectStyle& style, const void* payload,
-                           float sx, float sy) {
-    drawObjectOverlay<RV_KX_OBJECT_TRAFFIC>(
+void drawIntlPayload(IBaseDrawer& drawer, const ObjectStyle& style,
+                     const RV_KX_OBJECT_TRAFFIC* payload, float sx, float sy) {
+    drawObjectOverlay(
         "Info | Enter drawKXIfAttri_Traffic.\n", drawer, style, kTrafficOverlay, payload, sx, sy,
         [](const RV_KX_OBJECT_TRAFFIC& traffic, ObjectOverlay& overlay) {
             // long is 64 bits here: the unsigned number prints whole.

@@ -184,7 +184,7 @@ void CKXObjectStore::selectReported(const Lock&, uint32_t frameNo, uint32_t pts,
     if (std::any_of(std::begin(reports.held), std::end(reports.held), [](bool h) { return h; }))
         frame.noteReportInForce();
     for (const auto& entry : histories_) {
-        const int reported = ReportStamps::classIndex(entry.first.classID);
+        const int reported = intlClassFigures(entry.first.classID).reportIndex;
         if (reported >= 0) {
             addReported(entry.second, reports, reported, pts, tracking, frame);
             continue;

@@ -132,7 +132,7 @@ void CKXObjectStore::storeInHistories(const Lock& lock, const uint8_t* buffer, i
             } else {
                 // The entry's frame is a report of its class, for a host whose reports are
                 // complete.
-                const int reported = ReportStamps::classIndex(record.byClassID);
+                const int reported = intlClassFigures(record.byClassID).reportIndex;
                 if (reported >= 0) reports_.note(1u << reported, record.nFrameNo, record.nPTS);
             }
         } catch (...) {

@@ -1,23 +1,28 @@
 #include "store/report_stamps.h"
 
 #include "kestrix.h"
+#include "store/intl_class.h"
 #include "timeline/frame_age.h"
 #include "timeline/frame_match.h"
 
 #include <iterator>
 
-static_assert(KX_REPORT_FACE == 1u << 0 && KX_REPORT_TRAFFIC == 1u << 1 &&
-                  KX_REPORT_BODY == 1u << 2 && KX_REPORT_ALL == ReportStamps::kAllClasses,
-              "report bits follow the class indices");
+static_assert(KX_REPORT_FACE == 1u << intlClassFigures(INTL_CLASS_FACE).reportIndex &&
+                  KX_REPORT_TRAFFIC == 1u << intlClassFigures(INTL_CLASS_TRAFFIC).reportIndex &&
+                  KX_REPORT_BODY == 1u << intlClassFigures(INTL_CLASS_BODY).reportIndex &&
+                  KX_REPORT_ALL == ReportStamps::kAllClasses,
+              "report bits follow the classes' report indices");
 
-int ReportStamps::classIndex(uint8_t classID) {
-    switch (classID) {
-        case INTL_CLASS_FACE: return 0;
-        case INTL_CLASS_TRAFFIC: return 1;
-        case INTL_CLASS_BODY: return 2;
-        default: return -1;
-    }
+namespace {
+
+template <typename... Rows>
+constexpr bool reportIndicesFit(IntlClassTable<Rows...>) {
+    return ((Rows::reportIndex >= kNoReports && Rows::reportIndex < ReportStamps::kClasses) && ...);
 }
+
+}  // namespace
+
+static_assert(reportIndicesFit(IntlClasses{}), "a class's reports have a place among the kept");
 
 void ReportStamps::note(uint32_t classMask, uint32_t frameNo, uint32_t pts) {
     for (int i = 0; i < kClasses; ++i) {

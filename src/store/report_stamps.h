@@ -17,10 +17,8 @@ public:
         uint32_t pts;
     };
 
-    // The index a class's reports are kept under, -1 for classes without reports (goods and
-    // unknown codes).
-    static int classIndex(uint8_t classID);
-    // Bit i of KX_REPORT.classes stands for class index i.
+    // A class's reports are kept under its reportIndex in the object class table
+    // (store/intl_class.h). Bit i of KX_REPORT.classes stands for class index i.
     static constexpr uint32_t kAllClasses = (1u << kClasses) - 1;
 
     // Notes a report of the classes of the mask; a frame reported again takes the newer stamp.

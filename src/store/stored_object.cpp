@@ -1,7 +1,5 @@
 #include "store/stored_object.h"
 
-#include "store/intl_class.h"
-
 #include <cstring>
 
 StoredIntlObject::StoredIntlObject(const RV_KX_INTL_OBJECT& source) : RV_KX_INTL_OBJECT() {
@@ -35,5 +33,5 @@ void StoredIntlObject::copyPayloadFrom(const void* payload) {
     const size_t payloadSize = intlPayloadSize(byClassID);
     if (payloadSize == 0 || payload == nullptr) return;
     std::memcpy(&payload_, payload, payloadSize);
-    pObject = &payload_;
+    pObject = payload_;
 }

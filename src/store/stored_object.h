@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrix.h"
+#include "store/intl_class.h"
 
 #include <cstdint>
 
@@ -18,15 +19,10 @@ struct StoredIntlObject : RV_KX_INTL_OBJECT {
     static bool lacksPayload(const RV_KX_INTL_OBJECT& record);
 
 private:
-    union Payload {
-        RV_KX_OBJECT_FACE face;
-        RV_KX_OBJECT_TRAFFIC traffic;
-        RV_KX_OBJECT_BODY body;
-        RV_KX_OBJECT_GOODS goods;
-    };
     void copyPayloadFrom(const void* payload);
 
-    Payload payload_;
+    // Room for the payload of any class of the table, aligned for each.
+    alignas(IntlClasses::payloadAlignment) unsigned char payload_[IntlClasses::largestPayload];
 };
 
 // The largest payload beside the envelope: the per-entry figure of the memory bounds.

@@ -2,11 +2,13 @@
 
 #include "log/os_log.h"
 #include "render/motion_draw.h"
-#include "render/object_overlays.h"
+#include "render/object_dispatch.h"
+#include "store/intl_class.h"
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <type_traits>
 
 namespace {
 
@@ -41,17 +43,27 @@ TextStyle textStyleOf(const LabelStyle& labels) {
     return style;
 }
 
+// Every class's flag index has its flag in the port's settings and in the renderers' style.
+template <typename... Rows>
+constexpr bool flagIndicesFit(IntlClassTable<Rows...>) {
+    constexpr int flags = static_cast<int>(std::extent_v<decltype(KX_TYPE_SETTING::bSubEnable)>);
+    return flags == kClassFlagCount &&
+           ((Rows::flagIndex >= 0 && Rows::flagIndex < kClassFlagCount) && ...);
+}
+static_assert(flagIndicesFit(IntlClasses{}), "a class's flag has a place in the port's settings");
+
 ObjectStyle objectStyle(const KX_TYPE_SETTING& setting, uint16_t langID, LabelLayout* labels,
                         const LabelStyle& labelStyle) {
-    return {setting.lineType(),
-            setting.lineWidth(),
-            langID,
-            {setting.subEnable(kSubFace), setting.subEnable(kSubTraffic),
-             setting.subEnable(kSubBody), setting.subEnable(kSubGoods)},
-            labels,
-            textStyleOf(labelStyle),
-            labelStyle.has(KX_LABEL_ROWS_FOLLOW_TEXT),
-            labelStyle.has(KX_LABEL_NAME_BANDS)};
+    ObjectStyle style{setting.lineType(),
+                      setting.lineWidth(),
+                      langID,
+                      {},
+                      labels,
+                      textStyleOf(labelStyle),
+                      labelStyle.has(KX_LABEL_ROWS_FOLLOW_TEXT),
+                      labelStyle.has(KX_LABEL_NAME_BANDS)};
+    for (int i = 0; i < kClassFlagCount; ++i) style.drawn[i] = setting.subEnable(i);
+    return style;
 }
 
 int32_t saturated(float value) {
@@ -78,6 +90,22 @@ uint32_t clampedCount(size_t count) {
 }
 
 }  // namespace
+
+bool drawKXIfObject(IBaseDrawer& drawer, const ObjectStyle& style, const RV_KX_INTL_OBJECT& object,
+                    float sx, float sy) {
+    bool drawn = false;
+    visitIntlClass(object.byClassID, [&](auto row) {
+        using Record = typename decltype(row)::PayloadRecord;
+        drawn = drawIntlPayloadIfEnabled(drawer, style, row.flagIndex,
+                                         static_cast<const Record*>(object.pObject), sx, sy);
+    });
+    return drawn;
+}
+
+bool objectBox(const RV_KX_INTL_OBJECT& object, float sx, float sy, __KX_RECT* box) {
+    return visitPayload(object,
+                        [&](const auto& payload, auto) { *box = payloadBox(payload, sx, sy); });
+}
 
 CKXDataUnit::CKXDataUnit(int /*port*/) {
     KX_TYPE_SETTING& intl = typeSettings_[kTypeIndexIntl];
@@ -213,10 +241,8 @@ void CKXDataUnit::drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t
     // Held for this draw only: a grid the store drops meanwhile is freed here, outside its lock.
     const CKXStoredGridRef grid = motion_.pickNearestGrid(frameNo, pts);
     if (!grid) return;
-    const int32_t cells =
-        drawKXMotionFullData(*drawer_, {setting.lineType(), setting.lineWidth(), &warnings_},
-                             grid->nRows, grid->nCols, grid->pCells, scale.sx, scale.sy,
-                             &grid->movingRows);
+    const int32_t cells = drawKXMotionFullData(
+        *drawer_, {setting.lineType(), setting.lineWidth(), &warnings_}, *grid, scale.sx, scale.sy);
     stats.motionCellsDrawn = static_cast<uint32_t>(cells);
     OS_OutputDebugString("Info | Leave drawKXMotionFullByPTS.\n");
 }
@@ -235,14 +261,8 @@ int CKXDataUnit::EnableEx(int index, int classCode, int value) {
     setting.nEnable.store(1, std::memory_order_relaxed);
     if (index != kTypeIndexIntl) return 0;
 
-    int flag;
-    switch (classCode) {
-        case INTL_CLASS_FACE: flag = kSubFace; break;
-        case INTL_CLASS_TRAFFIC: flag = kSubTraffic; break;
-        case INTL_CLASS_BODY: flag = kSubBody; break;
-        case INTL_CLASS_GOODS: flag = kSubGoods; break;
-        default: return -1;
-    }
+    const int flag = intlClassFigures(classCode).flagIndex;
+    if (flag < 0) return -1;
     setting.bSubEnable[flag].store(static_cast<uint8_t>(value & 0xFF), std::memory_order_relaxed);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "store/frame_objects.h"
 #include "store/object_store.h"
 #include "render/label_layout.h"
+#include "render/object_overlays.h"
 #include "unit/hit_boxes.h"
 #include "unit/port_options.h"
 #include "unit/tracking_option.h"
@@ -15,6 +16,15 @@
 
 #include <cstdint>
 #include <optional>
+
+// A frame's object through the object class table (store/intl_class.h) to its class's renderer,
+// when the port's flag for the class is 1; classes without a row draw nothing. True when a
+// renderer was given a payload.
+bool drawKXIfObject(IBaseDrawer& drawer, const ObjectStyle& style, const RV_KX_INTL_OBJECT& object,
+                    float sx, float sy);
+// The box the object's renderer places, in window pixels (y down), cut to whole pixels as its
+// lines are; false for a class without a row or an object without a payload.
+bool objectBox(const RV_KX_INTL_OBJECT& object, float sx, float sy, __KX_RECT* box);
 
 // One open port: its settings, its two stores and its drawer. Input goes to the stores; a draw
 // copies the frame's objects out of them and shares the frame's grid, and renders those, so that

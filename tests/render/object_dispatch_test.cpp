@@ -1,5 +1,7 @@
 // Which renderer draws an object: its class's, when the port's flag for the class is 1.
 #include "render_fixture.h"
+#include "store/intl_class.h"
+#include "unit/kx_data_unit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,11 +12,9 @@
 namespace {
 
 using Drawn = std::vector<std::string>;
-using Flag = uint8_t ObjectStyle::ClassFlags::*;
-
 struct FlagCase {
     const char* name;
-    Flag flag;
+    uint8_t classID;  // whose flag is set
     uint8_t value;
     Drawn drawn;
 };
@@ -39,7 +39,7 @@ TEST_P(ObjectDispatch, EachClassHasItsOwnFlag) {
                    {INTL_CLASS_BODY, body.record(), "body"},
                    {INTL_CLASS_GOODS, goods.record(), "goods:g"},
                    {99, nullptr, "class 99"}};
-    style.drawn.*GetParam().flag = GetParam().value;
+    style.drawn[intlClassFigures(GetParam().classID).flagIndex] = GetParam().value;
 
     std::vector<std::pair<__KX_RECT, std::string>> boxes;
     for (const auto& object : objects) {
@@ -63,11 +63,10 @@ TEST_P(ObjectDispatch, EachClassHasItsOwnFlag) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ObjectDispatch,
     testing::Values(
-        FlagCase{
-            "face", &ObjectStyle::ClassFlags::face, 1, {"face:f", "traffic", "body", "goods:g"}},
-        FlagCase{"face", &ObjectStyle::ClassFlags::face, 0, {"traffic", "body", "goods:g"}},
-        FlagCase{"traffic", &ObjectStyle::ClassFlags::traffic, 0, {"face:f", "body", "goods:g"}},
-        FlagCase{"body", &ObjectStyle::ClassFlags::body, 2, {"face:f", "traffic", "goods:g"}},
-        FlagCase{"goods", &ObjectStyle::ClassFlags::goods, 0, {"face:f", "traffic", "body"}}));
+        FlagCase{"face", INTL_CLASS_FACE, 1, {"face:f", "traffic", "body", "goods:g"}},
+        FlagCase{"face", INTL_CLASS_FACE, 0, {"traffic", "body", "goods:g"}},
+        FlagCase{"traffic", INTL_CLASS_TRAFFIC, 0, {"face:f", "body", "goods:g"}},
+        FlagCase{"body", INTL_CLASS_BODY, 2, {"face:f", "traffic", "goods:g"}},
+        FlagCase{"goods", INTL_CLASS_GOODS, 0, {"face:f", "traffic", "body"}}));
 
 }  // namespace

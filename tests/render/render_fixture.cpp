@@ -1,5 +1,7 @@
 #include "render_fixture.h"
 
+#include "store/intl_class.h"
+
 const char* kindName(ObjectKind kind) {
     switch (kind) {
         case ObjectKind::Face: return "Face";
@@ -42,12 +44,10 @@ RenderTest::~RenderTest() { EXPECT_EQ(recorder.pensAlive, 0) << "every pen made 
 
 void drawPayload(IBaseDrawer& drawer, const ObjectStyle& style, ObjectKind kind,
                  const void* payload, float sx, float sy) {
-    switch (kind) {
-        case ObjectKind::Face: drawKXIfAtrri_Face(drawer, style, payload, sx, sy); break;
-        case ObjectKind::Traffic: drawKXIfAttri_Traffic(drawer, style, payload, sx, sy); break;
-        case ObjectKind::Body: drawKXIfAttri_Body(drawer, style, payload, sx, sy); break;
-        case ObjectKind::Goods: drawKXIfAttri_Goods(drawer, style, payload, sx, sy); break;
-    }
+    visitIntlClass(static_cast<uint8_t>(kind), [&](auto row) {
+        using Record = typename decltype(row)::PayloadRecord;
+        drawIntlPayload(drawer, style, static_cast<const Record*>(payload), sx, sy);
+    });
 }
 
 void RenderTest::draw(ObjectKind kind, const void* payload) {

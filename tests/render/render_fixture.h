@@ -13,7 +13,13 @@
 constexpr float kScale = 1024.0f / 8192.0f;
 constexpr int kUnitsPerPixel = 8;
 
-enum class ObjectKind { Face, Traffic, Body, Goods };
+// Each kind is its class's code.
+enum class ObjectKind : uint8_t {
+    Face = INTL_CLASS_FACE,
+    Traffic = INTL_CLASS_TRAFFIC,
+    Body = INTL_CLASS_BODY,
+    Goods = INTL_CLASS_GOODS
+};
 const char* kindName(ObjectKind kind);
 inline void PrintTo(ObjectKind kind, std::ostream* out) { *out << kindName(kind); }
 

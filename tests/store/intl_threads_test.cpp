@@ -1,5 +1,6 @@
 #include "host_objects.h"
 #include "render/object_overlays.h"
+#include "unit/kx_data_unit.h"
 #include "support/recording_drawer.h"
 
 #include <gtest/gtest.h>
