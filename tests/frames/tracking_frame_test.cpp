@@ -100,8 +100,8 @@ void setTracking(int port, uint32_t flags, uint32_t maxGapPts) {
 
 // Objects and motion, objects as whole boxes.
 PortLook trackedLook() {
-    PortLook look = wholeObjectBoxes();
-    look.motion = true;
+    PortLook look = objectsAndMotion();
+    look.objectLines = 0;
     return look;
 }
 
@@ -193,7 +193,8 @@ void feed(int port, const TrackingFrameCase& c) {
 
 class TrackingFrame : public GlPortTestWithParam<TrackingFrameCase> {
 protected:
-    TrackingFrame() : GlPortTestWithParam<TrackingFrameCase>(kTrackedPort, kWidth, kHeight, trackedLook()) {}
+    TrackingFrame()
+        : GlPortTestWithParam<TrackingFrameCase>(kTrackedPort, kWidth, kHeight, trackedLook()) {}
     void SetUp() override {
         GlPortTestWithParam<TrackingFrameCase>::SetUp();
         ASSERT_TRUE(referencePort.ok());

@@ -78,7 +78,8 @@ void inputEach(const GlWindow& gl, uint8_t classID, const std::vector<Placed>& o
 
 class CompleteReports : public GlPortTestWithParam<ReportCase> {
 protected:
-    CompleteReports() : GlPortTestWithParam<ReportCase>(kPort, kWidth, kHeight, wholeObjectBoxes()) {}
+    CompleteReports()
+        : GlPortTestWithParam<ReportCase>(kPort, kWidth, kHeight, wholeObjectBoxes()) {}
 };
 
 TEST_P(CompleteReports, DrawExactlyTheReportInForce) {

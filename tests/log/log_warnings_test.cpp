@@ -4,6 +4,7 @@
 #include "text/text_font_factory.h"
 #include "kestrix.h"
 #include "log/os_log.h"
+#include "support/gl_port.h"
 #include "support/gl_window.h"
 #include "support/log_capture.h"
 #include "support/port_scene.h"
@@ -63,16 +64,16 @@ void removeSink(int port) {
 
 // A port with objects enabled, drawn into a GL window; faces of frame kFrame.
 struct WarnedPort {
-    GlWindow gl{320, 180};
+    GlPort port{kPort, 320, 180, nothingEnabled()};
+    GlWindow& gl = port.gl();
     Sink sink;
     WarnedPort() {
-        KX_Open(kPort);
         KX_SetEnableEx(kPort, KX_DATATYPE_INTL, INTL_CLASS_FACE, 1);
         sink.install(kPort);
     }
     ~WarnedPort() {
         removeSink(kPort);
-        KX_Close(kPort);
+        port.close();
         KX_SetLogOption(0);
         setTextFontPath(nullptr);
     }
@@ -80,11 +81,7 @@ struct WarnedPort {
         std::vector<RV_KX_OBJECT_FACE> faces{portscene::faceAt(gl, 40, 40, 60, 60, 0xFF0000, 0x3F)};
         portscene::input(kPort, INTL_CLASS_FACE, faces, frame);
     }
-    void draw(uint32_t frame = portscene::kFrame) {
-        gl.makeCurrent();
-        gl.setHostProjection();
-        KX_Draw_PTS(kPort, gl.display(), gl.handle(), portscene::kPts, frame);
-    }
+    void draw(uint32_t frame = portscene::kFrame) { port.draw(portscene::kPts, frame); }
 };
 
 struct WarningCase {
@@ -147,7 +144,7 @@ class Warnings : public ::testing::TestWithParam<WarningCase> {};
 TEST_P(Warnings, WrittenOnceWithTheWarningsBitAndNoTrace) {
     const WarningCase& c = GetParam();
     WarnedPort port;
-    ASSERT_TRUE(port.gl.ok()) << port.gl.error();
+    SKIP_WITHOUT_GL_PORT(port.port);
     c.prepare(port);
     KX_SetLogOption(kLogOn | kLogWarnings);
     for (int i = 0; i < 3; ++i) c.trigger(port);
@@ -158,7 +155,7 @@ TEST_P(Warnings, WrittenOnceWithTheWarningsBitAndNoTrace) {
 TEST_P(Warnings, WithoutTheWarningsBitOnlyTheLinesTheLogAlwaysHad) {
     const WarningCase& c = GetParam();
     WarnedPort port;
-    ASSERT_TRUE(port.gl.ok()) << port.gl.error();
+    SKIP_WITHOUT_GL_PORT(port.port);
     c.prepare(port);
     KX_SetLogOption(kLogOn);
     for (int i = 0; i < 3; ++i) c.trigger(port);

@@ -35,9 +35,8 @@ void NotingGlDrawer::DrawString(const char* text, const __KXPOINT* points, int32
 }
 
 void BadInput::SetUp() {
-    ASSERT_TRUE(gl.ok()) << gl.error();
-    ASSERT_EQ(KX_Open(kPort), 1);
-    drawFullBoxes(kPort);
+    GlPortTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     withUnit(kPort, [&](CKXDataUnit& unit) {
         drawer = new NotingGlDrawer();
         DestroyDrawer(unit.swapDrawer(drawer));
@@ -56,7 +55,7 @@ void BadInput::TearDown() {
     const DrawnLines drawn = draw(kCheckPts, kFarAhead);
     EXPECT_EQ(drawn.object, 4) << "the port no longer draws its objects";
     EXPECT_EQ(drawn.motion, 4) << "the port no longer draws its motion";
-    KX_Close(kPort);
+    glPort.close();
     EXPECT_EQ(KX_GetLastError(kPort), -1);
 }
 

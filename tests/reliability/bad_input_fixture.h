@@ -3,7 +3,7 @@
 #include "drawer/linux_drawer.h"
 #include "host_input.h"
 #include "port_probe.h"
-#include "support/gl_window.h"
+#include "support/gl_port.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,11 @@ const std::vector<int>& unknownDataTypes();
 // One open port drawing full boxes into a real window, its drawer swapped for a NotingGlDrawer.
 // After every test the port must still work: fresh input far ahead of everything the test fed
 // is stored and drawn, exactly one object box and one motion cell.
-class BadInput : public ::testing::Test {
+class BadInput : public GlPortTest {
 protected:
     static constexpr int kPort = 62;
 
+    BadInput() : GlPortTest(kPort, 320, 240, wholeBoxesOfBoth()) {}
     void SetUp() override;
     void TearDown() override;
 
@@ -50,6 +51,5 @@ protected:
     // hold this frame's boxes and texts only.
     DrawnLines draw(uint32_t pts, uint32_t frameNo);
 
-    GlWindow gl{320, 240};
     NotingGlDrawer* drawer = nullptr;  // owned by the port's unit
 };

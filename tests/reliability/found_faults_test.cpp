@@ -1,5 +1,6 @@
 #include "host_input.h"
 #include "port_probe.h"
+#include "support/gl_port.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,8 @@ constexpr int kPort = 61;
 // has no payload made a batch led by the face behind it, and drawing, which looks at the first
 // batch's lead, then hid every goods batch.
 TEST(FoundFaults, GoodsBufferWithAnUnstorableLeadHidesNoOtherBatch) {
-    GlWindow gl(320, 240);
-    ASSERT_TRUE(gl.ok()) << gl.error();
-    ASSERT_EQ(KX_Open(kPort), 1);
-    drawFullBoxes(kPort);
+    GlPort port(kPort, 320, 240, wholeBoxesOfBoth());
+    SKIP_WITHOUT_GL_PORT(port);
     HostObjects unstorableLead;
     unstorableLead.addRaw(INTL_CLASS_GOODS, 1, 10, 10, nullptr).add(INTL_CLASS_FACE, 2, 10, 10);
     HostObjects goods;
@@ -29,8 +28,7 @@ TEST(FoundFaults, GoodsBufferWithAnUnstorableLeadHidesNoOtherBatch) {
     onlyTheSecondBatch.goodsBatches = 1;
     onlyTheSecondBatch.goodsRecords = 1;
     EXPECT_EQ(storedOn(kPort), onlyTheSecondBatch);
-    EXPECT_EQ(drawAndCount(gl, kPort, 11, 11).object, 4);
-    KX_Close(kPort);
+    EXPECT_EQ(drawAndCount(port.gl(), kPort, 11, 11).object, 4);
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 #include "allocation_counter.h"
 #include "kestrix.h"
 #include "kx_scene.h"
-#include "support/gl_window.h"
-#include "support/test_output.h"
+#include "support/gl_port.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +12,9 @@ namespace {
 constexpr int kPort = 77;
 
 TEST(FrameAllocations, AWarmFrameAllocatesNothing) {
-    if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-    GlWindow gl(1280, 720);
-    ASSERT_TRUE(gl.ok()) << gl.error();
-    ASSERT_EQ(KX_Open(kPort), 1);
-    KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
-    KX_SetEnable(kPort, KX_DATATYPE_MOTION, 1);
+    GlPort port(kPort, 1280, 720, objectsAndMotion());
+    SKIP_WITHOUT_GL_PORT(port);
+    GlWindow& gl = port.gl();
     const kxscene::Scene scene(109);
     for (uint32_t frame = 0; frame <= 8; ++frame) {
         const kxscene::FrameMetadata metadata = scene.analyse(frame);
@@ -37,7 +33,6 @@ TEST(FrameAllocations, AWarmFrameAllocatesNothing) {
         draw(frame);
         EXPECT_EQ(allocation_counter::allocations() - before, 0u) << "frame " << frame;
     }
-    KX_Close(kPort);
 }
 
 }  // namespace

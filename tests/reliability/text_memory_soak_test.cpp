@@ -7,6 +7,7 @@
 #include "text/text_font_cache.h"
 #include "text/text_lock.h"
 #include "kestrix.h"
+#include "support/gl_port.h"
 #include "support/gl_window.h"
 #include "support/test_output.h"
 
@@ -119,8 +120,8 @@ TEST(TextMemorySoak, FreshObjectsWithCjkNamesAtChangingSizesStayFlatAfterWarmUp)
     gl.setHostProjection();
     Analyser analyser;
     const size_t host = allocation_counter::liveBytes();
-    ASSERT_EQ(KX_Open(kPort), 1);
-    KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
+    OpenPort port(kPort);
+    ASSERT_TRUE(port.ok());
 
     const uint32_t frames = frameCount();
     size_t warmUpPeak = 0, peak = 0, warmUpResident = 0, atlasPeak = 0;
@@ -137,7 +138,7 @@ TEST(TextMemorySoak, FreshObjectsWithCjkNamesAtChangingSizesStayFlatAfterWarmUp)
         atlasPeak = std::max(atlasPeak, atlasBytes());
     }
     const size_t resident = peakResidentBytes();
-    KX_Close(kPort);
+    port.close();
 
     EXPECT_LE(peak, warmUpPeak + kSlack) << "grew by " << (peak - warmUpPeak) << " bytes";
     // One frame's names at one size take less than the bound, so it holds after every frame.

@@ -9,6 +9,7 @@
 #include "text/text_font_cache.h"
 #include "text/text_lock.h"
 #include "kestrix.h"
+#include "support/gl_port.h"
 #include "support/gl_window.h"
 #include "support/port_scene.h"
 #include "support/test_output.h"
@@ -108,18 +109,17 @@ protected:
 
 TEST_F(TextOverBound, ASteadySceneOverTheGlyphBoundRasterisesNothingAfterItsFirstFrame) {
     // The largest label size of a face, 27 for a window 1024 wide, is 50 pixels in this one.
-    GlWindow gl(1920, 1080);
-    ASSERT_TRUE(gl.ok()) << gl.error();
+    GlPort port(kPort, 1920, 1080);
+    SKIP_WITHOUT_GL_PORT(port);
+    GlWindow& gl = port.gl();
     gl.setHostProjection();
-    ASSERT_EQ(KX_Open(kPort), 1);
-    KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
     std::vector<uint32_t> made;
     for (uint32_t frame = 0; frame < 4; ++frame) {
         crowd.drawFrame(gl, frame, 4000);
         made.push_back(portscene::frameStats(kPort).glyphsRasterised);
     }
     const size_t bytes = atlasBytes();
-    KX_Close(kPort);
+    port.close();
     std::printf("first frame made %u glyphs, %zu bytes of bitmaps\n", made[0], bytes);
 
     EXPECT_GE(made[0], static_cast<uint32_t>(kFaces * kNameCharacters));
@@ -133,8 +133,8 @@ TEST_F(TextOverBound, NamesAtTenSizesInTurnLeaveTextWithinItsBound) {
     ASSERT_TRUE(gl.ok()) << gl.error();
     gl.setHostProjection();
     const size_t before = allocation_counter::liveBytes();
-    ASSERT_EQ(KX_Open(kPort), 1);
-    KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
+    OpenPort port(kPort);
+    ASSERT_TRUE(port.ok());
     // The smallest label size of a face, 15 for a window 1024 wide, is 2 to 11 pixels in these
     // widths: small bitmaps, as many glyph objects as at any size. One window resized, so that
     // no other context's memory counts.
@@ -143,7 +143,7 @@ TEST_F(TextOverBound, NamesAtTenSizesInTurnLeaveTextWithinItsBound) {
         XSync(gl.display(), False);
         crowd.drawFrame(gl, frame, 300);
     }
-    KX_Close(kPort);
+    port.close();
     const size_t kept = allocation_counter::liveBytes() - before;
     const size_t bitmaps = atlasBytes();
     std::printf("text keeps %zu bytes, %zu of them glyph bitmaps\n", kept, bitmaps);

@@ -6,6 +6,19 @@ PortLook wholeObjectBoxes() {
     return look;
 }
 
+PortLook objectsAndMotion() {
+    PortLook look;
+    look.motion = true;
+    return look;
+}
+
+PortLook wholeBoxesOfBoth() {
+    PortLook look = objectsAndMotion();
+    look.objectLines = 0;
+    look.motionLines = 0;
+    return look;
+}
+
 PortLook nothingEnabled() {
     PortLook look;
     look.objects = false;

@@ -21,6 +21,10 @@ struct PortLook {
 
 // Objects enabled, drawn as whole boxes.
 PortLook wholeObjectBoxes();
+// Objects and motion cells enabled, each in the port's default line type.
+PortLook objectsAndMotion();
+// Objects and motion cells enabled, both drawn as whole boxes.
+PortLook wholeBoxesOfBoth();
 // Nothing enabled: the test sets the port up itself.
 PortLook nothingEnabled();
 
