@@ -1,19 +1,12 @@
 #pragma once
 
-// The analyser of the stream on its own thread: it reports each frame's objects and motion grid to
-// the port, keyed by the frame number and the PTS the player will show that frame with, at a fixed
-// distance from the frame on screen: ahead of it, or behind it when the analyser is late.
-
-#include "kx_scene.h"
-#include "mpv_player.h"
-#include "play_options.h"
-#include "pts_clock.h"
-#include "sidecar_metadata.h"
+// The analyser of the stream on its own thread: it reports each frame to the port at a fixed
+// distance from the frame on screen, ahead of it, or behind it when the analyser is late. What a
+// report holds is the caller's: the scene's records, a sidecar file's.
 
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -50,26 +43,4 @@ private:
     int64_t shown_ = -1;
     int64_t reported_ = -1;
     bool stopping_ = false;
-};
-
-// The street scene as the analyser of the file mpv plays, or the --metadata file beside it: its
-// clock from the file's start and frame rate, reporting to the port ahead of the picture or as far
-// behind it as --metadata-lag says. Each reported frame is said to be its whole report.
-struct PlayedAnalysis {
-    PlayedAnalysis(const PlayOptions& options, const MpvPlayer& player, int port,
-                   const char* program = "kxplay");
-    // Says once on standard error when the --metadata file's frames do not fit the video: on
-    // construction from mpv's estimate of its length, and again once the file has ended.
-    void checkSidecar(const MpvPlayer& player);
-
-    const kxscene::Scene scene;
-    const PtsClock clock;
-    const std::unique_ptr<const SidecarMetadata> sidecar;  // null: the scene analyses
-    AnalysisFeed feed;
-
-private:
-    const char* const program_;
-    const std::string sidecarPath_;
-    const int64_t lead_;
-    bool warned_ = false;
 };

@@ -70,7 +70,10 @@ void configurePort(int port, const DemoOptions& o) {
     if (o.readableLabels || o.labelStyle || o.textScale || o.minText) setTextStyle(port, o);
 }
 
-void reportComplete(int port, uint32_t frameNo, uint32_t pts) {
+void reportFrame(int port, uint32_t frameNo, uint32_t pts, const FrameRecords& records) {
+    const int input = static_cast<int>(frameNo);
+    KX_InputCommonData(port, KX_DATATYPE_INTL, records.objects, records.objectBytes, input);
+    KX_InputCommonData(port, KX_DATATYPE_MOTION, records.motion, records.motionBytes, input);
     KX_REPORT report = {sizeof report, KX_REPORT_ALL, frameNo, pts & 0xFFFF};
     KX_Ioctl(port, KX_IOCTL_REPORT_COMPLETE, &report, sizeof report);
 }

@@ -30,9 +30,17 @@ private:
 // line type and width given for both data types, the tracking flags and the label style asked
 // for.
 void configurePort(int port, const DemoOptions& options);
-// Says that what was input with this frame number is the frame's whole report of faces, vehicles
-// and bodies (KX_IOCTL_REPORT_COMPLETE), an empty one too. Read by a port with complete reports.
-void reportComplete(int port, uint32_t frameNo, uint32_t pts);
+// One frame's records, laid out as KX_InputCommonData takes them.
+struct FrameRecords {
+    const void* objects;
+    int objectBytes;
+    const void* motion;
+    int motionBytes;
+};
+// Hands the frame's records to the port under this frame number, then says they are its whole
+// report of faces, vehicles and bodies (KX_IOCTL_REPORT_COMPLETE), an empty one too: read by a
+// port with complete reports.
+void reportFrame(int port, uint32_t frameNo, uint32_t pts, const FrameRecords& records);
 // KX_IOCTL_SET_LABEL_STYLE with these flags; the port's plate alpha unless one is given.
 int setLabelStyle(int port, uint32_t flags, std::optional<uint8_t> plateAlpha = std::nullopt);
 

@@ -128,12 +128,9 @@ void SidecarMetadata::report(int port, int64_t frame, uint32_t pts) const {
     const auto frameNo = static_cast<uint32_t>(frame);
     for (RV_KX_INTL_OBJECT& o : objects) o.nFrameNo = frameNo, o.nPTS = pts;
     for (RV_KX_MOTION_FULL& m : motion) m.nFrameNo = frameNo, m.nPTS = pts;
-    const int input = static_cast<int>(frame);
-    KX_InputCommonData(port, KX_DATATYPE_INTL, objects.data(),
-                       static_cast<int>(objects.size() * sizeof(objects[0])), input);
-    KX_InputCommonData(port, KX_DATATYPE_MOTION, motion.data(),
-                       static_cast<int>(motion.size() * sizeof(motion[0])), input);
-    reportComplete(port, frameNo, pts);
+    reportFrame(port, frameNo, pts,
+                {objects.data(), static_cast<int>(objects.size() * sizeof(objects[0])),
+                 motion.data(), static_cast<int>(motion.size() * sizeof(motion[0]))});
 }
 
 SidecarTiming SidecarMetadata::timing() const {

@@ -2,10 +2,9 @@
 
 #include "host_session.h"
 #include "host_window.h"
-#include "metadata_feed.h"
 #include "metadata_writer.h"
+#include "painted_street.h"
 #include "stats_line.h"
-#include "street_painter.h"
 #include "virtual_display.h"
 
 #include "kestrix.h"
@@ -21,17 +20,6 @@ namespace {
 
 constexpr int kPort = 1;
 constexpr int kStatsPort = 2;
-
-// The street in the picture's rectangle, nothing of it in the bars beside.
-void paintPicture(const StreetPainter& painter, uint32_t frame, HostWindow& window,
-                  const std::optional<PixelRect>& picture) {
-    if (!picture) {
-        painter.paint(frame, window.width(), window.height());
-        return;
-    }
-    const PixelRect& r = *picture;
-    painter.paintBetweenBars(frame, window.height(), r.x, r.y, r.width, r.height);
-}
 
 }  // namespace
 
@@ -66,14 +54,10 @@ int runDemo(const DemoOptions& o) {
     std::unique_ptr<StatsLine> stats;
     if (o.stats) stats = std::make_unique<StatsLine>(kPort, kStatsPort);
 
-    const kxscene::Scene scene(o.seed, o.fps, o.ptsRate);
-    const StreetPainter painter(scene);
-    const uint32_t lastFrame = static_cast<uint32_t>(o.frames - 1);
-    // How far the analyser runs ahead of the picture, in frames.
-    const uint32_t lead = static_cast<uint32_t>(analysisLead(o));
-    MetadataFeed feed(scene, kPort, lastFrame + lead, lead,
-                      static_cast<uint32_t>(o.analysisEvery));
+    PaintedStreet street(o, kPort);
+    AnalysisFeed& feed = street.feed();
     feed.start();
+    const uint32_t lastFrame = static_cast<uint32_t>(o.frames - 1);
 
     using Clock = std::chrono::steady_clock;
     const auto frameTime =
@@ -88,17 +72,17 @@ int runDemo(const DemoOptions& o) {
         const bool last = frame == lastFrame && !o.pngFile.empty();
         const bool inSequence = o.pngEvery > 0 && frame % static_cast<uint32_t>(o.pngEvery) == 0;
         // A player never waits for analytics; a saved picture does, so that it can be compared.
-        if (last || inSequence) feed.waitDelivered(frame + lead);
+        if (last || inSequence) feed.waitSettled(frame);
 
         window.beginFrame();
         const std::optional<PixelRect> picture = pictureRect(o, window.width(), window.height());
         if (o.sendVideoRect && picture && picture != sentRect) setVideoRect(kPort, *picture);
         sentRect = picture;
-        paintPicture(painter, frame, window, picture);
-        KX_Draw_PTS(kPort, window.display(), window.window(), scene.displayPts(frame), frame);
+        street.paint(frame, window.width(), window.height());
+        KX_Draw_PTS(kPort, window.display(), window.window(), street.pts(frame), frame);
         if (stats)
             stats->draw(window.display(), window.window(), window.width(), window.height(),
-                        scene.displayPts(frame), frame);
+                        street.pts(frame), frame);
         if (inSequence) ok = savePicture(window, sequenceName(o.pngDir, frame), "kxdemo");
         if (last && ok) ok = savePicture(window, o.pngFile, "kxdemo");
         window.present();

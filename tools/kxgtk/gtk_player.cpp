@@ -1,11 +1,11 @@
 #include "gtk_player.h"
 
-#include "analysis_feed.h"
 #include "frame_presenter.h"
 #include "gl_area_surface.h"
 #include "gl_proc_address.h"
 #include "host_session.h"
 #include "mpv_player.h"
+#include "played_analysis.h"
 #include "test_clip.h"
 #include "toolkit_leaks.h"
 #include "virtual_display.h"

@@ -1,11 +1,11 @@
 #include "play_run.h"
 
-#include "analysis_feed.h"
 #include "frame_presenter.h"
 #include "gl_handover.h"
 #include "host_session.h"
 #include "host_window.h"
 #include "mpv_player.h"
+#include "played_analysis.h"
 #include "stats_line.h"
 #include "test_clip.h"
 #include "virtual_display.h"

@@ -1,12 +1,11 @@
 #include "tile_source.h"
 
-#include "analysis_feed.h"
 #include "gl_handover.h"
 #include "host_session.h"
-#include "metadata_feed.h"
 #include "mpv_player.h"
+#include "painted_street.h"
 #include "play_options.h"
-#include "street_painter.h"
+#include "played_analysis.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -17,39 +16,24 @@ namespace {
 
 class StreetSource : public TileSource {
 public:
-    StreetSource(const DemoOptions& o, int port)
-        : options_(o),
-          scene_(o.seed, o.fps, o.ptsRate),
-          painter_(scene_),
-          lead_(static_cast<uint32_t>(analysisLead(o))),
-          feed_(scene_, port, static_cast<uint32_t>(o.frames - 1) + lead_, lead_,
-                static_cast<uint32_t>(o.analysisEvery)) {}
+    StreetSource(const DemoOptions& o, int port) : street_(o, port) {}
     bool start(std::string&) override {
-        feed_.show(0);
-        feed_.start();
+        street_.feed().show(0);
+        street_.feed().start();
         return true;
     }
     void show(uint32_t frame, bool complete) override {
         frame_ = frame;
-        feed_.show(frame);
-        if (complete) feed_.waitDelivered(frame + lead_);
+        street_.feed().show(frame);
+        if (complete) street_.feed().waitSettled(frame);
     }
-    void paint(int, int width, int height) override {
-        const std::optional<PixelRect> picture = pictureRect(options_, width, height);
-        if (!picture) return painter_.paint(frame_, width, height);
-        painter_.paintBetweenBars(frame_, height, picture->x, picture->y, picture->width,
-                                  picture->height);
-    }
-    uint32_t pts() const override { return scene_.displayPts(frame_); }
+    void paint(int, int width, int height) override { street_.paint(frame_, width, height); }
+    uint32_t pts() const override { return street_.pts(frame_); }
     uint32_t frameNo() const override { return frame_; }
-    void stop() override { feed_.stop(); }
+    void stop() override { street_.feed().stop(); }
 
 private:
-    const DemoOptions options_;
-    const kxscene::Scene scene_;
-    const StreetPainter painter_;
-    const uint32_t lead_;
-    MetadataFeed feed_;
+    PaintedStreet street_;
     uint32_t frame_ = 0;
 };
 
