@@ -287,14 +287,10 @@ static gboolean draw_back(GstGLFilter* filter, GstGLMemory* input, gpointer data
     return TRUE;
 }
 
-/* Made again when the output's size changes (caps renegotiated). */
+/* Of the output's size: made on the first buffer after the caps are set (gl_set_caps drops it). */
 static GstGLMemory* scratch_texture(GstKestrixOverlay* self) {
+    if (self->scratch != NULL) return self->scratch;
     const GstVideoInfo* out = &GST_GL_FILTER(self)->out_info;
-    if (self->scratch != NULL &&
-        gst_gl_memory_get_texture_width(self->scratch) == GST_VIDEO_INFO_WIDTH(out) &&
-        gst_gl_memory_get_texture_height(self->scratch) == GST_VIDEO_INFO_HEIGHT(out))
-        return self->scratch;
-    if (self->scratch != NULL) gst_memory_unref(GST_MEMORY_CAST(self->scratch));
     GstGLContext* context = GST_GL_BASE_FILTER(self)->context;
     GstGLMemoryAllocator* allocator = gst_gl_memory_allocator_get_default(context);
     GstGLVideoAllocationParams* params = gst_gl_video_allocation_params_new(
@@ -342,12 +338,25 @@ static gboolean gst_kestrix_overlay_gl_start(GstGLBaseFilter* base) {
     return GST_GL_BASE_FILTER_CLASS(gst_kestrix_overlay_parent_class)->gl_start(base);
 }
 
+static void drop_scratch(GstKestrixOverlay* self) {
+    if (self->scratch != NULL) gst_memory_unref(GST_MEMORY_CAST(self->scratch));
+    self->scratch = NULL;
+}
+
+/* New caps while playing (a source that changes its size): GstGLFilter makes its framebuffer of
+ * the new size, and the scratch texture goes with the old one. */
+static gboolean gst_kestrix_overlay_gl_set_caps(GstGLBaseFilter* base, GstCaps* incaps,
+                                                GstCaps* outcaps) {
+    drop_scratch(GST_KESTRIX_OVERLAY(base));
+    return GST_GL_BASE_FILTER_CLASS(gst_kestrix_overlay_parent_class)
+        ->gl_set_caps(base, incaps, outcaps);
+}
+
 static void gst_kestrix_overlay_gl_stop(GstGLBaseFilter* base) {
     GstKestrixOverlay* self = GST_KESTRIX_OVERLAY(base);
     if (self->flip != NULL) gst_object_unref(self->flip);
     self->flip = NULL;
-    if (self->scratch != NULL) gst_memory_unref(GST_MEMORY_CAST(self->scratch));
-    self->scratch = NULL;
+    drop_scratch(self);
     GST_GL_BASE_FILTER_CLASS(gst_kestrix_overlay_parent_class)->gl_stop(base);
 }
 
@@ -493,6 +502,7 @@ static void gst_kestrix_overlay_class_init(GstKestrixOverlayClass* klass) {
     GST_BASE_TRANSFORM_CLASS(klass)->sink_event = gst_kestrix_overlay_sink_event;
     GST_GL_BASE_FILTER_CLASS(klass)->gl_start = gst_kestrix_overlay_gl_start;
     GST_GL_BASE_FILTER_CLASS(klass)->gl_stop = gst_kestrix_overlay_gl_stop;
+    GST_GL_BASE_FILTER_CLASS(klass)->gl_set_caps = gst_kestrix_overlay_gl_set_caps;
     GST_GL_BASE_FILTER_CLASS(klass)->supported_gl_api =
         GST_GL_API_OPENGL | GST_GL_API_OPENGL3 | GST_GL_API_GLES2;
     GST_GL_FILTER_CLASS(klass)->filter = gst_kestrix_overlay_filter;

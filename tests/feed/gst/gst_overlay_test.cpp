@@ -387,4 +387,106 @@ TEST(FeedGstreamer, PropertiesReachTheDraw) {
     EXPECT_LT(boxes.lines, corners.lines) << "line-type 0: four edges, not eight marks";
 }
 
+
+// ---- caps that change while playing ----
+
+// A car (cyan, apart from the checkers' red and green) a fifth of the way in from the top left,
+// a quarter of the picture in size, whatever the size of the buffer's caps.
+Meta carFor(int width, int height) {
+    return {"car", 0, width / 5, height / 5, width / 4, height / 4};
+}
+
+GstPadProbeReturn addCarForCaps(GstPad* pad, GstPadProbeInfo* info, gpointer) {
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (caps == nullptr) return GST_PAD_PROBE_OK;
+    int width = 0, height = 0;
+    GstStructure* structure = gst_caps_get_structure(caps, 0);
+    gst_structure_get_int(structure, "width", &width);
+    gst_structure_get_int(structure, "height", &height);
+    gst_caps_unref(caps);
+    GstBuffer* buffer = gst_buffer_make_writable(gst_pad_probe_info_get_buffer(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    kxgst::addMeta(buffer, carFor(width, height));
+    return GST_PAD_PROBE_OK;
+}
+
+// checkers-1: neighbouring pixels red and green across the whole picture.
+int checkerFaults(const Picture& picture, const Meta& away) {
+    auto red = [&](int x, int y) { return picture.at(x, y)[0] > 128; };
+    int faults = 0;
+    for (int y = 0; y + 1 < picture.height; y += 7)
+        for (int x = 0; x + 1 < picture.width; x += 7) {
+            if (x >= away.x - 4 && x <= away.x + away.w + 4 && y >= away.y - 4 &&
+                y <= away.y + away.h + 4)
+                continue;
+            faults += red(x, y) == red(x + 1, y) || red(x, y) == red(x, y + 1);
+        }
+    return faults;
+}
+
+void expectPictureAndCar(const Picture& picture) {
+    const Meta car = carFor(picture.width, picture.height);
+    EXPECT_EQ(checkerFaults(picture, car), 0) << "the picture, not a flat or scaled copy";
+    EXPECT_TRUE(picture.near(car.x + 4, car.y, kCyan)) << "top edge at its left corner";
+    EXPECT_TRUE(picture.near(car.x, car.y + 4, kCyan)) << "left edge at its top corner";
+    EXPECT_TRUE(picture.near(car.x + car.w - 4, car.y + car.h, kCyan)) << "bottom right";
+    EXPECT_FALSE(picture.near(car.x + 4, picture.height - car.y, kCyan)) << "not upside down";
+}
+
+// The source's caps go from 320x240 to 640x480 while playing: what the element draws after
+// that is the new picture at its full size with the box where the new size puts it.
+TEST(FeedGstreamer, CapsChangedWhilePlayingDrawAtTheNewSize) {
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+    startGstreamer();
+    const std::string description =
+        "videotestsrc pattern=checkers-1 ! capsfilter name=size "
+        "caps=video/x-raw,format=RGBA,framerate=25/1,width=320,height=240 ! glupload ! "
+        "kestrixoverlay name=overlay ! gldownload ! video/x-raw,format=RGBA ! "
+        "appsink name=sink sync=false max-buffers=1";
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
+    ASSERT_EQ(error, nullptr) << error->message;
+    GstElement* size = gst_bin_get_by_name(GST_BIN(pipeline), "size");
+    GstElement* overlay = gst_bin_get_by_name(GST_BIN(pipeline), "overlay");
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    GstPad* pad = gst_element_get_static_pad(overlay, "sink");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, addCarForCaps, nullptr, nullptr);
+    gst_object_unref(pad);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    auto pull = [&] {
+        Picture picture;
+        GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+        if (sample == nullptr) return picture;
+        picture = kxgst::pictureOf(sample);
+        gst_sample_unref(sample);
+        return picture;
+    };
+    std::vector<Picture> before{pull(), pull()};
+    GstCaps* larger = gst_caps_from_string(
+        "video/x-raw,format=RGBA,framerate=25/1,width=640,height=480");
+    g_object_set(size, "caps", larger, nullptr);
+    gst_caps_unref(larger);
+    std::vector<Picture> after;
+    for (int i = 0; i < 30 && after.size() < 3; ++i) {
+        Picture picture = pull();
+        if (picture.width == 640) after.push_back(std::move(picture));
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    for (const Picture& picture : before) {
+        SCOPED_TRACE("before the change");
+        ASSERT_EQ(picture.width, 320);
+        expectPictureAndCar(picture);
+    }
+    ASSERT_EQ(after.size(), 3u) << "buffers of the new size come out";
+    for (const Picture& picture : after) {
+        SCOPED_TRACE("after the change");
+        ASSERT_EQ(picture.rgba.size(), size_t(640) * 480 * 4);
+        expectPictureAndCar(picture);
+    }
+    gst_object_unref(sink);
+    gst_object_unref(overlay);
+    gst_object_unref(size);
+    gst_object_unref(pipeline);
+}
+
 }  // namespace

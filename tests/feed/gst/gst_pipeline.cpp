@@ -57,6 +57,8 @@ GstPadProbeReturn readStats(GstPad*, GstPadProbeInfo* info, gpointer data) {
 
 void freeRecord(gpointer data) { delete static_cast<StatsRecord*>(data); }
 
+}  // namespace
+
 Picture pictureOf(GstSample* sample) {
     Picture picture;
     GstStructure* caps = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
@@ -70,8 +72,6 @@ Picture pictureOf(GstSample* sample) {
     }
     return picture;
 }
-
-}  // namespace
 
 void recordStatsOf(GstElement* overlay, std::vector<DrawStats>& stats) {
     GstPad* pad = gst_element_get_static_pad(overlay, "src");

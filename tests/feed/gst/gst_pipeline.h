@@ -51,6 +51,9 @@ struct Drawn {
 
 void addMeta(GstBuffer* buffer, const Meta& meta);
 
+// The RGBA picture of a sample, its size from the sample's caps.
+Picture pictureOf(GstSample* sample);
+
 // Black width x height RGBA frames in, one Drawn a frame out; `options` are the element's
 // properties as gst-launch writes them.
 std::vector<Drawn> playFrames(const std::vector<Frame>& frames, int width, int height,
