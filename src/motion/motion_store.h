@@ -66,6 +66,7 @@ public:
     // through deleteMotionFull by the last to hold it. Null for a grid that cannot be drawn or an
     // empty one, or when memory runs out.
     static CKXStoredGridRef makeCopyOfKXMotionFull(const RV_KX_MOTION_FULL* source);
+    // The release of every copy, cells and all, with its log lines (only those for null).
     static void deleteMotionFull(const CKXStoredGrid* grid);
 
 private:

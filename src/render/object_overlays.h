@@ -28,10 +28,10 @@ struct ObjectStyle {
 // Bits count from 1 at the least significant end; 0 and anything above 8 name no bit.
 bool getMaskEnable(uint8_t mask, uint32_t bit);
 
-// The renderer of each class, picked by its payload record's type: the payload (window pixels per
-// analysis unit sx, sy) into drawer calls.
-// Its entry line (named for the class in the log) comes first, also for a null payload, which
-// draws nothing; the mask bytes then choose the box, label rows and name band.
+// The renderer of each class, picked by its payload record's type: the payload into drawer calls,
+// at sx, sy window pixels per analysis unit. Its entry line (named for the class in the log) comes
+// first, also for a null payload, which draws nothing; the mask bytes then choose the box, label
+// rows and name band.
 void drawIntlPayload(IBaseDrawer&, const ObjectStyle&, const RV_KX_OBJECT_FACE*, float, float);
 void drawIntlPayload(IBaseDrawer&, const ObjectStyle&, const RV_KX_OBJECT_TRAFFIC*, float, float);
 void drawIntlPayload(IBaseDrawer&, const ObjectStyle&, const RV_KX_OBJECT_BODY*, float, float);

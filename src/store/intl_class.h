@@ -13,7 +13,8 @@
 // other class code carries none and draws nothing. A new class is a row here and its renderer.
 //
 // A row: the class code, its payload record, the index of the port's flag for the class
-// (KX_EnableEx) and the index its complete reports are kept under (KX_REPORT_* bit), or kNoReports.
+// (KX_SetEnableEx) and the index its complete reports are kept under (its KX_REPORT_* bit), or
+// kNoReports.
 template <uint8_t Code, typename Payload, int FlagIndex, int ReportIndex>
 struct IntlClass {
     static constexpr uint8_t code = Code;
@@ -41,18 +42,8 @@ struct IntlClassTable {
     // Calls visitor(Row{}) with the row of the class code; false, without a call, for a code
     // without one. Codes beyond a byte have none.
     template <typename Visitor>
-    static bool visitRow(int classID, Visitor&& visitor) {
+    static constexpr bool visitRow(int classID, Visitor&& visitor) {
         return ((classID == Rows::code ? (visitor(Rows{}), true) : false) || ...);
-    }
-
-    static constexpr IntlClassFigures figures(int classID) {
-        IntlClassFigures found;
-        ((classID == Rows::code ? (found = {sizeof(typename Rows::PayloadRecord), Rows::flagIndex,
-                                            Rows::reportIndex},
-                                   true)
-                                : false) ||
-         ...);
-        return found;
     }
 };
 
@@ -63,7 +54,7 @@ using IntlClasses = IntlClassTable<IntlClass<INTL_CLASS_FACE, RV_KX_OBJECT_FACE,
 
 // Calls visitor(row) with the class's row, whose members say what the class carries.
 template <typename Visitor>
-bool visitIntlClass(int classID, Visitor&& visitor) {
+constexpr bool visitIntlClass(int classID, Visitor&& visitor) {
     return IntlClasses::visitRow(classID, visitor);
 }
 
@@ -80,7 +71,14 @@ bool visitPayload(Entry& entry, Visitor&& visitor) {
 }
 
 // A class's row as plain values.
-constexpr IntlClassFigures intlClassFigures(int classID) { return IntlClasses::figures(classID); }
+constexpr IntlClassFigures intlClassFigures(int classID) {
+    IntlClassFigures found;
+    visitIntlClass(classID, [&found](auto row) {
+        using Row = decltype(row);
+        found = {sizeof(typename Row::PayloadRecord), Row::flagIndex, Row::reportIndex};
+    });
+    return found;
+}
 
 inline size_t intlPayloadSize(uint8_t classID) { return intlClassFigures(classID).payloadSize; }
 inline bool hasIntlPayload(uint8_t classID) { return intlPayloadSize(classID) != 0; }
