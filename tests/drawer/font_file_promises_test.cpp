@@ -2,6 +2,7 @@
 // header gives, a FIFO is refused at once and stops no other port's text, and a font file cut
 // short while in use neither ends the process nor stops its text.
 #include "text/text_font_factory.h"
+#include "support/gl_port.h"
 #include "support/port_scene.h"
 #include "support/test_output.h"
 
@@ -84,38 +85,37 @@ int lit(const std::vector<unsigned char>& rgb) {
     return count;
 }
 
+PortLook noBoxes() {
+    PortLook look;
+    look.objectLines = 5;  // a line type that draws no box
+    return look;
+}
+
 // A port that draws one face's name band, and nothing else, in a window of its own.
 class NamePort {
 public:
-    explicit NamePort(int port) : port_(port) {
-        opened_ = KX_Open(port_) == 1;
-        KX_SetEnable(port_, KX_DATATYPE_INTL, 1);
-        KX_SetShapeLineType(port_, KX_DATATYPE_INTL, 5);  // a line type that draws no box
-    }
-    ~NamePort() { KX_Close(port_); }
-    bool ok() const { return opened_ && gl_.ok(); }
+    explicit NamePort(int port) : port_(port, 640, 360, noBoxes()) {}
+    bool ok() const { return port_.ok(); }
     // Lit pixels of a frame that shows `name`, its text at least `minPixels` high.
     int drawName(const char* name, uint16_t minPixels = 32) { return lit(frameOf(name, minPixels)); }
     // The frame's RGB rows.
     std::vector<unsigned char> frameOf(const char* name, uint16_t minPixels = 32) {
         KX_LABEL_STYLE style{sizeof style, 0, 255, {}, 0, minPixels};
-        KX_Ioctl(port_, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
-        RV_KX_OBJECT_FACE face = portscene::faceAt(gl_, 60, 60, 200, 200, 0xFFFFFF, 0, 0x01);
+        KX_Ioctl(port_.id(), KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
+        RV_KX_OBJECT_FACE face = portscene::faceAt(port_.gl(), 60, 60, 200, 200, 0xFFFFFF, 0, 0x01);
         std::snprintf(face.szName, sizeof face.szName, "%s", name);
         std::vector<RV_KX_OBJECT_FACE> faces{face};
         // A frame of its own: the name the store keeps for it is this one.
         ++frame_;
         const uint32_t pts = portscene::kPts + 40 * frame_;
         const uint32_t frame = portscene::kFrame + frame_;
-        if (portscene::input(port_, INTL_CLASS_FACE, faces, frame, pts) != 0) return {};
-        return portscene::drawToPixels(gl_, port_, 0.0f, pts, frame);
+        if (portscene::input(port_.id(), INTL_CLASS_FACE, faces, frame, pts) != 0) return {};
+        return portscene::drawToPixels(port_.gl(), port_.id(), 0.0f, pts, frame);
     }
 
 private:
-    int port_;
-    bool opened_ = false;
+    GlPort port_;
     uint32_t frame_ = 0;
-    GlWindow gl_{640, 360};
 };
 
 struct StatusCase {

@@ -2,6 +2,7 @@
 // changes that file: threads drawing text no face gives (a video rectangle so wide that its text
 // is beyond any pixel size FreeType takes) format the path while the main thread sets fonts and
 // removes their files. Run under ThreadSanitizer by scripts/test.
+#include "support/gl_port.h"
 #include "support/port_scene.h"
 #include "support/test_output.h"
 
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -46,9 +48,9 @@ void drawUntilDone(int firstPort, const std::atomic<bool>* done, ThreadResult* r
     GlWindow gl(256, 192);
     result->windowOk = gl.ok();
     if (!gl.ok()) return;
+    std::deque<OpenPort> ports;
     for (int port = firstPort; port < firstPort + kPortsPerThread; ++port) {
-        KX_Open(port);
-        KX_SetEnable(port, KX_DATATYPE_INTL, 1);
+        ports.emplace_back(port);
         // Text of about 150000 pixels: no face gives it, every draw warns of it.
         KX_VIDEO_RECT rect{sizeof rect, 0, 0, 0, 10000000, 7500000};
         KX_Ioctl(port, KX_IOCTL_SET_VIDEO_RECT, &rect, sizeof rect);
@@ -64,7 +66,6 @@ void drawUntilDone(int firstPort, const std::atomic<bool>* done, ThreadResult* r
         }
         ++result->frames;
     }
-    for (int port = firstPort; port < firstPort + kPortsPerThread; ++port) KX_Close(port);
 }
 
 std::string copyOfDejaVu(int serial) {
@@ -78,7 +79,8 @@ std::string copyOfDejaVu(int serial) {
 TEST(FontPathThreads, WarningsNameTheFileWhileItIsChangedAndRemoved) {
     if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
     ASSERT_NE(kXlibThreads, 0);
-    ASSERT_EQ(KX_Open(kFirstPort - 1), 1);  // the port the main thread sets fonts on
+    OpenPort fontPort(kFirstPort - 1, nothingEnabled());  // the port the main thread sets fonts on
+    ASSERT_TRUE(fontPort.ok());
     Sink sink;
     KX_LOG_SINK record{sizeof record, 0, &Sink::write, &sink};
     ASSERT_EQ(KX_Ioctl(kFirstPort - 1, KX_IOCTL_SET_LOG_SINK, &record, sizeof record), 0);
@@ -106,7 +108,7 @@ TEST(FontPathThreads, WarningsNameTheFileWhileItIsChangedAndRemoved) {
     EXPECT_EQ(KX_Ioctl(kFirstPort - 1, KX_IOCTL_SET_FONT, &font, sizeof font), 0);
     record.write = nullptr;
     KX_Ioctl(kFirstPort - 1, KX_IOCTL_SET_LOG_SINK, &record, sizeof record);
-    KX_Close(kFirstPort - 1);
+    fontPort.close();
     for (const ThreadResult& result : results) {
         ASSERT_TRUE(result.windowOk);
         EXPECT_GT(result.frames, 0);

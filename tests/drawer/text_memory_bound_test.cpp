@@ -1,6 +1,7 @@
 // "Text takes at most about 71 MiB for the process" (beside the font file): held against pixel
 // sizes far beyond what a page of glyphs holds, reached by a label style's least text size and by
 // a huge video rectangle. A CJK glyph at 12000 pixels would be a bitmap of about 100 MiB.
+#include "support/gl_port.h"
 #include "support/port_scene.h"
 #include "support/test_output.h"
 
@@ -60,10 +61,9 @@ TEST_P(TextMemoryBound, HoldsForTextFarLargerThanAPage) {
         return heapInUse();
     }();
     {
-        GlWindow gl(320, 240);
-        ASSERT_TRUE(gl.ok()) << gl.error();
-        ASSERT_EQ(KX_Open(kPort), 1);
-        KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
+        GlPort port(kPort, 320, 240);
+        SKIP_WITHOUT_GL_PORT(port);
+        GlWindow& gl = port.gl();
         RV_KX_OBJECT_FACE face = portscene::faceAt(gl, 20, 20, 100, 100, 0xFFFFFF, 0x01, 0x01);
         std::snprintf(face.szName, sizeof face.szName, "\xE5\xBC\xA0\xE4\xB8\x89");
         uint32_t frame = portscene::kFrame;
@@ -85,7 +85,7 @@ TEST_P(TextMemoryBound, HoldsForTextFarLargerThanAPage) {
         }
         const size_t open = heapInUse();
         EXPECT_LE(open - std::min(before, open), textBound()) << "while open";
-        KX_Close(kPort);
+        port.close();
     }
     const size_t after = heapInUse();
     EXPECT_LE(after - std::min(before, after), textBound()) << "after KX_Close";

@@ -1,29 +1,12 @@
 #include "support/gl_port.h"
 
-PortLook wholeObjectBoxes() {
-    PortLook look;
-    look.objectLines = 0;
-    return look;
-}
+PortLook wholeObjectBoxes() { return {true, false, 0, std::nullopt}; }
 
-PortLook objectsAndMotion() {
-    PortLook look;
-    look.motion = true;
-    return look;
-}
+PortLook objectsAndMotion() { return {true, true, std::nullopt, std::nullopt}; }
 
-PortLook wholeBoxesOfBoth() {
-    PortLook look = objectsAndMotion();
-    look.objectLines = 0;
-    look.motionLines = 0;
-    return look;
-}
+PortLook wholeBoxesOfBoth() { return {true, true, 0, 0}; }
 
-PortLook nothingEnabled() {
-    PortLook look;
-    look.objects = false;
-    return look;
-}
+PortLook nothingEnabled() { return {false, false, std::nullopt, std::nullopt}; }
 
 OpenPort::OpenPort(int port, const PortLook& look) : port_(port), opened_(KX_Open(port) == 1) {
     if (look.objects) KX_SetEnable(port_, KX_DATATYPE_INTL, 1);
