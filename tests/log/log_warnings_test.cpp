@@ -81,7 +81,9 @@ struct WarnedPort {
         std::vector<RV_KX_OBJECT_FACE> faces{portscene::faceAt(gl, 40, 40, 60, 60, 0xFF0000, 0x3F)};
         portscene::input(kPort, INTL_CLASS_FACE, faces, frame);
     }
-    void draw(uint32_t frame = portscene::kFrame) { port.draw(portscene::kPts, frame); }
+    void draw(uint32_t frame = portscene::kFrame) {
+        portscene::draw(gl, kPort, portscene::kPts, frame);
+    }
 };
 
 struct WarningCase {

@@ -30,9 +30,3 @@ std::string GlPort::error() const {
     if (!gl_.ok()) return gl_.error();
     return port_.ok() ? std::string() : "KX_Open(" + std::to_string(port_.id()) + ") failed";
 }
-
-int GlPort::draw(uint32_t pts, uint32_t frameNo) {
-    gl_.makeCurrent();
-    gl_.setHostProjection();
-    return KX_Draw_PTS(port_.id(), gl_.display(), gl_.handle(), pts, frameNo);
-}

@@ -60,9 +60,6 @@ public:
     const GlWindow& gl() const { return gl_; }
     void close() { port_.close(); }
 
-    // One KX_Draw_PTS in the host's projection, over what the window holds.
-    int draw(uint32_t pts, uint32_t frameNo);
-
 private:
     GlWindow gl_;
     OpenPort port_;

@@ -64,12 +64,17 @@ FeedbackCapture drawInFeedback(GlWindow& gl, int port, int widen, uint32_t pts, 
     return capture;
 }
 
+int draw(GlWindow& gl, int port, uint32_t pts, uint32_t frame) {
+    gl.makeCurrent();
+    gl.setHostProjection();
+    return KX_Draw_PTS(port, gl.display(), gl.handle(), pts, frame);
+}
+
 std::vector<unsigned char> drawToPixels(GlWindow& gl, int port, float grey, uint32_t pts,
                                         uint32_t frame) {
     gl.makeCurrent();
-    gl.setHostProjection();
     gl.clear(grey, grey, grey);
-    KX_Draw_PTS(port, gl.display(), gl.handle(), pts, frame);
+    draw(gl, port, pts, frame);
     return gl.readPixels();
 }
 

@@ -60,6 +60,8 @@ KX_FRAME_STATS frameStats(int port);
 // not clipped away; the capture is in the port's window pixels (origin bottom left) either way.
 FeedbackCapture drawInFeedback(GlWindow& gl, int port, int widen = 1, uint32_t pts = kPts,
                                uint32_t frame = kFrame);
+// One KX_Draw_PTS in the host's projection, over what the window holds; its status.
+int draw(GlWindow& gl, int port, uint32_t pts = kPts, uint32_t frame = kFrame);
 // One KX_Draw_PTS over a plain background; RGB rows from the top down.
 std::vector<unsigned char> drawToPixels(GlWindow& gl, int port, float grey, uint32_t pts = kPts,
                                         uint32_t frame = kFrame);
