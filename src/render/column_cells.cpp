@@ -156,6 +156,7 @@ void ColumnCells::clear(float width, float gap) {
     }
     wide_.clear();
     columns_.clear();
+    rangeLeft_ = rangeRight_ = std::numeric_limits<float>::quiet_NaN();
     sources_.valid = false;
     for (int row = 0; row < kRows; ++row) {
         byTopRow_[row].clear();
@@ -176,6 +177,18 @@ int ColumnCells::cellOf(float x) const {
     return cell;
 }
 
+// The cells a column touches; the same column is asked about while it is placed and kept.
+ColumnCells::CellRange ColumnCells::cellsOf(const LabelRect& column) {
+    if (column.left == rangeLeft_ && column.right == rangeRight_) return range_;
+    range_.first = cellOf(column.left);
+    range_.last = cellOf(column.right);
+    // A column ending where a cell starts does not touch it.
+    if (range_.last > range_.first && cellStart(range_.last) >= column.right) --range_.last;
+    rangeLeft_ = column.left;
+    rangeRight_ = column.right;
+    return range_;
+}
+
 // The outer cells have no end to cover.
 bool ColumnCells::covers(const LabelRect& column, int cell) const {
     return cell > 0 && cell < count_ - 1 && column.left <= cellStart(cell) &&
@@ -184,9 +197,10 @@ bool ColumnCells::covers(const LabelRect& column, int cell) const {
 
 // Columns the cells cannot hold: without finite edges, without width (they meet across only
 // what lies strictly around their x), or wider than kMaxSpan cells.
-bool ColumnCells::indexed(const LabelRect& column) const {
+bool ColumnCells::indexed(const LabelRect& column) {
     if (!finite(column) || !(column.left < column.right)) return false;
-    return cellOf(column.right) - cellOf(column.left) < kMaxSpan;
+    const CellRange cells = cellsOf(column);
+    return cells.last - cells.first < kMaxSpan;
 }
 
 void ColumnCells::add(const LabelRect& column) {
@@ -199,10 +213,7 @@ void ColumnCells::add(const LabelRect& column) {
         wide_.add(column);
         return;
     }
-    const int first = cellOf(column.left);
-    int last = cellOf(column.right);
-    // A column ending where a cell starts does not touch it.
-    if (last > first && cellStart(last) >= column.right) --last;
+    const auto [first, last] = cellsOf(column);
     for (int level = 0; level < kLevels; ++level)
         for (int group = first >> level; group <= last >> level; ++group)
             touching_[level][static_cast<size_t>(group)].add(column.top, column.bottom, gap_);
@@ -228,9 +239,7 @@ void ColumnCells::gather(const LabelRect& column) {
     sources_.runs.clear();
     sources_.whole.clear();
     if (!wide_.empty()) sources_.whole.push_back(&wide_);
-    const int first = cellOf(column.left);
-    int last = cellOf(column.right);
-    if (last > first && cellStart(last) >= column.right) --last;
+    const auto [first, last] = cellsOf(column);
     // The runs of the cells it covers first: they hold the most and move it furthest.
     const VerticalRuns* ends[2] = {nullptr, nullptr};
     for (int cell = first; cell <= last;) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // A search's place in an order it has not read yet.
@@ -92,10 +93,14 @@ private:
         std::vector<size_t> down, up;  // each source's place (runs first), in the two searches
     };
 
+    struct CellRange {
+        int first, last;
+    };
     int cellOf(float x) const;
+    CellRange cellsOf(const LabelRect& column);
     float cellStart(int cell) const;
     bool covers(const LabelRect& column, int cell) const;
-    bool indexed(const LabelRect& column) const;
+    bool indexed(const LabelRect& column);
     void gather(const LabelRect& column);
     float strictlyFreeDown(const LabelRect& column, float top, float lowestBottom);
     float strictlyFreeUp(const LabelRect& column, float top, float highestTop, float farthest);
@@ -113,6 +118,10 @@ private:
     float pitch_ = 1;
     float gap_ = 1;
     int count_ = 1;
+    // The last column's cells (NaN edges: none yet, and a NaN edge never matches).
+    float rangeLeft_ = std::numeric_limits<float>::quiet_NaN();
+    float rangeRight_ = std::numeric_limits<float>::quiet_NaN();
+    CellRange range_{0, 0};
     std::vector<Cell> cells_;
     // The runs of the columns touching each cell and each aligned pair of cells: a search reads
     // the cells it covers a group at a time.
