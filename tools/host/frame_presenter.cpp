@@ -1,7 +1,5 @@
 #include "frame_presenter.h"
 
-#include "host_session.h"
-
 bool FramePresenter::present(bool last) {
     const int64_t frame = player_.frameNumber();
     const uint32_t pts = clock_.stamp(player_.presentationTime());
@@ -13,9 +11,7 @@ bool FramePresenter::present(bool last) {
 
     surface_.drawVideo(player_);
     // mpv's bars change with the surface's size: the port follows them.
-    const std::optional<PixelRect> picture = player_.pictureRect();
-    if (picture && picture != sentRect_) setVideoRect(port_, *picture);
-    sentRect_ = picture;
+    videoRect_.follow(port_, player_.pictureRect());
     surface_.drawOverlay(port_, pts, static_cast<uint32_t>(frame));
     bool ok = true;
     if (inSequence) {

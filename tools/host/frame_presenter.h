@@ -6,12 +6,12 @@
 
 #include "analysis_feed.h"
 #include "demo_options.h"
+#include "host_session.h"
 #include "kx_png.h"
 #include "mpv_player.h"
 #include "pts_clock.h"
 
 #include <cstdint>
-#include <optional>
 
 // Where the pictures go: a window of the player's own, a toolkit's GL widget.
 class PlayerSurface {
@@ -43,6 +43,10 @@ public:
     bool present(bool last);
     // The frame drawn last; -1 before the first.
     int64_t shownFrame() const { return shownFrame_; }
+    // Whether mpv holds this frame and it has not been drawn yet: a held frame's first picture.
+    bool reaches(int64_t frame) const {
+        return shownFrame_ != frame && player_.frameNumber() == frame;
+    }
 
 private:
     const DemoOptions& o_;
@@ -54,5 +58,5 @@ private:
     const PtsClock& clock_;
     int64_t lastSaved_ = -1;
     int64_t shownFrame_ = -1;
-    std::optional<PixelRect> sentRect_;  // the video rectangle the port has
+    VideoRectSender videoRect_;
 };

@@ -45,6 +45,23 @@ int setTextStyle(int port, const DemoOptions& o) {
 
 }  // namespace
 
+void startLibrary(const DemoOptions& o) {
+    if (o.logOption) KX_SetLogOption(*o.logOption);
+    KX_Startup();
+}
+
+std::unique_ptr<PortSession> openConfiguredPort(int port, const DemoOptions& o,
+                                                std::string& error) {
+    startLibrary(o);
+    auto session = std::make_unique<PortSession>(port);
+    if (!session->open()) {
+        error = "KX_Open(" + std::to_string(port) + ") refused";
+        return nullptr;
+    }
+    configurePort(port, o);
+    return session;
+}
+
 void configurePort(int port, const DemoOptions& o) {
     KX_SetEnable(port, KX_DATATYPE_INTL, 1);
     KX_SetEnable(port, KX_DATATYPE_MOTION, o.motion ? 1 : 0);
@@ -114,6 +131,11 @@ int setVideoRect(int port, const PixelRect& rect, uint32_t flags) {
     return KX_Ioctl(port, KX_IOCTL_SET_VIDEO_RECT, &record, sizeof record);
 }
 
+void VideoRectSender::follow(int port, const std::optional<PixelRect>& picture) {
+    if (picture && picture != sent_) setVideoRect(port, *picture);
+    sent_ = picture;
+}
+
 int analysisLead(const DemoOptions& o) { return std::max(3, o.analysisEvery); }
 
 bool makeDirectory(const std::string& path, const char* program) {
@@ -137,4 +159,14 @@ std::string sequenceName(const std::string& dir, int64_t frame) {
     char name[40];
     std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(frame));
     return dir + name;
+}
+
+void sayRun(const char* program, int shown, int width, int height, double seconds,
+            const std::string& tail) {
+    std::printf("%s: %d frames of %dx%d in %.1f s, %s\n", program, shown, width, height, seconds,
+                tail.c_str());
+}
+
+void sayNotWritten(const char* program, const std::string& pngFile) {
+    std::fprintf(stderr, "%s: window closed early, %s not written\n", program, pngFile.c_str());
 }

@@ -7,6 +7,7 @@
 #include "kx_png.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,11 @@ private:
     bool open_;
 };
 
+// The library started with the --log option given, then the port opened and set up by
+// configurePort; null, with why in `error`, when KX_Open refuses it.
+void startLibrary(const DemoOptions& options);
+std::unique_ptr<PortSession> openConfiguredPort(int port, const DemoOptions& options,
+                                                std::string& error);
 // Enables objects (and motion unless switched off), hides the classes switched off, sets the
 // line type and width given for both data types, the tracking flags and the label style asked
 // for.
@@ -52,6 +58,14 @@ std::optional<PixelRect> pictureRect(const DemoOptions& options, int windowWidth
 PixelRect fittedRect(int windowWidth, int windowHeight, int aspectWidth, int aspectHeight);
 // KX_IOCTL_SET_VIDEO_RECT with these flags (KX_VIDEO_*).
 int setVideoRect(int port, const PixelRect& rect, uint32_t flags = 0);
+// Tells the port where the picture is whenever that changes; nothing while there is no rectangle.
+class VideoRectSender {
+public:
+    void follow(int port, const std::optional<PixelRect>& picture);
+
+private:
+    std::optional<PixelRect> sent_;
+};
 
 // How many frames ahead of the picture the analyser runs: 3, or the analysis interval when that
 // is longer, so that the report after a frame is in before the frame is shown.
@@ -63,3 +77,9 @@ bool savePicture(const kxpng::Image& picture, const std::string& path, const cha
 bool savePicture(HostWindow& window, const std::string& path, const char* program);
 // DIR/frame-NNNNNN.png
 std::string sequenceName(const std::string& dir, int64_t frame);
+
+// The closing line on standard output: "<program>: N frames of WxH in S s, <tail>".
+void sayRun(const char* program, int shown, int width, int height, double seconds,
+            const std::string& tail);
+// On standard error: the window went before the final picture was drawn.
+void sayNotWritten(const char* program, const std::string& pngFile);

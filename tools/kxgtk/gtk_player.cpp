@@ -179,14 +179,12 @@ bool GtkPlayer::startPlaying() {
         fail(player_->error());
         return false;
     }
-    if (c_.logOption) KX_SetLogOption(*c_.logOption);
-    KX_Startup();
-    port_ = std::make_unique<PortSession>(kPort);
-    if (!port_->open()) {
-        fail("KX_Open(" + std::to_string(kPort) + ") refused");
+    std::string error;
+    port_ = openConfiguredPort(kPort, c_, error);
+    if (port_ == nullptr) {
+        fail(error);
         return false;
     }
-    configurePort(kPort, c_);
     try {
         analysis_ = std::make_unique<PlayedAnalysis>(o_.play, *player_, kPort, "kxgtk");
     } catch (const std::runtime_error& e) {  // a --metadata file that cannot be read
@@ -249,9 +247,7 @@ void GtkPlayer::drawScheduled() {
     }
     if (newFrame_) {
         newFrame_ = false;
-        const bool pausing = presenter_->shownFrame() != o_.play.pauseAt &&
-                             player_->frameNumber() == o_.play.pauseAt;
-        drawsLeft_ = pausing ? o_.play.pauseDraws : 0;
+        drawsLeft_ = presenter_->reaches(o_.play.pauseAt) ? o_.play.pauseDraws : 0;
     } else {
         --drawsLeft_;
     }
@@ -307,11 +303,9 @@ int GtkPlayer::run() {
     area_ = nullptr;
 
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    std::printf("kxgtk: %d frames of %dx%d in %.1f s, last frame %lld, %s\n", shown_,
-                surface_->width(), surface_->height(), seconds, static_cast<long long>(lastFrame_),
-                video_.c_str());
-    if (ok_ && !lastDrawn_ && !c_.pngFile.empty())
-        std::fprintf(stderr, "kxgtk: window closed early, %s not written\n", c_.pngFile.c_str());
+    sayRun("kxgtk", shown_, surface_->width(), surface_->height(), seconds,
+           "last frame " + std::to_string(lastFrame_) + ", " + video_);
+    if (ok_ && !lastDrawn_ && !c_.pngFile.empty()) sayNotWritten("kxgtk", c_.pngFile);
     return ok_ ? 0 : 1;
 }
 

@@ -73,8 +73,7 @@ void CameraTile::paintGL() {
     // The street is painted in the picture's rectangle; a clip fills the tile.
     const std::optional<PixelRect> picture =
         street_ ? pictureRect(options_, width, height) : std::nullopt;
-    if (options_.sendVideoRect && picture && picture != sentRect_) setVideoRect(port_, *picture);
-    sentRect_ = picture;
+    if (options_.sendVideoRect) videoRect_.follow(port_, picture);
     KX_Draw_PTS(port_, nullptr, 0, source_->pts(), source_->frameNo());
     if (stats_) stats_->draw(nullptr, 0, width, height, source_->pts(), source_->frameNo());
     painted_ = frame_;

@@ -40,7 +40,7 @@ private:
     const int port_;
     const DemoOptions options_;
     const bool street_;  // the street scene, not a clip
-    std::optional<PixelRect> sentRect_;  // the picture's rectangle last told to the port
+    VideoRectSender videoRect_;
     PortSession session_;
     std::unique_ptr<TileSource> source_;
     std::unique_ptr<StatsLine> stats_;  // --stats: the tile's port's last draw, at its top left

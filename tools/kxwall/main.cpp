@@ -3,9 +3,8 @@
 // and an analyser thread of its own; every frame the wall steps all tiles together.
 #include "camera_tile.h"
 #include "demo_options.h"
+#include "host_session.h"
 #include "virtual_display.h"
-
-#include "kestrix.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -135,8 +134,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         QApplication app(argc, argv);
-        if (options.tile.logOption) KX_SetLogOption(*options.tile.logOption);
-        KX_Startup();
+        startLibrary(options.tile);
         Wall wall(options);
         if (!wall.portsOpen()) {
             std::fprintf(stderr, "kxwall: a port could not be opened\n");
