@@ -73,7 +73,8 @@ float VerticalRuns::pastUp(float top, float height, size_t& at) const {
     // Past the last run starting above the column's bottom: from the end, or before those
     // starting below it now.
     if (at == kUnread || (at > 0 && runs_[at - 1].top >= top + height)) {
-        const auto to = at == kUnread ? runs_.end() : runs_.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto to =
+            at == kUnread ? runs_.end() : runs_.begin() + static_cast<std::ptrdiff_t>(at);
         at = static_cast<size_t>(std::lower_bound(runs_.begin(), to, top + height,
                                                   [](const Run& r, float bottom) {
                                                       return r.top < bottom;
@@ -201,6 +202,12 @@ bool ColumnCells::indexed(const LabelRect& column) {
     if (!finite(column) || !(column.left < column.right)) return false;
     const CellRange cells = cellsOf(column);
     return cells.last - cells.first < kMaxSpan;
+}
+
+// Columns the cells can search for: with width, and taller than the gap (runs may close over
+// the gaps a shorter one fits in). Wide ones too, though the cells do not hold them.
+bool ColumnCells::searchable(const LabelRect& column) const {
+    return column.left < column.right && column.bottom - column.top > gap_;
 }
 
 void ColumnCells::add(const LabelRect& column) {
@@ -361,8 +368,8 @@ bool ColumnCells::metUp(const LabelRect& column, float freeTop, float candidate)
 // the nearest top where the column meets nothing, to the nearest such top at or past it, until
 // that top is free too.
 float ColumnCells::freeTopDown(const LabelRect& column, float lowestBottom) {
-    if (!indexed(column) || !(column.bottom - column.top > gap_))
-        return plainDown(column);
+    if (!finite(column)) return column.top;
+    if (!searchable(column)) return plainDown(column);
     gather(column);
     const float height = column.bottom - column.top;
     float top = strictlyFreeDown(column, column.top, lowestBottom);
@@ -377,8 +384,8 @@ float ColumnCells::freeTopDown(const LabelRect& column, float lowestBottom) {
 }
 
 float ColumnCells::freeTopUp(const LabelRect& column, float highestTop, float farthest) {
-    if (!indexed(column) || !(column.bottom - column.top > gap_))
-        return plainUp(column);
+    if (!finite(column)) return column.top;
+    if (!searchable(column)) return plainUp(column);
     gather(column);
     float top = strictlyFreeUp(column, column.top, highestTop, farthest);
     while (top != column.top && top >= highestTop && column.top - top <= farthest) {
@@ -390,9 +397,8 @@ float ColumnCells::freeTopUp(const LabelRect& column, float highestTop, float fa
     return top;
 }
 
-// Columns the cells do not take, or no taller than the gap (runs may close over the gaps such
-// a column fits in), try every top one gap past a placed column that shares their x range, in
-// order. Downward, a top is free when no column starting above its bottom ends below it.
+// The others try every top one gap past a placed column that shares their x range, in order.
+// Downward, a top is free when no column starting above its bottom ends below it.
 float ColumnCells::plainDown(const LabelRect& column) {
     gatherNear(column);
     const float height = column.bottom - column.top;

@@ -71,7 +71,7 @@ public:
     // The nearest top at or below `column.top` at which the column meets no column placed before
     // it, among its own top and one gap below each placed column; or the first top found past
     // `lowestBottom`. Upward the same, one gap above each placed column, up to `highestTop` or
-    // `farthest` from the column's top.
+    // `farthest` from the column's top. A column without finite edges stays where it is.
     float freeTopDown(const LabelRect& column, float lowestBottom);
     float freeTopUp(const LabelRect& column, float highestTop, float farthest);
 
@@ -101,6 +101,7 @@ private:
     float cellStart(int cell) const;
     bool covers(const LabelRect& column, int cell) const;
     bool indexed(const LabelRect& column);
+    bool searchable(const LabelRect& column) const;
     void gather(const LabelRect& column);
     float strictlyFreeDown(const LabelRect& column, float top, float lowestBottom);
     float strictlyFreeUp(const LabelRect& column, float top, float highestTop, float farthest);
