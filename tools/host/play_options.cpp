@@ -2,22 +2,14 @@
 
 #include <cstdint>
 
-const char* const kPlayAbout =
-    "Plays a video file through libmpv in an X window and draws the street scene's analytics\n"
-    "overlay over it through libkestrix, frame by frame, keyed by the frame's number in decode\n"
-    "order from 0 and its presentation time.";
-
-void addPlayOptions(OptionTable& t, PlayOptions& o) {
+void addPlayOptions(OptionTable& t, PlayOptions& o, const PlayerWords& words) {
     addDemoOptions(t, o.common);
-    t.describe("--width", "window width in pixels (default 1280); the picture fills it");
-    t.describe("--height", "window height in pixels (default 720)");
+    t.describe("--width", words.width);
+    t.describe("--height", words.height);
     t.describe("--frames", "frames to play (default 300; fewer when the file ends first)");
     t.describe("--fps", "frame rate of the generated clip (default 25)");
-    t.describe("--pts-rate",
-               "ticks per second of the 16-bit PTS passed with each frame (default\n"
-               "1000). 90000 is the MPEG clock: see the README on why the library's\n"
-               "tolerances want milliseconds");
-    t.describe("--fast", "step frames back to back instead of at the frame rate");
+    t.describe("--pts-rate", words.ptsRate);
+    t.describe("--fast", words.fast);
     t.describe("--analysis-every",
                "the analyser reports every Nth frame only (default 1); ahead of\n"
                "the picture, it runs at least N frames ahead");
@@ -28,9 +20,7 @@ void addPlayOptions(OptionTable& t, PlayOptions& o) {
     addPlayerDefaults(t, o.common);
 
     t.group("Player options");
-    t.path("--video", "FILE", o.video,
-           "the video (default: an ffmpeg test clip made once in the build folder\n"
-           "at the window size, --fps and --frames)");
+    t.path("--video", "FILE", o.video, words.video);
     t.path("--metadata", "FILE", o.metadata,
            "report FILE's analysis metadata instead of the scene's: JSON lines,\n"
            "or an ONVIF stream when it starts with '<' (kxdemo --write-metadata);\n"

@@ -1,7 +1,7 @@
 #pragma once
 
-// kxplay's command line: the demo's window, scene, overlay and picture options, and what a real
-// player adds to them (the video file, a late analyser, a pause).
+// A player's command line (kxplay, kxgtk): the demo's window, scene, overlay and picture options,
+// and what a real player adds to them (the video file, a late analyser, a pause).
 
 #include "demo_options.h"
 
@@ -17,8 +17,15 @@ struct PlayOptions {
     bool keepAspect = false;  // the picture keeps its aspect ratio; its bars told to the port
 };
 
-// The demo's options as a player reads them, then the player's own.
-void addPlayOptions(OptionTable& table, PlayOptions& options);
+// The help of the options whose words name what the player draws into (a window, a GL area) or
+// how it is stepped.
+struct PlayerWords {
+    const char* width;
+    const char* height;
+    const char* ptsRate;
+    const char* fast;
+    const char* video;
+};
 
-// What kxplay says of itself in its help.
-extern const char* const kPlayAbout;
+// The demo's options as a player reads them, then the player's own.
+void addPlayOptions(OptionTable& table, PlayOptions& options, const PlayerWords& words);
