@@ -51,7 +51,7 @@ LabelLayout::Offset LabelLayout::place(const LabelRect& windowColumn, float othe
     if (keepInside_) offset = keptInside(column, otherSide, boxBottom);
     if (apart_) {
         const LabelRect inside = moved(column, offset.dx, offset.dy);
-        offset.dy += apartTop(inside) - inside.top;
+        offset.dy += apartShift(inside);
     }
     try {
         placed_.push_back(moved(column, offset.dx, offset.dy));
@@ -83,21 +83,25 @@ bool LabelLayout::fitsVertically(float top, float height) const {
     return top >= 0 && top + height <= height_;
 }
 
-// The nearest top, upward or downward, at which the column meets no column placed before it,
-// among its own and one gap past each placed column; downward on a tie. With KEEP_INSIDE only
-// tops inside the window count, and the column stays where it is when there is none.
-float LabelLayout::apartTop(const LabelRect& column) {
+// The shift to the nearest top, upward or downward, at which the column meets no column placed
+// before it, among its own and one gap past each placed column; downward on a tie. With
+// KEEP_INSIDE only tops inside the window count, and the column stays where it is when there is
+// none, or when its edges are not all finite.
+float LabelLayout::apartShift(const LabelRect& column) {
+    if (!std::isfinite(column.left) || !std::isfinite(column.top) ||
+        !std::isfinite(column.right) || !std::isfinite(column.bottom))
+        return 0.0f;
     const float height = column.bottom - column.top;
     // Each search gives up once what it finds can no longer be chosen: outside the window with
     // KEEP_INSIDE, or, upward, further than the place found downward.
     const float inf = std::numeric_limits<float>::infinity();
     const float down = cells_.freeTopDown(column, keepInside_ ? height_ : inf);
     const bool downOk = !keepInside_ || fitsVertically(down, height);
-    if (downOk && down == column.top) return down;
+    if (downOk && down == column.top) return 0.0f;
     const float up =
         cells_.freeTopUp(column, keepInside_ ? 0.0f : -inf, downOk ? down - column.top : inf);
     const bool upOk = !keepInside_ || fitsVertically(up, height);
-    if (downOk && (!upOk || down - column.top <= column.top - up)) return down;
-    if (upOk) return up;
-    return column.top;
+    if (downOk && (!upOk || down - column.top <= column.top - up)) return down - column.top;
+    if (upOk) return up - column.top;
+    return 0.0f;
 }

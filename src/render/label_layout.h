@@ -32,7 +32,7 @@ public:
 
 private:
     Offset keptInside(const LabelRect& column, float otherSide, float boxBottom) const;
-    float apartTop(const LabelRect& column);
+    float apartShift(const LabelRect& column);
     bool fitsVertically(float top, float height) const;
 
     bool keepInside_ = false;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -148,6 +149,36 @@ TEST_P(ApartPlacement, EveryOffsetIsTheNearestFreeTops) {
                     << "column " << i << ": dy " << got.dy << " instead of " << want.dy;
                 placed.push_back(moved(column, want.dx, want.dy));
             }
+        }
+    }
+}
+
+// Columns without finite edges, or without width, stay where they are; the first are seen by no
+// later column, the second only across what lies strictly around their x.
+TEST(ApartPlacement, ColumnsWithoutFiniteEdgesOrWidthStay) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const LabelRect odd[] = {{nan, 100, 200, 150},   {100, nan, 200, 150}, {-inf, 100, inf, 150},
+                             {100, 100, 200, inf},   {150, 100, 150, 150}, {150, 100, 150, 100}};
+    for (const LabelRect& column : odd) {
+        SCOPED_TRACE(testing::Message() << column.left << " " << column.top << " "
+                                        << column.right << " " << column.bottom);
+        LabelLayout layout;
+        layout.beginFrame(KX_LABEL_APART, 640, 480);
+        const LabelLayout::Offset first = layout.place(column, 0, 0);
+        EXPECT_EQ(0.0f, first.dy);
+        // A column crossing it below takes its own place unless the odd one has finite edges
+        // and lies strictly inside its x range.
+        const LabelRect below{120, 120, 180, 170};
+        const bool seen = std::isfinite(column.left) && std::isfinite(column.right) &&
+                          std::isfinite(column.top) && std::isfinite(column.bottom) &&
+                          column.left > below.left && column.right < below.right &&
+                          column.bottom > column.top;
+        const LabelLayout::Offset second = layout.place(below, 0, 0);
+        if (seen) {
+            EXPECT_NE(0.0f, second.dy);
+        } else {
+            EXPECT_EQ(0.0f, second.dy);
         }
     }
 }
