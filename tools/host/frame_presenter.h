@@ -5,7 +5,7 @@
 // screen.
 
 #include "analysis_feed.h"
-#include "demo_options.h"
+#include "host_options.h"
 #include "host_session.h"
 #include "kx_png.h"
 #include "mpv_player.h"
@@ -32,7 +32,7 @@ public:
 class FramePresenter {
 public:
     // `program` names the player in its messages.
-    FramePresenter(const DemoOptions& options, const char* program, int port,
+    FramePresenter(const HostOptions& options, const char* program, int port,
                    PlayerSurface& surface, MpvPlayer& player, AnalysisFeed& feed,
                    const PtsClock& clock)
         : o_(options), program_(program), port_(port), surface_(surface), player_(player),
@@ -49,7 +49,7 @@ public:
     }
 
 private:
-    const DemoOptions& o_;
+    const HostOptions& o_;
     const char* program_;
     const int port_;
     PlayerSurface& surface_;

@@ -28,7 +28,7 @@ constexpr uint16_t kReadableMinText = 12;
 
 // The label flags and text size given on the command line, over the readable ones when asked
 // for; the port's own for the rest.
-int setTextStyle(int port, const DemoOptions& o) {
+int setTextStyle(int port, const HostOptions& o) {
     KX_LABEL_STYLE style = {};
     style.size = sizeof style;
     const int read = KX_Ioctl(port, KX_IOCTL_GET_LABEL_STYLE, &style, sizeof style);
@@ -45,12 +45,12 @@ int setTextStyle(int port, const DemoOptions& o) {
 
 }  // namespace
 
-void startLibrary(const DemoOptions& o) {
+void startLibrary(const HostOptions& o) {
     if (o.logOption) KX_SetLogOption(*o.logOption);
     KX_Startup();
 }
 
-std::unique_ptr<PortSession> openConfiguredPort(int port, const DemoOptions& o,
+std::unique_ptr<PortSession> openConfiguredPort(int port, const HostOptions& o,
                                                 std::string& error) {
     startLibrary(o);
     auto session = std::make_unique<PortSession>(port);
@@ -62,7 +62,7 @@ std::unique_ptr<PortSession> openConfiguredPort(int port, const DemoOptions& o,
     return session;
 }
 
-void configurePort(int port, const DemoOptions& o) {
+void configurePort(int port, const HostOptions& o) {
     KX_SetEnable(port, KX_DATATYPE_INTL, 1);
     KX_SetEnable(port, KX_DATATYPE_MOTION, o.motion ? 1 : 0);
     const struct {
@@ -106,7 +106,7 @@ int setLabelStyle(int port, uint32_t flags, std::optional<uint8_t> plateAlpha) {
     return KX_Ioctl(port, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
 }
 
-std::optional<PixelRect> pictureRect(const DemoOptions& o, int windowWidth, int windowHeight) {
+std::optional<PixelRect> pictureRect(const HostOptions& o, int windowWidth, int windowHeight) {
     if (o.videoRect) return o.videoRect;
     if (o.letterbox) return fittedRect(windowWidth, windowHeight, 4, 3);
     return std::nullopt;
@@ -136,7 +136,7 @@ void VideoRectSender::follow(int port, const std::optional<PixelRect>& picture) 
     sent_ = picture;
 }
 
-int analysisLead(const DemoOptions& o) { return std::max(3, o.analysisEvery); }
+int analysisLead(const HostOptions& o) { return std::max(3, o.analysisEvery); }
 
 bool makeDirectory(const std::string& path, const char* program) {
     if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;

@@ -3,7 +3,7 @@
 // What a host tool does around its render loop besides drawing: one port opened and set up as the
 // command line's switches ask, and pictures of the window saved.
 
-#include "demo_options.h"
+#include "host_options.h"
 #include "kx_png.h"
 
 #include <cstdint>
@@ -29,13 +29,13 @@ private:
 
 // The library started with the --log option given, then the port opened and set up by
 // configurePort; null, with why in `error`, when KX_Open refuses it.
-void startLibrary(const DemoOptions& options);
-std::unique_ptr<PortSession> openConfiguredPort(int port, const DemoOptions& options,
+void startLibrary(const HostOptions& options);
+std::unique_ptr<PortSession> openConfiguredPort(int port, const HostOptions& options,
                                                 std::string& error);
 // Enables objects (and motion unless switched off), hides the classes switched off, sets the
 // line type and width given for both data types, the tracking flags and the label style asked
 // for.
-void configurePort(int port, const DemoOptions& options);
+void configurePort(int port, const HostOptions& options);
 // One frame's records, laid out as KX_InputCommonData takes them.
 struct FrameRecords {
     const void* objects;
@@ -52,7 +52,7 @@ int setLabelStyle(int port, uint32_t flags, std::optional<uint8_t> plateAlpha = 
 
 // Where the picture goes in a window of this size: the rectangle given, the 4:3 one of
 // --letterbox, or none (the whole window, and no rectangle sent to the port).
-std::optional<PixelRect> pictureRect(const DemoOptions& options, int windowWidth,
+std::optional<PixelRect> pictureRect(const HostOptions& options, int windowWidth,
                                      int windowHeight);
 // The largest rectangle of this aspect ratio centred in the window.
 PixelRect fittedRect(int windowWidth, int windowHeight, int aspectWidth, int aspectHeight);
@@ -69,7 +69,7 @@ private:
 
 // How many frames ahead of the picture the analyser runs: 3, or the analysis interval when that
 // is longer, so that the report after a frame is in before the frame is shown.
-int analysisLead(const DemoOptions& options);
+int analysisLead(const HostOptions& options);
 
 // Both say on standard error what went wrong, after the program's name.
 bool makeDirectory(const std::string& path, const char* program);

@@ -5,7 +5,7 @@
 // Frames are stepped one at a time, so every frame of the file is shown exactly once, in order,
 // whatever the machine's speed.
 
-#include "demo_options.h"
+#include "host_options.h"
 
 #include <mpv/client.h>
 #include <mpv/render.h>

@@ -15,7 +15,7 @@ void reportScene(const kxscene::Scene& scene, int port, int64_t frame) {
 
 // The analyser goes on for its lead past the last frame, as the frames after a picture are in
 // before it is shown.
-PaintedStreet::PaintedStreet(const DemoOptions& o, int port)
+PaintedStreet::PaintedStreet(const HostOptions& o, int port)
     : options_(o),
       scene_(o.seed, o.fps, o.ptsRate),
       painter_(scene_),

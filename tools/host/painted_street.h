@@ -5,7 +5,7 @@
 // analyser's thread, the analysis lead ahead of the picture.
 
 #include "analysis_feed.h"
-#include "demo_options.h"
+#include "host_options.h"
 #include "kx_scene.h"
 #include "street_painter.h"
 
@@ -14,7 +14,7 @@
 class PaintedStreet {
 public:
     // The scene of the options' seed, frame rate and PTS rate, reporting to `port`.
-    PaintedStreet(const DemoOptions& options, int port);
+    PaintedStreet(const HostOptions& options, int port);
 
     // The frame in the picture's rectangle of a window of this size (pictureRect), nothing of it
     // in the bars beside; over the whole window when there is no rectangle.
@@ -26,7 +26,7 @@ public:
     AnalysisFeed& feed() { return feed_; }
 
 private:
-    const DemoOptions options_;
+    const HostOptions options_;
     const kxscene::Scene scene_;
     const StreetPainter painter_;
     AnalysisFeed feed_;

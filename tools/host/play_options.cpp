@@ -3,7 +3,7 @@
 #include <cstdint>
 
 void addPlayOptions(OptionTable& t, PlayOptions& o, const PlayerWords& words) {
-    addDemoOptions(t, o.common);
+    addHostOptions(t, o.common);
     t.describe("--width", words.width);
     t.describe("--height", words.height);
     t.describe("--frames", "frames to play (default 300; fewer when the file ends first)");

@@ -3,12 +3,12 @@
 // A player's command line (kxplay, kxgtk): the demo's window, scene, overlay and picture options,
 // and what a real player adds to them (the video file, a late analyser, a pause).
 
-#include "demo_options.h"
+#include "host_options.h"
 
 #include <string>
 
 struct PlayOptions {
-    DemoOptions common;     // --fps and --frames describe the generated clip when there is no --video
+    HostOptions common;     // --fps and --frames: the generated clip's, when there is no --video
     std::string video;      // empty: a test clip generated into the build folder
     int metadataLag = 0;    // the analyser runs this many frames behind the picture
     int pauseAt = -1;       // frame number at which the player holds the picture

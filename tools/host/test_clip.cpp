@@ -61,6 +61,6 @@ std::string ensureTestClip(const std::string& dir, const ClipFormat& f, std::str
 
 std::string videoToPlay(const PlayOptions& o, std::string& error) {
     if (!o.video.empty()) return o.video;
-    const DemoOptions& c = o.common;
+    const HostOptions& c = o.common;
     return ensureTestClip(KXPLAY_CLIP_DIR, {c.width, c.height, c.fps, c.frames}, error);
 }

@@ -2,6 +2,8 @@
 
 #include "virtual_display.h"
 
+#include "kestrix.h"
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -28,6 +30,12 @@ bool WindowRun::openPort() {
     }
     if (o_.stats) stats_ = std::make_unique<StatsLine>(kPort, kPort + 1);
     return true;
+}
+
+void WindowRun::drawOverlay(uint32_t pts, uint32_t frame) {
+    HostWindow& w = *window_;
+    KX_Draw_PTS(kPort, w.display(), w.window(), pts, frame);
+    if (stats_) stats_->draw(w.display(), w.window(), w.width(), w.height(), pts, frame);
 }
 
 int WindowRun::play(WindowFrames& frames, double fps) {

@@ -5,11 +5,12 @@
 // --stats line over it; then the frames one after another at the frame rate, until --frames are
 // shown, the frames end or the window is closed; then the closing line.
 
-#include "demo_options.h"
+#include "host_options.h"
 #include "host_session.h"
 #include "host_window.h"
 #include "stats_line.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -37,7 +38,7 @@ public:
     static constexpr int kPort = 1;
 
     // `program` names the tool in its messages and the window's title.
-    WindowRun(const DemoOptions& options, const char* program)
+    WindowRun(const HostOptions& options, const char* program)
         : o_(options), program_(program) {}
 
     // The --png-every folder, the display and the window, its context current. False, said on
@@ -48,14 +49,14 @@ public:
     bool openPort();
 
     HostWindow& window() { return *window_; }
-    // Null without --stats.
-    StatsLine* stats() { return stats_.get(); }
+    // The port's overlay of this frame into the window, then the --stats line over it.
+    void drawOverlay(uint32_t pts, uint32_t frame);
 
     // Shows the frames at `fps`, back to back with --fast; returns the exit status.
     int play(WindowFrames& frames, double fps);
 
 private:
-    const DemoOptions& o_;
+    const HostOptions& o_;
     const char* const program_;
     std::unique_ptr<HostWindow> window_;
     std::unique_ptr<PortSession> port_;

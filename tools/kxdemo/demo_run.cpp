@@ -5,8 +5,6 @@
 #include "painted_street.h"
 #include "window_run.h"
 
-#include "kestrix.h"
-
 #include <cstdio>
 #include <string>
 
@@ -15,7 +13,7 @@ namespace {
 // The street scene, frame after frame, its overlay drawn over it.
 class StreetFrames : public WindowFrames {
 public:
-    StreetFrames(const DemoOptions& o, WindowRun& run)
+    StreetFrames(const HostOptions& o, WindowRun& run)
         : o_(o), run_(run), street_(o, WindowRun::kPort) {
         street_.feed().start();
     }
@@ -33,11 +31,7 @@ public:
         const std::optional<PixelRect> picture = pictureRect(o_, window.width(), window.height());
         if (o_.sendVideoRect) videoRect_.follow(WindowRun::kPort, picture);
         street_.paint(frame_, window.width(), window.height());
-        const uint32_t pts = street_.pts(frame_);
-        KX_Draw_PTS(WindowRun::kPort, window.display(), window.window(), pts, frame_);
-        if (StatsLine* stats = run_.stats())
-            stats->draw(window.display(), window.window(), window.width(), window.height(), pts,
-                        frame_);
+        run_.drawOverlay(street_.pts(frame_), frame_);
         bool ok = true;
         if (inSequence) ok = savePicture(window, sequenceName(o_.pngDir, frame_), "kxdemo");
         if (final && ok) ok = savePicture(window, o_.pngFile, "kxdemo");
@@ -51,7 +45,7 @@ public:
     std::string summary() const override { return "seed " + std::to_string(o_.seed); }
 
 private:
-    const DemoOptions& o_;
+    const HostOptions& o_;
     WindowRun& run_;
     PaintedStreet street_;
     VideoRectSender videoRect_;
@@ -60,7 +54,7 @@ private:
 
 }  // namespace
 
-int runDemo(const DemoOptions& o) {
+int runDemo(const HostOptions& o) {
     // The frames the analyser reports while the demo plays, its lead included.
     std::string error;
     if (!o.writeMetadata.empty() &&

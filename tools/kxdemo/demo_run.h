@@ -1,6 +1,6 @@
 #pragma once
 
-#include "demo_options.h"
+#include "host_options.h"
 
 // Plays the scene in a window through the library; returns the process exit status.
-int runDemo(const DemoOptions& options);
+int runDemo(const HostOptions& options);

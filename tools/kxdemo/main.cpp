@@ -1,16 +1,17 @@
 // kxdemo: a video player's integration of libkestrix, reduced to its bones. It links the library
 // through kestrix.h alone, like any host.
-#include "demo_options.h"
+#include "host_options.h"
 #include "demo_run.h"
 #include "metadata_writer.h"
 
 int main(int argc, char** argv) {
-    DemoOptions options;
+    HostOptions options;
     OptionTable table(argv[0],
-                      "Plays a synthetic street scene with analytics metadata through libkestrix "
-                      "in an X\nwindow: faces, vehicles, pedestrians, shelf goods and a motion grid.",
+                      "Plays a synthetic street scene with analytics metadata through "
+                      "libkestrix in an X\n"
+                      "window: faces, vehicles, pedestrians, shelf goods and a motion grid.",
                       "Escape or q closes the window early.");
-    addDemoOptions(table, options);
+    addHostOptions(table, options);
     table.values("--write-metadata", "FILE", 1, "a file name ending .jsonl, .json or .xml",
                  "write what the analyser reports to FILE first: JSON lines (.jsonl,\n"
                  ".json) or an ONVIF metadata stream (.xml), for kxplay --metadata",
@@ -18,6 +19,6 @@ int main(int argc, char** argv) {
                      options.writeMetadata = v[0];
                      return metadataFormOf(v[0]).has_value();
                  });
-    addDemoPictureOptions(table, options);
+    addStreetPictureOptions(table, options);
     return runCommandLine("kxdemo", table, argc, argv, [&] { return runDemo(options); });
 }

@@ -59,7 +59,7 @@ private:
     void fail(const std::string& message);
 
     const GtkOptions& o_;
-    const DemoOptions& c_;
+    const HostOptions& c_;
     const std::string video_;
     GtkWidget* window_ = nullptr;
     GtkGLArea* area_ = nullptr;
@@ -312,7 +312,7 @@ int GtkPlayer::run() {
 }  // namespace
 
 int runGtkPlayer(const GtkOptions& o) {
-    const DemoOptions& c = o.play.common;
+    const HostOptions& c = o.play.common;
     if (c.pngEvery > 0 && !makeDirectory(c.pngDir, "kxgtk")) return 1;
     std::string error;
     const std::string video = videoToPlay(o.play, error);

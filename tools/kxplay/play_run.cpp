@@ -6,11 +6,8 @@
 #include "host_window.h"
 #include "mpv_player.h"
 #include "played_analysis.h"
-#include "stats_line.h"
 #include "test_clip.h"
 #include "window_run.h"
-
-#include "kestrix.h"
 
 #include <cstdio>
 #include <string>
@@ -25,26 +22,24 @@ void* glxProcAddress(void*, const char* name) {
 // the display and the window; the --stats line, when asked for, goes over the overlay.
 class WindowSurface : public PlayerSurface {
 public:
-    WindowSurface(HostWindow& window, StatsLine* stats) : window_(window), stats_(stats) {}
+    explicit WindowSurface(WindowRun& run) : run_(run), window_(run.window()) {}
     int width() const override { return window_.width(); }
     int height() const override { return window_.height(); }
     void drawVideo(MpvPlayer& player) override {
         player.render(0, window_.width(), window_.height(), true);
     }
-    void drawOverlay(int port, uint32_t pts, uint32_t frameNo) override {
+    // The port is the run's.
+    void drawOverlay(int, uint32_t pts, uint32_t frameNo) override {
         unbindVideoState();
         window_.beginFrame();
-        KX_Draw_PTS(port, window_.display(), window_.window(), pts, frameNo);
-        if (stats_ != nullptr)
-            stats_->draw(window_.display(), window_.window(), window_.width(), window_.height(),
-                         pts, frameNo);
+        run_.drawOverlay(pts, frameNo);
     }
     kxpng::Image readPixels() override { return window_.readPixels(); }
     void present() override { window_.present(); }
 
 private:
+    WindowRun& run_;
     HostWindow& window_;
-    StatsLine* stats_;
 };
 
 // The file mpv plays, frame after frame, a held frame drawn again and again.
@@ -56,7 +51,7 @@ public:
           video_(video),
           player_(player),
           analysis_(o, player, WindowRun::kPort),
-          surface_(run.window(), run.stats()),
+          surface_(run),
           presenter_(o.common, "kxplay", WindowRun::kPort, surface_, player, analysis_.feed,
                      analysis_.clock) {
         analysis_.feed.start();

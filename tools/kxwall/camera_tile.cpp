@@ -27,7 +27,7 @@ void setPixelProjection(int width, int height) {
 
 }  // namespace
 
-CameraTile::CameraTile(int port, const DemoOptions& o, const std::string& video, QWidget* parent)
+CameraTile::CameraTile(int port, const HostOptions& o, const std::string& video, QWidget* parent)
     : QOpenGLWidget(parent),
       port_(port),
       options_(o),

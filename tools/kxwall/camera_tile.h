@@ -4,7 +4,7 @@
 // (the street scene with its own seed, or a video file), whose analyser runs on a thread of its
 // own; the wall tells it which frame to show.
 
-#include "demo_options.h"
+#include "host_options.h"
 #include "host_session.h"
 #include "tile_source.h"
 
@@ -19,7 +19,7 @@ class StatsLine;  // its header brings Xlib's macros, which Qt's headers must no
 class CameraTile : public QOpenGLWidget {
 public:
     // An empty `video` plays the street scene.
-    CameraTile(int port, const DemoOptions& options, const std::string& video, QWidget* parent);
+    CameraTile(int port, const HostOptions& options, const std::string& video, QWidget* parent);
     ~CameraTile() override;
 
     bool portOpen() const { return session_.open(); }
@@ -38,7 +38,7 @@ protected:
 
 private:
     const int port_;
-    const DemoOptions options_;
+    const HostOptions options_;
     const bool street_;  // the street scene, not a clip
     VideoRectSender videoRect_;
     PortSession session_;

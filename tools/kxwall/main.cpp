@@ -2,7 +2,7 @@
 // OpenGL context and its own port, each playing the demo's street scene with a seed of its own
 // and an analyser thread of its own; every frame the wall steps all tiles together.
 #include "camera_tile.h"
-#include "demo_options.h"
+#include "host_options.h"
 #include "host_session.h"
 #include "virtual_display.h"
 
@@ -22,7 +22,7 @@ namespace {
 constexpr int kMaxTiles = 5;  // a side: 25 ports and contexts at most
 
 struct WallOptions {
-    DemoOptions tile;
+    HostOptions tile;
     int tiles = 3;
     std::string video;  // empty: the street scene in every tile
 };
@@ -33,9 +33,9 @@ void addWallOptions(OptionTable& table, WallOptions& o) {
     o.tile.width = 480;
     o.tile.height = 270;
     o.tile.frames = 250;
-    addDemoOptions(table, o.tile);
+    addHostOptions(table, o.tile);
     addPlayerDefaults(table, o.tile);
-    addDemoPictureOptions(table, o.tile);
+    addStreetPictureOptions(table, o.tile);
     table.group("Wall options");
     table.number("--tiles", "N", 1, kMaxTiles, o.tiles, "tiles on a side (default 3, up to 5)");
     table.path("--video", "FILE", o.video,
@@ -61,7 +61,7 @@ public:
         grid->setSpacing(2);
         grid->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < o.tiles * o.tiles; ++i) {
-            DemoOptions own = o.tile;
+            HostOptions own = o.tile;
             own.seed += static_cast<uint32_t>(i);
             auto* tile = new CameraTile(i + 1, own, o.video, this);
             grid->addWidget(tile, i / o.tiles, i % o.tiles);
@@ -93,8 +93,9 @@ private:
         }
         ticks_.stop();
         // grab() paints every tile again into one picture of the whole wall.
-        if (!o_.tile.pngFile.empty() && !grab().toImage().save(QString::fromStdString(o_.tile.pngFile))) {
-            std::fprintf(stderr, "kxwall: cannot write %s\n", o_.tile.pngFile.c_str());
+        const std::string& png = o_.tile.pngFile;
+        if (!png.empty() && !grab().toImage().save(QString::fromStdString(png))) {
+            std::fprintf(stderr, "kxwall: cannot write %s\n", png.c_str());
             status_ = 1;
         }
         const double seconds =
@@ -128,8 +129,8 @@ int main(int argc, char** argv) {
     return runCommandLine("kxwall", table, argc, argv, [&] {
         const int side = options.tiles;
         std::string error;
-        if (!ensureDisplay("kxwall", side * (options.tile.width + 2), side * (options.tile.height + 2),
-                           DisplayUser::Toolkit, error)) {
+        if (!ensureDisplay("kxwall", side * (options.tile.width + 2),
+                           side * (options.tile.height + 2), DisplayUser::Toolkit, error)) {
             std::fprintf(stderr, "kxwall: %s\n", error.c_str());
             return 1;
         }

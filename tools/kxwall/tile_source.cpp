@@ -16,7 +16,7 @@ namespace {
 
 class StreetSource : public TileSource {
 public:
-    StreetSource(const DemoOptions& o, int port) : street_(o, port) {}
+    StreetSource(const HostOptions& o, int port) : street_(o, port) {}
     bool start(std::string&) override {
         street_.feed().show(0);
         street_.feed().start();
@@ -44,7 +44,7 @@ void* qtProcAddress(void*, const char* name) {
 // mpv steps through the file one frame a show(); a file shorter than the run keeps its last frame.
 class VideoSource : public TileSource {
 public:
-    VideoSource(const DemoOptions& o, const std::string& video, int port)
+    VideoSource(const HostOptions& o, const std::string& video, int port)
         : port_(port), options_{o, video} {}
     bool start(std::string& error) override {
         if (!player_.open(options_.video, qtProcAddress)) {
@@ -91,11 +91,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TileSource> streetSource(const DemoOptions& options, int port) {
+std::unique_ptr<TileSource> streetSource(const HostOptions& options, int port) {
     return std::make_unique<StreetSource>(options, port);
 }
 
-std::unique_ptr<TileSource> videoSource(const DemoOptions& options, const std::string& video,
+std::unique_ptr<TileSource> videoSource(const HostOptions& options, const std::string& video,
                                         int port) {
     return std::make_unique<VideoSource>(options, video, port);
 }

@@ -3,7 +3,7 @@
 // What a tile of the wall shows under its overlay, and the analyser that reports on it: the
 // demo's street scene, or a video file played by libmpv with the scene as its analyser.
 
-#include "demo_options.h"
+#include "host_options.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,7 +29,7 @@ public:
 };
 
 // The street scene of `options.seed`, reporting to `port`.
-std::unique_ptr<TileSource> streetSource(const DemoOptions& options, int port);
+std::unique_ptr<TileSource> streetSource(const HostOptions& options, int port);
 // The video, with the street scene of `options.seed` as its analyser, reporting to `port`.
-std::unique_ptr<TileSource> videoSource(const DemoOptions& options, const std::string& video,
+std::unique_ptr<TileSource> videoSource(const HostOptions& options, const std::string& video,
                                         int port);

@@ -1,10 +1,10 @@
-#include "demo_options.h"
+#include "host_options.h"
 
 #include <cstdint>
 
 namespace {
 
-bool takeFrameSequence(DemoOptions& o, const std::vector<std::string>& v) {
+bool takeFrameSequence(HostOptions& o, const std::vector<std::string>& v) {
     long long every = 0;
     if (!parseWholeNumber(v[0], 1, INT32_MAX, every) || v[1].empty()) return false;
     o.pngEvery = static_cast<int>(every);
@@ -13,7 +13,7 @@ bool takeFrameSequence(DemoOptions& o, const std::vector<std::string>& v) {
 }
 
 // X,Y,W,H: a rectangle of at least 1 x 1 anywhere, partly outside the window too.
-bool takeVideoRect(DemoOptions& o, const std::vector<std::string>& v) {
+bool takeVideoRect(HostOptions& o, const std::vector<std::string>& v) {
     std::vector<long long> n;
     std::string rest = v[0];
     for (size_t comma; (comma = rest.find(',')) != std::string::npos; rest.erase(0, comma + 1)) {
@@ -30,7 +30,7 @@ bool takeVideoRect(DemoOptions& o, const std::vector<std::string>& v) {
 
 }  // namespace
 
-void addDemoOptions(OptionTable& t, DemoOptions& o) {
+void addHostOptions(OptionTable& t, HostOptions& o) {
     t.number("--width", "N", 16, 8192, o.width, "window width in pixels (default 1280)");
     t.number("--height", "N", 16, 8192, o.height, "window height in pixels (default 720)");
     t.number("--frames", "N", 1, 100000000, o.frames, "frames to play (default 300)");
@@ -79,7 +79,7 @@ void addDemoOptions(OptionTable& t, DemoOptions& o) {
              "library log option: 1 on, 2 console, 4 ./kestrix.log (e.g. 3)");
 }
 
-void addPlayerDefaults(OptionTable& t, DemoOptions& o) {
+void addPlayerDefaults(OptionTable& t, HostOptions& o) {
     o.completeReports = true;
     o.readableLabels = true;
     t.describe("--label-style",
@@ -98,7 +98,7 @@ void addPlayerDefaults(OptionTable& t, DemoOptions& o) {
            "12; either given wins)");
 }
 
-void addDemoPictureOptions(OptionTable& t, DemoOptions& o) {
+void addStreetPictureOptions(OptionTable& t, HostOptions& o) {
     t.group("Picture options");
     t.values("--video-rect", "X,Y,W,H", 1,
              "X,Y,W,H: whole numbers, the width and height at least 1",

@@ -18,7 +18,7 @@ struct PixelRect {
     bool operator!=(const PixelRect& o) const { return !(*this == o); }
 };
 
-struct DemoOptions {
+struct HostOptions {
     int width = 1280;
     int height = 720;
     int frames = 300;
@@ -42,9 +42,11 @@ struct DemoOptions {
     bool stats = false;                  // the port's frame stats drawn at the top left
     std::optional<int> textScale;        // percent, KX_LABEL_STYLE.textScale
     std::optional<int> minText;          // pixels, KX_LABEL_STYLE.minTextPixels
-    std::optional<PixelRect> videoRect;  // where the picture is shown (kxdemo)
-    bool letterbox = false;              // the picture in 4:3, centred (kxdemo)
-    bool sendVideoRect = true;           // the picture's rectangle told to the port (kxdemo)
+    // Where kxdemo and kxwall paint the street: the rectangle given, or 4:3 and centred; and
+    // whether the port is told that rectangle.
+    std::optional<PixelRect> videoRect;
+    bool letterbox = false;
+    bool sendVideoRect = true;
     std::string pngFile;  // the last frame
     int pngEvery = 0;     // every Nth frame into pngDir
     std::string pngDir;
@@ -52,9 +54,9 @@ struct DemoOptions {
 };
 
 // The window, scene, overlay and picture options every host tool shares, into `options`.
-void addDemoOptions(OptionTable& table, DemoOptions& options);
+void addHostOptions(OptionTable& table, HostOptions& options);
 // What the players (kxplay, kxgtk, kxwall) start with and the library does not: complete reports
 // (--hold for the library's hold) and readable labels (--plain for the library's look).
-void addPlayerDefaults(OptionTable& table, DemoOptions& options);
-// kxdemo's own: where in the window the street is painted.
-void addDemoPictureOptions(OptionTable& table, DemoOptions& options);
+void addPlayerDefaults(OptionTable& table, HostOptions& options);
+// The street painters' own (kxdemo, kxwall): where in the window the street is painted.
+void addStreetPictureOptions(OptionTable& table, HostOptions& options);
