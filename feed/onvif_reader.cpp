@@ -34,6 +34,9 @@ constexpr size_t kSlice = 64 * 1024;
 // Whole tokens are handed to expat once this many are scanned, or the bytes so far are.
 constexpr size_t kHandOver = 4096;
 constexpr size_t kMaxNamespaces = 64;
+// Metadata streams have no document type; refusing it rules out entity expansion.
+const char kDoctypeRefused[] =
+    "a document type declaration (metadata streams have none; the reader refuses it)";
 constexpr int32_t kMaxCellSide = 1024;
 
 enum class Tag {
@@ -217,7 +220,8 @@ struct kxf_onvif_reader {
             const uint64_t end = pendingEnd();
             if (tokens.at() < end) tokens.read(bytesAt(tokens.at()), end - tokens.at());
             if (tokens.at() - lastEvent > KXF_ONVIF_MAX_FRAME_BYTES) {
-                fail(KXF_ERR_LIMIT, "a frame or token larger than 1 MiB (KXF_ONVIF_MAX_FRAME_BYTES)");
+                fail(KXF_ERR_LIMIT,
+                     "a frame or token larger than 1 MiB (KXF_ONVIF_MAX_FRAME_BYTES)");
                 parseFailed(readFrom, tokens.at());
                 return true;
             }
@@ -228,9 +232,7 @@ struct kxf_onvif_reader {
                 if (!parse(readFrom, safe)) return true;
             }
             if (tokens.doctype() != XmlTokenBounds::kNone) {
-                // Metadata streams have none; refusing it rules out entity expansion.
-                fail(KXF_ERR_LIMIT, "a document type declaration (metadata streams have none; the "
-                                    "reader refuses it)");
+                fail(KXF_ERR_LIMIT, kDoctypeRefused);
                 parseFailed(tokens.doctype(), tokens.doctype());
                 return true;
             }
@@ -275,7 +277,8 @@ struct kxf_onvif_reader {
     // Finds the next document or frame start in the bytes from readFrom on; false when there
     // is none yet (the last few bytes are kept for a marker split across two pieces).
     bool resync() {
-        const std::string_view window(bytesAt(readFrom), static_cast<size_t>(pendingEnd() - readFrom));
+        const std::string_view window(bytesAt(readFrom),
+                                      static_cast<size_t>(pendingEnd() - readFrom));
         bool frameStart = false;
         // Never where the last parser started: the same bytes would fail the same way.
         const size_t from =
@@ -417,11 +420,10 @@ struct kxf_onvif_reader {
         sink.error(code, where, message);
     }
 
+    // The scan stops at a document type declaration before expat sees it; this stays for one
+    // the scan would miss.
     static void onDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-        // Metadata streams have no document type; refusing it rules out entity expansion.
-        static_cast<kxf_onvif_reader*>(user)->fail(KXF_ERR_LIMIT,
-                                                 "a document type declaration (metadata streams have "
-                                                 "none; the reader refuses it)");
+        static_cast<kxf_onvif_reader*>(user)->fail(KXF_ERR_LIMIT, kDoctypeRefused);
     }
 
     static void onNamespaceStart(void* user, const XML_Char* prefix, const XML_Char* uri) {

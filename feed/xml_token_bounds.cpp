@@ -94,6 +94,7 @@ size_t XmlTokenBounds::plainRun(const char* bytes, size_t n) {
     return i;
 }
 
+// A byte that makes the XML malformed ends what is held: the parser is handed it and fails there.
 XmlTokenBounds::Step XmlTokenBounds::fault() { return Step::Ended; }
 
 XmlTokenBounds::Step XmlTokenBounds::step(unsigned char c) {

@@ -3,6 +3,7 @@
 
 #include "batch_view.h"
 #include "onvif_parser_work.h"
+#include "xml_token_bounds.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,42 @@ std::vector<int32_t> idsOf(const CollectedFrames& frames) {
     for (const BatchView& batch : frames.batches)
         for (const auto& record : batch.records) ids.push_back(record.id);
     return ids;
+}
+
+// Where the scan lets the parser read to, a byte at a time: the end of the last whole token, or
+// just past a byte that makes the XML malformed.
+TEST(FeedXmlTokenBounds, WholeTokensAndFaultsEndWhereTheParserCanDecide) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int depth;
+        size_t safe;
+        bool doctype;
+    } cases[] = {
+        {"a tag's '>' in quotes", "<a x='>' y=\">\"", 1, 0, false},
+        {"the tag ended, then text", "<a x='>' y=\">\">text", 1, 19, false},
+        {"text is whole at every byte", "text<b", 1, 4, false},
+        {"a reference at its ';'", "a&amp;b&lt", 1, 7, false},
+        {"a comment at its '-->'", "<!-- > -> --><", 1, 13, false},
+        {"'--' inside a comment is a fault", "<!-- --x", 1, 8, false},
+        {"CDATA at its ']]>'", "<![CDATA[ ]> ]] ]]]>x", 1, 21, false},
+        {"no '<' in an attribute value", "<a x='<", 1, 7, false},
+        {"no '<' in the XML declaration", "<?xml <", 0, 7, false},
+        {"a processing instruction may hold '<'", "<?kx <a> ?><", 0, 11, false},
+        {"a declaration before the root", "<?xml?> <!DOCTYPE x [", 0, 8, true},
+        {"other declarations are faults", "<!ELEMENT x", 0, 10, false},
+        {"a name before the root ends with it", "garbage<", 0, 7, false},
+        {"the root's end: text is outside again", "<r>a</r>b", 0, 8, false},
+    };
+    for (const Case& c : cases) {
+        kxfeed::XmlTokenBounds bounds;
+        bounds.restart(0, c.depth);
+        for (size_t at = bounds.at(); at < c.bytes.size(); at = bounds.at()) {
+            if (bounds.read(c.bytes.data() + at, 1) == 0) break;
+        }
+        EXPECT_EQ(bounds.safe(), c.safe) << c.what;
+        EXPECT_EQ(bounds.doctype() != kxfeed::XmlTokenBounds::kNone, c.doctype) << c.what;
+    }
 }
 
 constexpr size_t kLong = 300 * 1024;
@@ -105,7 +142,8 @@ TEST(FeedOnvifTokens, LongTokensInOneBytePiecesAreReadInLinearWork) {
             EXPECT_EQ(read.frames.errorCodes[0], c.error) << read.frames.messages[0];
         }
         EXPECT_EQ(idsOf(read.frames), c.ids);
-        EXPECT_LE(read.work, 2 * c.stream.size()) << "bytes the parser read, of " << c.stream.size();
+        EXPECT_LE(read.work, 2 * c.stream.size())
+            << "bytes the parser read, of " << c.stream.size();
     }
 }
 
