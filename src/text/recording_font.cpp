@@ -17,6 +17,18 @@
 namespace {
 
 constexpr uint32_t kCodes = 0x110000;
+// The last code FTGL's character map holds; a code beyond it that no glyph of the font's own
+// draws reaches FTGL as this one, which no face maps.
+constexpr uint32_t kLastFtglCode = 0xFFFF;
+
+uint32_t codeOf(wchar_t unit) { return static_cast<uint32_t>(unit); }
+
+int textLength(const wchar_t* text, int length) {
+    if (length >= 0) return length;
+    int count = 0;
+    while (text[count] != 0) ++count;
+    return count;
+}
 
 std::atomic<uint64_t> fontsGeneration{1};
 
@@ -424,6 +436,166 @@ void CKXRecordingFont::noteText(const wchar_t* text, int length) {
     }
 }
 
+// A text of any code point, and the character after it, with a code beyond U+FFFF kept only where
+// the face maps it.
+struct CKXRecordingFont::WideText {
+    std::vector<wchar_t> units;
+    int count = 0;  // of the text, without the character after it
+    bool ownGlyphs = false;  // whether a code of the text is kept beyond U+FFFF
+};
+
+namespace {
+
+// The text in pieces: runs within U+FFFF, for FTGL, and each code beyond it, for the font's own
+// glyph, in order.
+template <typename Run, typename Own>
+void walkPieces(const std::vector<wchar_t>& units, int count, Run run, Own own) {
+    int begin = 0;
+    for (int i = 0; i <= count; ++i) {
+        if (i < count && codeOf(units[i]) <= kLastFtglCode) continue;
+        if (i > begin) run(begin, i);
+        if (i < count) own(i);
+        begin = i + 1;
+    }
+}
+
+}  // namespace
+
+bool CKXRecordingFont::widen(const wchar_t* text, int length, WideText* wide) {
+    const int count = textLength(text, length);
+    // FTGL reads the character after the text for its kerning: it is looked at too.
+    const wchar_t* end = text + count + 1;
+    if (std::none_of(text, end, [](wchar_t unit) { return codeOf(unit) > kLastFtglCode; }))
+        return false;
+    wide->units.assign(text, end);
+    wide->count = count;
+    wide->ownGlyphs = false;
+    for (int i = 0; i <= count; ++i) {
+        wchar_t& unit = wide->units[static_cast<size_t>(i)];
+        if (codeOf(unit) <= kLastFtglCode) continue;
+        if (faceIndex(unit) == 0)
+            unit = static_cast<wchar_t>(kLastFtglCode);
+        else if (i < count)
+            wide->ownGlyphs = true;
+    }
+    return true;
+}
+
+FT_Face CKXRecordingFont::ftglFace() {
+    if (ftglFace_ == nullptr) {
+        noteText(L" ", 1);
+        FTFont::Advance(L" ", 1, FTPoint());
+    }
+    return ftglFace_;
+}
+
+FT_UInt CKXRecordingFont::faceIndex(wchar_t code) {
+    if (codeOf(code) >= kCodes) return 0;
+    FT_Face face = ftglFace();
+    return face != nullptr ? FT_Get_Char_Index(face, codeOf(code)) : 0;
+}
+
+FTPoint CKXRecordingFont::kerning(FT_UInt left, FT_UInt right) {
+    // As FTGL kerns: unfitted, none with the missing glyph.
+    FT_Face face = ftglFace();
+    FT_Vector kern{0, 0};
+    if (face == nullptr || !FT_HAS_KERNING(face) || left == 0 || right == 0 ||
+        FT_Get_Kerning(face, left, right, FT_KERNING_UNFITTED, &kern) != 0)
+        return FTPoint(0.0f, 0.0f);
+    return FTPoint(static_cast<float>(kern.x) / 64.0f, static_cast<float>(kern.y) / 64.0f);
+}
+
+FTGlyph* CKXRecordingFont::wideGlyph(wchar_t code) {
+    const auto found = wideGlyphs_.find(code);
+    if (found != wideGlyphs_.end()) return found->second.get();
+    const FT_UInt index = faceIndex(code);
+    // Loaded as FTGL loads its glyphs, into the same face's slot.
+    if (index == 0 || FT_Load_Glyph(ftglFace_, index, kLoadFlags) != 0) return nullptr;
+    std::unique_ptr<FTGlyph> glyph(MakeGlyph(ftglFace_->glyph));
+    if (!glyph) return nullptr;  // asked for again when next met, as FTGL does
+    FTGlyph* made = glyph.get();
+    try {
+        wideGlyphs_.emplace(code, std::move(glyph));
+    } catch (...) {
+        --glyphs_;
+        throw;
+    }
+    return made;
+}
+
+FTPoint CKXRecordingFont::Render(const wchar_t* text, int length, FTPoint position,
+                                 FTPoint spacing, int renderMode) {
+    WideText wide;
+    if (!widen(text, length, &wide))
+        return FTFont::Render(text, length, position, spacing, renderMode);
+    const wchar_t* units = wide.units.data();
+    if (!wide.ownGlyphs) return FTFont::Render(units, length, position, spacing, renderMode);
+    walkPieces(
+        wide.units, wide.count,
+        [&](int begin, int end) {
+            position = FTFont::Render(units + begin, end - begin, position, spacing, renderMode);
+        },
+        [&](int at) {
+            // As FTGL renders a glyph: at the pen, then its advance and the kerning.
+            if (FTGlyph* glyph = wideGlyph(units[at]))
+                position += glyph->Render(position, renderMode) +
+                            kerning(faceIndex(units[at]), faceIndex(units[at + 1]));
+            if (units[at + 1] != 0) position += spacing;
+        });
+    return position;
+}
+
+float CKXRecordingFont::Advance(const wchar_t* text, int length, FTPoint spacing) {
+    WideText wide;
+    if (!widen(text, length, &wide)) return FTFont::Advance(text, length, spacing);
+    const wchar_t* units = wide.units.data();
+    if (!wide.ownGlyphs) return FTFont::Advance(units, length, spacing);
+    float advance = 0.0f;
+    walkPieces(
+        wide.units, wide.count,
+        [&](int begin, int end) { advance += FTFont::Advance(units + begin, end - begin, spacing); },
+        [&](int at) {
+            if (FTGlyph* glyph = wideGlyph(units[at]))
+                advance += glyph->Advance() +
+                           kerning(faceIndex(units[at]), faceIndex(units[at + 1])).Xf();
+            if (units[at + 1] != 0) advance += spacing.Xf();
+        });
+    return advance;
+}
+
+FTBBox CKXRecordingFont::BBox(const wchar_t* text, int length, FTPoint position,
+                              FTPoint spacing) {
+    WideText wide;
+    if (!widen(text, length, &wide)) return FTFont::BBox(text, length, position, spacing);
+    const wchar_t* units = wide.units.data();
+    if (!wide.ownGlyphs) return FTFont::BBox(units, length, position, spacing);
+    FTBBox box;
+    bool first = true;
+    const auto add = [&](const FTBBox& piece) {
+        if (first) box = piece;
+        else box |= piece;
+        first = false;
+    };
+    walkPieces(
+        wide.units, wide.count,
+        [&](int begin, int end) {
+            add(FTFont::BBox(units + begin, end - begin, position, spacing));
+            position += FTPoint(FTFont::Advance(units + begin, end - begin, spacing), 0.0f);
+        },
+        [&](int at) {
+            if (FTGlyph* glyph = wideGlyph(units[at])) {
+                FTBBox ink = glyph->BBox();
+                ink += position;
+                add(ink);
+                position += FTPoint(glyph->Advance() +
+                                        kerning(faceIndex(units[at]), faceIndex(units[at + 1])).Xf(),
+                                    0.0f);
+            }
+            if (units[at + 1] != 0) position += spacing;
+        });
+    return box;
+}
+
 void CKXRecordingFont::record(const wchar_t* text, int length, const GlyphTarget& target) {
     noteText(text, length);
     target_ = &target;
@@ -447,6 +619,7 @@ bool CKXRecordingFont::dropGlyphs() {
         glyphAtlas().releaseOwner(owner_);
         owner_ = glyphAtlas().acquireOwner(face_);
     }
+    wideGlyphs_.clear();
     glyphs_ = 0;
     blocks_ = 0;
     blocksMet_.assign(blocksMet_.size(), false);
@@ -455,6 +628,7 @@ bool CKXRecordingFont::dropGlyphs() {
 
 FTGlyph* CKXRecordingFont::MakeGlyph(FT_GlyphSlot slot) {
     if (slot == nullptr) return nullptr;
+    if (ftglFace_ == nullptr) ftglFace_ = slot->face;
     try {
         PlacedGlyph placed;
         // Rendered before FTGlyph reads the slot, as FTGL's texture glyphs are.

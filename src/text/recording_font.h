@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // A glyph quad as a font lays it out: relative to its text's baseline origin, unturned, with no
@@ -55,6 +56,10 @@ uint64_t recordingFontsGeneration();
 // (font_sets.h); the font takes the text lock itself for the atlas, and only to place a new
 // bitmap. Create and delete fonts under textLock(): FreeType opens and closes faces of its one
 // library under it.
+// Text is any code point: FTGL's character map holds codes up to U+FFFF only, so a character
+// beyond it that the face maps (an ideograph of CJK Extension B, say) is drawn, measured and
+// kerned by a glyph of the font's own; one the face lacks reaches FTGL as U+FFFF, which no face
+// maps, and draws the face's missing glyph. Text within U+FFFF goes to FTGL as it is.
 class CKXRecordingFont : private FontFileHold, public FTFont {
 public:
     // A face of the file's bytes, which the font holds as long as it lives.
@@ -63,6 +68,17 @@ public:
 
     // Lays the text out and records its glyphs into the target's list.
     void record(const wchar_t* text, int length, const GlyphTarget& target);
+
+    // FTGL's, over text of any code point. As FTGL does, the character after the last one laid
+    // out (text[length], or the terminator) is read for its kerning.
+    using FTFont::Advance;
+    using FTFont::BBox;
+    using FTFont::Render;
+    FTPoint Render(const wchar_t* text, int length = -1, FTPoint position = FTPoint(),
+                   FTPoint spacing = FTPoint(), int renderMode = FTGL::RENDER_ALL) override;
+    float Advance(const wchar_t* text, int length = -1, FTPoint spacing = FTPoint()) override;
+    FTBBox BBox(const wchar_t* text, int length = -1, FTPoint position = FTPoint(),
+                FTPoint spacing = FTPoint()) override;
 
     // FTGL's glyph objects this font holds (one per character met, each with its place).
     size_t glyphCount() const { return glyphs_; }
@@ -85,6 +101,22 @@ protected:
     FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;
 
 private:
+    struct WideText;
+    // The text with every code beyond U+FFFF that has no glyph of the font's own as U+FFFF, and
+    // whether any has one; false, with nothing written, when none is beyond U+FFFF.
+    bool widen(const wchar_t* text, int length, WideText* wide);
+    // The glyph of the font's own for a code beyond U+FFFF; null when the face lacks it or it
+    // cannot be made (FTGL skips such a glyph too).
+    FTGlyph* wideGlyph(wchar_t code);
+    // The face's glyph index of a code, 0 for none.
+    FT_UInt faceIndex(wchar_t code);
+    // The kerning FTGL would add between two glyph indices of the face.
+    FTPoint kerning(FT_UInt left, FT_UInt right);
+    // The face FTGL made from the file: it gives it only to the glyphs it makes, so a space,
+    // blank and so never rasterised, is asked for when no glyph was made yet. Null when FTGL
+    // makes none.
+    FT_Face ftglFace();
+
     uint64_t face_ = 0;
     uint32_t serial_ = 0;  // tells this font's glyphs from those other fonts of the face placed
     uint32_t owner_ = 0;
@@ -92,4 +124,7 @@ private:
     size_t blocks_ = 0;
     std::vector<bool> blocksMet_;  // by code >> 8, Unicode's 4352 blocks and one beyond
     const GlyphTarget* target_ = nullptr;
+    FT_Face ftglFace_ = nullptr;  // learnt from the first glyph FTGL made
+    // The glyphs of codes beyond U+FFFF, counted with FTGL's in glyphCount().
+    std::unordered_map<wchar_t, std::unique_ptr<FTGlyph>> wideGlyphs_;
 };

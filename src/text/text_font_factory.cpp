@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -80,12 +82,55 @@ uint64_t faceKey(int32_t pixelSize) {
     return static_cast<uint64_t>(fontFileEpoch) << 32 | static_cast<uint32_t>(pixelSize);
 }
 
+// Text for a stock FTGL font, whose character map holds codes up to U+FFFF only: a code beyond
+// it is given as U+FFFF, which no face maps, and draws the missing glyph. So is the character
+// after the text, which FTGL reads for its kerning.
+class StockFontText {
+public:
+    StockFontText(const wchar_t* text, int length) : units_(text) {
+        int count = 0;
+        if (length >= 0)
+            count = length;
+        else
+            while (text[count] != 0) ++count;
+        const wchar_t* end = text + count + 1;
+        if (std::none_of(text, end, beyondMap)) return;
+        copy_.assign(text, end);
+        std::replace_if(copy_.begin(), copy_.end(), beyondMap, static_cast<wchar_t>(0xFFFF));
+        units_ = copy_.data();
+    }
+    const wchar_t* units() const { return units_; }
+
+private:
+    static bool beyondMap(wchar_t unit) { return static_cast<uint32_t>(unit) > 0xFFFF; }
+    const wchar_t* units_;
+    std::vector<wchar_t> copy_;
+};
+
 // FTGL's stock texture font, holding its file's bytes as long as its face.
 class CKXHeldTextureFont : private FontFileHold, public FTTextureFont {
 public:
     explicit CKXHeldTextureFont(SharedFontFile held)
         : FontFileHold(std::move(held)),
           FTTextureFont(FontFileHold::file->bytes.get(), FontFileHold::file->size) {}
+
+    using FTTextureFont::Advance;
+    using FTTextureFont::BBox;
+    using FTTextureFont::Render;
+    FTPoint Render(const wchar_t* text, int length = -1, FTPoint position = FTPoint(),
+                   FTPoint spacing = FTPoint(), int renderMode = FTGL::RENDER_ALL) override {
+        const StockFontText stock(text, length);
+        return FTTextureFont::Render(stock.units(), length, position, spacing, renderMode);
+    }
+    float Advance(const wchar_t* text, int length = -1, FTPoint spacing = FTPoint()) override {
+        const StockFontText stock(text, length);
+        return FTTextureFont::Advance(stock.units(), length, spacing);
+    }
+    FTBBox BBox(const wchar_t* text, int length = -1, FTPoint position = FTPoint(),
+                FTPoint spacing = FTPoint()) override {
+        const StockFontText stock(text, length);
+        return FTTextureFont::BBox(stock.units(), length, position, spacing);
+    }
 };
 
 FTFont* constructFont(const SharedFontFile& file, bool stockTextureFont, int32_t pixelSize) {

@@ -44,8 +44,5 @@ int utf8SequenceLength(unsigned char lead) {
 }
 
 int32_t decodeTextForFont(wchar_t* destination, const char* source, int32_t maxBytes) {
-    const int32_t count = utf8_decode(destination, source, maxBytes);
-    for (wchar_t* unit = destination; *unit != 0; ++unit)
-        if (*unit > 0xFFFF) *unit = 0xFFFF;
-    return count;
+    return utf8_decode(destination, source, maxBytes);
 }

@@ -10,9 +10,9 @@
 // elements.
 int32_t utf8_decode(wchar_t* destination, const char* source, int32_t maxBytes);
 
-// utf8_decode for text that goes to an FTGL font. FTGL keeps a font's character map in 256
-// buckets of 256 codes, so a code point above U+FFFF would index past its end: such a character
-// reaches the font as U+FFFF, which no font maps, and so draws as the font's missing glyph.
+// utf8_decode for text that goes to a font of the factory (text_font_factory.h): every code
+// point as it is. A recording font draws a character beyond U+FFFF with the face's glyph where
+// it has one; every other code beyond U+FFFF draws as the face's missing glyph.
 int32_t decodeTextForFont(wchar_t* destination, const char* source, int32_t maxBytes);
 
 // The bytes of the character that `lead` begins, as utf8_decode reads it: 1 below 0x80, 2 up to
