@@ -247,7 +247,7 @@ TEST(LogSink, RecordStatuses) {
 // The established host's log is exactly the trace; the backend is named for the others, and
 // under the warnings bit.
 TEST(BackendLine, NotInTheEstablishedHostsLogButUnderTheWarningsBit) {
-    KX_Open(kPort);
+    const OpenPort port(kPort, nothingEnabled());
     {
         GlWindow gl(64, 64);
         ASSERT_TRUE(gl.ok()) << gl.error();
@@ -269,7 +269,6 @@ TEST(BackendLine, NotInTheEstablishedHostsLogButUnderTheWarningsBit) {
         EXPECT_NE(lines[0].find("context: fixed-function backend."), std::string::npos) << lines[0];
     }
     KX_SetLogOption(0);
-    KX_Close(kPort);
 }
 
 struct OptionLine {
