@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -24,10 +25,7 @@ constexpr uint32_t kLastFtglCode = 0xFFFF;
 uint32_t codeOf(wchar_t unit) { return static_cast<uint32_t>(unit); }
 
 int textLength(const wchar_t* text, int length) {
-    if (length >= 0) return length;
-    int count = 0;
-    while (text[count] != 0) ++count;
-    return count;
+    return length >= 0 ? length : static_cast<int>(std::wcslen(text));
 }
 
 std::atomic<uint64_t> fontsGeneration{1};
@@ -572,8 +570,10 @@ FTBBox CKXRecordingFont::BBox(const wchar_t* text, int length, FTPoint position,
     FTBBox box;
     bool first = true;
     const auto add = [&](const FTBBox& piece) {
-        if (first) box = piece;
-        else box |= piece;
+        if (first)
+            box = piece;
+        else
+            box |= piece;
         first = false;
     };
     walkPieces(

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <new>
 #include <string>
@@ -88,12 +89,7 @@ uint64_t faceKey(int32_t pixelSize) {
 class StockFontText {
 public:
     StockFontText(const wchar_t* text, int length) : units_(text) {
-        int count = 0;
-        if (length >= 0)
-            count = length;
-        else
-            while (text[count] != 0) ++count;
-        const wchar_t* end = text + count + 1;
+        const wchar_t* end = text + (length >= 0 ? length : std::wcslen(text)) + 1;
         if (std::none_of(text, end, beyondMap)) return;
         copy_.assign(text, end);
         std::replace_if(copy_.begin(), copy_.end(), beyondMap, static_cast<wchar_t>(0xFFFF));
