@@ -106,7 +106,8 @@ TEST_P(KxgtkRun, KeptAspectPutsTheOverlayOnThePicture) {
     EXPECT_EQ(kept.rgb[bar] + kept.rgb[bar + 1] + kept.rgb[bar + 2], 0);
 }
 
-// Clicks while frame 3 is held name the object under the pointer, or none. On an X server of the
+// Clicks while frame 3 is held name the object under the pointer, or none; q then closes the
+// window, so the frame is held however long the clicks take to come. On an X server of the
 // test's own, so that no other test's window takes the clicks; Xvfb picks its display number
 // itself (-displayfd), as xvfb-run -a cannot do safely beside other runs.
 TEST_P(KxgtkRun, ClickNamesTheObjectUnderIt) {
@@ -114,7 +115,7 @@ TEST_P(KxgtkRun, ClickNamesTheObjectUnderIt) {
         GTEST_SKIP() << "needs xdotool and Xvfb (scripts/bootstrap installs them)";
     std::string player = std::string("'") + KXGTK_FILE +
                          "' --width 640 --height 360 --frames 6 --no-motion --pause-at 3 "
-                         "--pause-draws 50 --png-every 1 seq";
+                         "--pause-draws 100000 --png-every 1 seq";
     for (const std::string& a : GetParam().args) player += " " + a;
     const std::string script =
         "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display >/dev/null 2>&1 & x=$!; "
@@ -124,7 +125,7 @@ TEST_P(KxgtkRun, ClickNamesTheObjectUnderIt) {
                  "until [ -e seq/frame-000003.png ] || ! kill -0 $pid; do sleep 0.05; done; "
                  "w=$(xdotool search --sync --onlyvisible --name '^kxgtk$' | head -n 1); "
                  "xdotool mousemove --window $w 258 125 click 1 mousemove --window $w 20 20 "
-                 "click 1; wait $pid; status=$?; kill $x; exit $status";
+                 "click 1 key --window $w q; wait $pid; status=$?; kill $x; exit $status";
     const PlayResult r = runPlayerProgram("sh", {"-c", script}, dir_);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     // A pedestrian of the scene stands there in frame 3.
