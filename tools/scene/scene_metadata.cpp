@@ -150,32 +150,37 @@ private:
     }
 
     void addVehicle(const Actor& a) {
-        RV_KX_OBJECT_TRAFFIC v{};
-        place(v, a, kVehicleColour);
-        v.byType = static_cast<uint8_t>(a.variant);
-        v.byShowMask = bit(1) | bit(2) | bit(3);
-        out_.vehicles_.push_back(v);
-        note(INTL_CLASS_TRAFFIC, a);
+        add(out_.vehicles_, INTL_CLASS_TRAFFIC, a, kVehicleColour, [&](RV_KX_OBJECT_TRAFFIC& v) {
+            v.byType = static_cast<uint8_t>(a.variant);
+            v.byShowMask = bit(1) | bit(2) | bit(3);
+        });
     }
 
     void addBody(const Actor& a) {
-        RV_KX_OBJECT_BODY b{};
-        place(b, a, kBodyColour);
-        const int wobble = static_cast<int>(positiveMod(a.age / 9, 5)) - 2;
-        b.fScore =
-            static_cast<float>(pickInt(seed_, kStreamScore, a.slot, 72, 95) + wobble) / 100.0f;
-        b.byShowMask = bit(1) | bit(2) | bit(3);
-        out_.bodies_.push_back(b);
-        note(INTL_CLASS_BODY, a);
+        add(out_.bodies_, INTL_CLASS_BODY, a, kBodyColour, [&](RV_KX_OBJECT_BODY& b) {
+            const int wobble = static_cast<int>(positiveMod(a.age / 9, 5)) - 2;
+            b.fScore =
+                static_cast<float>(pickInt(seed_, kStreamScore, a.slot, 72, 95) + wobble) / 100.0f;
+            b.byShowMask = bit(1) | bit(2) | bit(3);
+        });
     }
 
     void addGoods(const Actor& a) {
-        RV_KX_OBJECT_GOODS g{};
-        place(g, a, kGoodsColour);
-        copyName(g.szName, kGoodsNames[a.variant]);
-        g.byShowMask = bit(1) | bit(2) | bit(4);
-        out_.goods_.push_back(g);
-        note(INTL_CLASS_GOODS, a);
+        add(out_.goods_, INTL_CLASS_GOODS, a, kGoodsColour, [&](RV_KX_OBJECT_GOODS& g) {
+            copyName(g.szName, kGoodsNames[a.variant]);
+            g.byShowMask = bit(1) | bit(2) | bit(4);
+        });
+    }
+
+    // The class's record of the actor, placed and coloured; `fill` sets the class's own fields.
+    template <typename Payload, typename Fill>
+    void add(std::vector<Payload>& into, uint8_t classId, const Actor& a, uint32_t colour,
+             Fill fill) {
+        Payload p{};
+        place(p, a, colour);
+        fill(p);
+        into.push_back(p);
+        note(classId, a);
     }
 
     void note(uint8_t classId, const Actor& a) {
