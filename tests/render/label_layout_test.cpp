@@ -121,7 +121,7 @@ std::vector<LabelRect> columnsOf(const Layout& l, unsigned seed) {
 
 class ApartPlacement : public testing::TestWithParam<Layout> {};
 
-TEST_P(ApartPlacement, EveryOffsetIsTheNearestFreeTops) {
+TEST_P(ApartPlacement, EveryOffsetLeadsToTheNearestFreeTop) {
     const Layout& l = GetParam();
     for (const uint32_t keep : {0u, static_cast<uint32_t>(KX_LABEL_KEEP_INSIDE)}) {
         for (unsigned seed = 1; seed <= 4; ++seed) {
@@ -155,7 +155,7 @@ TEST_P(ApartPlacement, EveryOffsetIsTheNearestFreeTops) {
 
 // Columns without finite edges, or without width, stay where they are; the first are seen by no
 // later column, the second only across what lies strictly around their x.
-TEST(ApartPlacement, ColumnsWithoutFiniteEdgesOrWidthStay) {
+TEST(ApartOddColumns, WithoutFiniteEdgesOrWidthTheyStay) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const LabelRect odd[] = {{nan, 100, 200, 150},   {100, nan, 200, 150}, {-inf, 100, inf, 150},
