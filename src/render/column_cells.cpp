@@ -57,8 +57,8 @@ void VerticalRuns::add(float top, float bottom, float gap) {
 float VerticalRuns::pastDown(float top, float height, size_t& at) const {
     const size_t count = runs_.size();
     // The first run ending below `top`: from the start, or past those ending above it now.
-    if (at == kUnread || (at < count && runs_[at].bottom <= top)) {
-        const auto from = runs_.begin() + static_cast<std::ptrdiff_t>(at == kUnread ? 0 : at);
+    if (at == kSearchNotStarted || (at < count && runs_[at].bottom <= top)) {
+        const auto from = runs_.begin() + static_cast<std::ptrdiff_t>(at == kSearchNotStarted ? 0 : at);
         at = static_cast<size_t>(std::upper_bound(from, runs_.end(), top,
                                                   [](float t, const Run& r) {
                                                       return t < r.bottom;
@@ -72,9 +72,9 @@ float VerticalRuns::pastDown(float top, float height, size_t& at) const {
 float VerticalRuns::pastUp(float top, float height, size_t& at) const {
     // Past the last run starting above the column's bottom: from the end, or before those
     // starting below it now.
-    if (at == kUnread || (at > 0 && runs_[at - 1].top >= top + height)) {
+    if (at == kSearchNotStarted || (at > 0 && runs_[at - 1].top >= top + height)) {
         const auto to =
-            at == kUnread ? runs_.end() : runs_.begin() + static_cast<std::ptrdiff_t>(at);
+            at == kSearchNotStarted ? runs_.end() : runs_.begin() + static_cast<std::ptrdiff_t>(at);
         at = static_cast<size_t>(std::lower_bound(runs_.begin(), to, top + height,
                                                   [](const Run& r, float bottom) {
                                                       return r.top < bottom;
@@ -113,7 +113,7 @@ void ExactColumns::add(const LabelRect& column) {
 // has passed them, or they do not share its x range.
 float ExactColumns::pastDown(const LabelRect& column, float top, size_t& at) const {
     const float height = column.bottom - column.top;
-    if (at == kUnread) {
+    if (at == kSearchNotStarted) {
         at = static_cast<size_t>(
             std::partition_point(byTop_.begin(), byTop_.end(),
                                  [top](const Entry& e) { return e.reach <= top; }) -
@@ -128,7 +128,7 @@ float ExactColumns::pastDown(const LabelRect& column, float top, size_t& at) con
 
 float ExactColumns::pastUp(const LabelRect& column, float top, size_t& at) const {
     const float height = column.bottom - column.top;
-    if (at == kUnread) {
+    if (at == kSearchNotStarted) {
         at = static_cast<size_t>(
             std::partition_point(byBottom_.begin(), byBottom_.end(),
                                  [&](const Entry& e) { return e.reach >= top + height; }) -
@@ -269,8 +269,8 @@ void ColumnCells::gather(const LabelRect& column) {
     for (const VerticalRuns* runs : ends)
         if (runs != nullptr) sources_.runs.push_back(runs);
     const size_t count = sources_.runs.size() + sources_.whole.size();
-    sources_.down.assign(count, kUnread);
-    sources_.up.assign(count, kUnread);
+    sources_.down.assign(count, kSearchNotStarted);
+    sources_.up.assign(count, kSearchNotStarted);
 }
 
 // The nearest top at or below `top` where the column meets nothing, passing each source's

@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-// A search's place in an order it has not read yet.
-constexpr size_t kUnread = static_cast<size_t>(-1);
+// The place of a search in an order it has not read yet.
+constexpr size_t kSearchNotStarted = static_cast<size_t>(-1);
 
 // The vertical extents of some placed columns, merged into runs: columns less than `gap` apart
 // share a run. A column taller than the gap meets a run's columns exactly where it meets the
@@ -18,7 +18,7 @@ public:
     void clear() { runs_.clear(); }
     void add(float top, float bottom, float gap);
     // The nearest top at or below (at or above) `top` where a column `height` tall meets no run.
-    // `at` is where the search is in the runs: kUnread at first, kept from call to call while it
+    // `at` is where the search is in the runs: kSearchNotStarted at first, kept from call to call while it
     // moves on in one direction.
     float pastDown(float top, float height, size_t& at) const;
     float pastUp(float top, float height, size_t& at) const;
