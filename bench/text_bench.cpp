@@ -1,6 +1,7 @@
 // One label per call, drawn with FTGL's stock FTTextureFont built for every call (FTGL used the
 // plain way) and with the library's cached paged font, at the sizes labels take in practice.
 #include "drawer/linux_drawer.h"
+#include "overlay/literal_text_drawer.h"
 #include "text/font_sets.h"
 #include "text/glyph_atlas.h"
 #include "text/text_counters.h"
@@ -33,8 +34,9 @@ GlWindow& benchWindow() {
 }
 
 // A drawer for the 1024-pixel-wide window, where the size argument is the pixel size.
+template <class Drawer>
 struct BenchDrawer {
-    CLinuxDrawer drawer;
+    Drawer drawer;
     BenchDrawer() {
         drawer.nWidth = benchWindow().width();
         drawer.nHeight = benchWindow().height();
@@ -87,17 +89,15 @@ size_t glyphBitmapBytes() {
 
 void TextPerCallStockFont(benchmark::State& state) {
     const auto pixelSize = static_cast<int32_t>(state.range(0));
-    BenchDrawer bench;
-    setTextFontPerCall(true);
+    BenchDrawer<LiteralTextDrawer> bench;
     int label = 0;
     for (auto _ : state) bench.drawLabel(label++, pixelSize);
-    setTextFontPerCall(false);
     state.counters["texture_bytes"] = static_cast<double>(stockFontTextureBytes(pixelSize));
 }
 
 void TextCachedFont(benchmark::State& state) {
     const auto pixelSize = static_cast<int32_t>(state.range(0));
-    BenchDrawer bench;
+    BenchDrawer<CLinuxDrawer> bench;
     clearFontCache();
     for (int i = 0; i < kLabelCount; ++i) bench.drawLabel(i, pixelSize);  // font and glyphs made
     int label = 0;
@@ -109,7 +109,7 @@ void TextCachedFont(benchmark::State& state) {
 // The frame in which a size is first drawn: the font is built and its first glyphs rasterised.
 void TextCachedFontFirstUse(benchmark::State& state) {
     const auto pixelSize = static_cast<int32_t>(state.range(0));
-    BenchDrawer bench;
+    BenchDrawer<CLinuxDrawer> bench;
     int label = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -136,7 +136,8 @@ std::vector<std::string> crowdOfNames() {
     return names;
 }
 
-void drawCrowd(BenchDrawer& bench, const std::vector<std::string>& names, int32_t pixelSize) {
+void drawCrowd(BenchDrawer<CLinuxDrawer>& bench, const std::vector<std::string>& names,
+               int32_t pixelSize) {
     for (size_t i = 0; i < names.size(); ++i) {
         const float x = static_cast<float>(i % 64) * 16.0f, y = static_cast<float>(i / 64) * 12.0f;
         const __KXPOINT outline[5] = {{x, y}, {x + 300, y}, {x + 300, y + 60}, {x, y + 60}, {x, y}};
@@ -149,7 +150,7 @@ void drawCrowd(BenchDrawer& bench, const std::vector<std::string>& names, int32_
 void TextSteadySceneOverGlyphBound(benchmark::State& state) {
     const auto pixelSize = static_cast<int32_t>(state.range(0));
     const std::vector<std::string> names = crowdOfNames();
-    BenchDrawer bench;
+    BenchDrawer<CLinuxDrawer> bench;
     clearFontCache();
     for (int frame = 0; frame < 2; ++frame) drawCrowd(bench, names, pixelSize);
     const uint64_t madeBefore = threadTextMakeCounts().glyphsRasterised;

@@ -5,11 +5,11 @@
 #include "changing_labels.h"
 #include "cpu_clock.h"
 #include "list_only_drawer.h"
+#include "literal_text_drawer.h"
 #include "parallel_ports.h"
 #include "wall_tiles.h"
 
 #include "text/font_sets.h"
-#include "text/text_font_factory.h"
 #include "text/text_lock.h"
 #include "registry/kx_data.h"
 
@@ -146,12 +146,15 @@ BENCHMARK(FrameNewFloor)->Apply(glRow);
 void FrameLiteralText(benchmark::State& state) {
     if (!worldReady(state)) return;
     BenchWorld& world = benchWorld();
-    setTextFontPerCall(true);
+    const LiteralTextPort literal(world.port(1).port());
+    if (!literal.ok()) {
+        state.SkipWithError("the frame port is not open");
+        return;
+    }
     for (auto _ : state) {
         world.port(1).draw(world.window());
         glFinish();
     }
-    setTextFontPerCall(false);
 }
 BENCHMARK(FrameLiteralText)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 

@@ -2,8 +2,11 @@
 
 #include "gl/context_resources.h"
 #include "drawer/pixel_truncation.h"
+#include "text/font_sets.h"
 #include "text/glyph_atlas.h"
+#include "text/label_replay.h"
 #include "text/text_font_cache.h"
+#include "text/text_font_factory.h"
 #include "text/text_lock.h"
 #include "gl/x_window_size.h"
 #include "log/os_log.h"
@@ -348,6 +351,130 @@ void CLinuxDrawer::DrawRectangleEx(__KX_RECT rect, RECT_BOLDER_TYPE border, int3
         else
             DrawHalfLine(from, to);
     }
+}
+
+// Text: a label is looked up in the port's cache, laid out by a font when the cache has not got
+// it in the form the frame draws (text/label_forms.h), and replayed into the frame's list
+// (text/label_replay.h). A label drawn before, in this form and on pages still there, takes no
+// lock. Otherwise a font of a set this thread holds lays it out; the text lock is taken only to
+// place a glyph's bitmap the atlas does not have yet.
+void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t count,
+                              __KX_COLOR color, int32_t fontSize) {
+    if (text == nullptr || points == nullptr) return;
+    const int64_t pixelSize = TextPixelSize(fontSize);
+    if (pixelSize <= 0 || pixelSize > INT32_MAX) return;
+    try {
+        const int32_t size = static_cast<int32_t>(pixelSize);
+        CachedLabel* label = labels_.find(text, size);
+        // Placed once for a label drawn before; the line height moves the anchor but never
+        // changes the mode, so a new label is placed again only if its height is another.
+        const int32_t placedHeight = label != nullptr ? label->lineHeight : 0;
+        TextPlacement placement;
+        bool placed = placeLabel(points, count, placedHeight, &placement);
+        const LabelForm form = labelForm(placed && placement.stacked);
+        const LaidOutText* laidOut = label != nullptr ? &label->forms[form.index()] : nullptr;
+        if (laidOut == nullptr || !laidOut->made || !holdFramePagesUnlocked() ||
+            !laidOut->holdPages(framePages_)) {
+            label = layOutLabel(text, size, form);
+            if (label == nullptr) return;
+            laidOut = &label->forms[form.index()];
+            labels_.trim();  // only a label laid out changes what the cache holds
+            if (placed && label->lineHeight != placedHeight)
+                placed = placeLabel(points, count, label->lineHeight, &placement);
+        }
+        stTextColor = color;
+        if (!placed) return;
+        LabelInk ink;
+        ink.color = color;
+        ink.plate = form.plate;
+        ink.plateAlpha = textStyle_.plateAlpha;
+        ink.outlineApart = form.outline && !form.paired;
+        ink.contrast = textStyle_.contrast;
+        replayLabel(*label, *laidOut, placement, nHeight, ink, list_);
+    } catch (...) {
+        // Nothing leaves the drawer; the text is simply not drawn.
+    }
+}
+
+bool CLinuxDrawer::placeLabel(const __KXPOINT* points, int32_t count, int32_t lineHeight,
+                              TextPlacement* placement) const {
+    // A caller that keeps its text off the edges itself gets it where it asked.
+    const int32_t edgeWidth = textStyle_.atOutline ? INT32_MAX : nWidth;
+    const int32_t edgeHeight = textStyle_.atOutline ? INT32_MAX : nHeight;
+    return placeText(points, count, lineHeight, edgeWidth, edgeHeight, placement);
+}
+
+LabelForm CLinuxDrawer::labelForm(bool stacked) const {
+    LabelForm form;
+    form.stacked = stacked;
+    form.plate = textStyle_.plate;
+    form.outline = textStyle_.outline;
+    form.paired = textStyle_.outline && drawsPairedOutlines();
+    return form;
+}
+
+bool CLinuxDrawer::holdFramePagesUnlocked() {
+    if (framePages_ != 0) return true;
+    ZR_Guard guard(&textLock());
+    holdFramePages();
+    return true;
+}
+
+CachedLabel* CLinuxDrawer::layOutLabel(const char* text, int32_t pixelSize,
+                                       const LabelForm& form) {
+    // Decoded before a font set is held, which other threads may wait for.
+    const DecodedLabel decoded(text);
+    CachedLabel* label = labels_.find(text, pixelSize);
+    if (label == nullptr) label = labels_.add(text, pixelSize);
+    holdFramePagesUnlocked();
+    // A set of fonts of this thread's own: no other thread's layout is waited for.
+    HeldFontSet fonts;
+    CKXRecordingFont* font = fonts->fontFor(pixelSize);
+    if (font == nullptr) {
+        warnNoFace(pixelSize);
+        return nullptr;
+    }
+    syncLabelMetrics(*label, *font, decoded.count);
+    layOutForm(*font, decoded, form, framePages_, label->forms[form.index()]);
+    return label;
+}
+
+void CLinuxDrawer::warnNoFace(int64_t pixelSize) {
+    OS_Warn(warnings(), WarningKind::FontNotOpened, LogAudience::WarningsOnly,
+            "Warn | the font \"%s\" gives no %lld-pixel face: text not drawn.\n", textFontPath(),
+            static_cast<long long>(pixelSize));
+}
+
+bool CLinuxDrawer::MeasureString(const char* text, int32_t fontSize, TextExtent* extent) {
+    if (text == nullptr || extent == nullptr) return false;
+    const int64_t pixelSize = TextPixelSize(fontSize);
+    if (pixelSize <= 0 || pixelSize > INT32_MAX) return false;
+    try {
+        const int32_t size = static_cast<int32_t>(pixelSize);
+        CachedLabel* label = labels_.find(text, size);
+        if (label == nullptr || !label->measured) {
+            label = measureLabel(text, size);
+            if (label == nullptr) return false;
+            labels_.trim();
+        }
+        *extent = label->extent;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+CachedLabel* CLinuxDrawer::measureLabel(const char* text, int32_t pixelSize) {
+    const DecodedLabel decoded(text);
+    CachedLabel* label = labels_.find(text, pixelSize);
+    if (label == nullptr) label = labels_.add(text, pixelSize);
+    HeldFontSet fonts;
+    CKXRecordingFont* font = fonts->fontFor(pixelSize);
+    if (font == nullptr) return nullptr;
+    syncLabelMetrics(*label, *font, decoded.count);
+    label->extent = measureText(*font, decoded);
+    label->measured = true;
+    return label;
 }
 
 IBaseDrawer* CreateDrawer(int32_t) {

@@ -5,15 +5,15 @@
 #include "drawlist/draw_list.h"
 #include "gl/gl_context_kind.h"
 #include "text/label_cache.h"
+#include "text/label_forms.h"
 #include "text/text_counters.h"
+#include "text/text_placement.h"
 #include "log/os_log.h"
 
 #include <memory>
 #include <vector>
 
-class CKXRecordingFont;
 class CKXContextResources;
-class FTFont;
 
 // Records a frame's lines and glyphs into a draw list and hands it at CleanDrawer to the OpenGL
 // backend the current context takes (fixed-function for compatibility contexts, programmable for
@@ -66,9 +66,6 @@ public:
     const DrawArea& drawArea() const { return area_; }
     const CKXDrawList& recorded() const { return list_; }
 
-    // The bench's literal text mode only (setTextFontPerCall): a stock FTGL font per call.
-    FTFont* createFont(int32_t pixelSize, int32_t unused1, int32_t unused2);
-    void deleteFont(FTFont* font);
     WarningGate& warnings() { return warnings_; }
 
     int32_t nWidth = 0;
@@ -78,6 +75,13 @@ public:
     // False until a SetupDrawer found a context and a drawing area, and again after one that
     // found none: such a frame has nothing to draw on.
     bool bSetUp = false;
+
+protected:
+    // Places a label along its outline, kept off the window's edges unless the style keeps it at
+    // its outline.
+    bool placeLabel(const __KXPOINT* points, int32_t count, int32_t lineHeight,
+                    TextPlacement* placement) const;
+    void warnNoFace(int64_t pixelSize);
 
 private:
     // The frame's glyphs sample atlas pages: from its first text until it is submitted or dropped
@@ -89,11 +93,12 @@ private:
     // fixed function without texture combiners, which draws them apart.
     bool drawsPairedOutlines() const;
     void releaseFramePages();
-    CachedLabel* layOutLabel(const char* text, int32_t pixelSize, bool stacked, bool paired);
+    // The form the style asks for, along the side or stacked, in this frame's context.
+    LabelForm labelForm(bool stacked) const;
+    // The label of the text with `form` laid out now by the font of its size; null, with a
+    // warning, when there is no font.
+    CachedLabel* layOutLabel(const char* text, int32_t pixelSize, const LabelForm& form);
     CachedLabel* measureLabel(const char* text, int32_t pixelSize);
-    void drawStringPerCall(const char* text, const __KXPOINT* points, int32_t count,
-                           __KX_COLOR color, int32_t pixelSize);
-    void warnNoFace(int64_t pixelSize);
     void clearRecorded();
 
     static constexpr size_t kSparePens = 8;

@@ -6,6 +6,7 @@
 #include "text/text_lock.h"
 #include "support/text_drawer_fixture.h"
 
+#include <FTGL/ftgl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -82,11 +83,15 @@ void buildAndReleaseFonts(int firstSize, ThreadResult* result) {
     GlWindow gl(512, 384);
     result->windowOk = gl.ok();
     if (!gl.ok()) return;
-    CLinuxDrawer drawer;
     for (int i = 0; i < 300; ++i) {
-        FTFont* font = drawer.createFont(firstSize + i % 30, 0, 0);
+        FTFont* font = nullptr;
+        {
+            ZR_Guard guard(&textLock());
+            font = makeTextFont(firstSize + i % 30, true);
+        }
         if (font != nullptr) ++result->fontsBuilt;
-        drawer.deleteFont(font);
+        ZR_Guard guard(&textLock());
+        delete font;
     }
 }
 
