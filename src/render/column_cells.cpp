@@ -58,7 +58,8 @@ float VerticalRuns::pastDown(float top, float height, size_t& at) const {
     const size_t count = runs_.size();
     // The first run ending below `top`: from the start, or past those ending above it now.
     if (at == kSearchNotStarted || (at < count && runs_[at].bottom <= top)) {
-        const auto from = runs_.begin() + static_cast<std::ptrdiff_t>(at == kSearchNotStarted ? 0 : at);
+        const size_t start = at == kSearchNotStarted ? 0 : at;
+        const auto from = runs_.begin() + static_cast<std::ptrdiff_t>(start);
         at = static_cast<size_t>(std::upper_bound(from, runs_.end(), top,
                                                   [](float t, const Run& r) {
                                                       return t < r.bottom;

@@ -18,8 +18,8 @@ public:
     void clear() { runs_.clear(); }
     void add(float top, float bottom, float gap);
     // The nearest top at or below (at or above) `top` where a column `height` tall meets no run.
-    // `at` is where the search is in the runs: kSearchNotStarted at first, kept from call to call while it
-    // moves on in one direction.
+    // `at` is where the search is in the runs: kSearchNotStarted at first, kept from call to call
+    // while it moves on in one direction.
     float pastDown(float top, float height, size_t& at) const;
     float pastUp(float top, float height, size_t& at) const;
     bool empty() const { return runs_.empty(); }
