@@ -1,7 +1,8 @@
 #pragma once
 
-// What a host tool does around its render loop besides drawing: one port opened and set up as the
-// command line's switches ask, and pictures of the window saved.
+// What a host tool does around its render loop besides drawing: the library and a port set up as
+// the command line's switches ask, the analyser's reports handed to the port, the picture's
+// rectangle told to it, pictures of the window saved, and the closing words.
 
 #include "host_options.h"
 #include "kx_png.h"
@@ -27,9 +28,10 @@ private:
     bool open_;
 };
 
-// The library started with the --log option given, then the port opened and set up by
-// configurePort; null, with why in `error`, when KX_Open refuses it.
+// KX_Startup, after the --log option given.
 void startLibrary(const HostOptions& options);
+// startLibrary, then the port opened and set up by configurePort; null, with why in `error`,
+// when KX_Open refuses it.
 std::unique_ptr<PortSession> openConfiguredPort(int port, const HostOptions& options,
                                                 std::string& error);
 // Enables objects (and motion unless switched off), hides the classes switched off, sets the

@@ -15,8 +15,9 @@
 // clock from the file's start and frame rate, reporting to the port ahead of the picture or as far
 // behind it as --metadata-lag says. Each reported frame is said to be its whole report.
 struct PlayedAnalysis {
+    // `program` names the player in its messages.
     PlayedAnalysis(const PlayOptions& options, const MpvPlayer& player, int port,
-                   const char* program = "kxplay");
+                   const char* program);
     // Says once on standard error when the --metadata file's frames do not fit the video: on
     // construction from mpv's estimate of its length, and again once the file has ended.
     void checkSidecar(const MpvPlayer& player);

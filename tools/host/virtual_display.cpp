@@ -42,10 +42,13 @@ std::unique_ptr<XvfbServer>& startedServer() {
     return server;
 }
 
+// The first connection that answers stays open while the tool runs: a server started without
+// -noreset resets when its last client leaves, and refuses the toolkit's connection meanwhile.
 bool displayAnswers() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
-    XCloseDisplay(display);
+    static Display* const kept = display;
+    if (display != kept) XCloseDisplay(display);
     return true;
 }
 

@@ -50,7 +50,7 @@ public:
         : o_(o),
           video_(video),
           player_(player),
-          analysis_(o, player, WindowRun::kPort),
+          analysis_(o, player, WindowRun::kPort, "kxplay"),
           surface_(run),
           presenter_(o.common, "kxplay", WindowRun::kPort, surface_, player, analysis_.feed,
                      analysis_.clock) {

@@ -51,7 +51,7 @@ public:
             error = player_.error();
             return false;
         }
-        analysis_ = std::make_unique<PlayedAnalysis>(options_, player_, port_);
+        analysis_ = std::make_unique<PlayedAnalysis>(options_, player_, port_, "kxwall");
         analysis_->feed.show(0);
         analysis_->feed.start();
         return true;
