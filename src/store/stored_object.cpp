@@ -32,6 +32,6 @@ bool StoredIntlObject::lacksPayload(const RV_KX_INTL_OBJECT& record) {
 void StoredIntlObject::copyPayloadFrom(const void* payload) {
     const size_t payloadSize = intlPayloadSize(byClassID);
     if (payloadSize == 0 || payload == nullptr) return;
-    std::memcpy(&payload_, payload, payloadSize);
+    std::memcpy(payload_, payload, payloadSize);
     pObject = payload_;
 }
