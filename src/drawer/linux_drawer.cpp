@@ -4,7 +4,6 @@
 #include "drawer/pixel_truncation.h"
 #include "text/font_sets.h"
 #include "text/glyph_atlas.h"
-#include "text/label_replay.h"
 #include "text/text_font_cache.h"
 #include "text/text_font_factory.h"
 #include "text/text_lock.h"
@@ -365,14 +364,15 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
     if (pixelSize <= 0 || pixelSize > INT32_MAX) return;
     try {
         const int32_t size = static_cast<int32_t>(pixelSize);
+        // Look up. Placed once for a label drawn before; the line height moves the anchor but
+        // never changes the mode, so a new label is placed again only if its height is another.
         CachedLabel* label = labels_.find(text, size);
-        // Placed once for a label drawn before; the line height moves the anchor but never
-        // changes the mode, so a new label is placed again only if its height is another.
         const int32_t placedHeight = label != nullptr ? label->lineHeight : 0;
         TextPlacement placement;
         bool placed = placeLabel(points, count, placedHeight, &placement);
         const LabelForm form = labelForm(placed && placement.stacked);
         const LaidOutText* laidOut = label != nullptr ? &label->forms[form.index()] : nullptr;
+        // Lay out, unless the cache has the form on pages still there.
         if (laidOut == nullptr || !laidOut->made || !holdFramePagesUnlocked() ||
             !laidOut->holdPages(framePages_)) {
             label = layOutLabel(text, size, form);
@@ -383,14 +383,9 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
                 placed = placeLabel(points, count, label->lineHeight, &placement);
         }
         stTextColor = color;
-        if (!placed) return;
-        LabelInk ink;
-        ink.color = color;
-        ink.plate = form.plate;
-        ink.plateAlpha = textStyle_.plateAlpha;
-        ink.outlineApart = form.outline && !form.paired;
-        ink.contrast = textStyle_.contrast;
-        replayLabel(*label, *laidOut, placement, nHeight, ink, list_);
+        // Replay into the frame's list.
+        if (placed)
+            replayLabel(*label, *laidOut, placement, nHeight, labelInk(color, form), list_);
     } catch (...) {
         // Nothing leaves the drawer; the text is simply not drawn.
     }
@@ -411,6 +406,16 @@ LabelForm CLinuxDrawer::labelForm(bool stacked) const {
     form.outline = textStyle_.outline;
     form.paired = textStyle_.outline && drawsPairedOutlines();
     return form;
+}
+
+LabelInk CLinuxDrawer::labelInk(__KX_COLOR color, const LabelForm& form) const {
+    LabelInk ink;
+    ink.color = color;
+    ink.plate = form.plate;
+    ink.plateAlpha = textStyle_.plateAlpha;
+    ink.outlineApart = form.outline && !form.paired;
+    ink.contrast = textStyle_.contrast;
+    return ink;
 }
 
 bool CLinuxDrawer::holdFramePagesUnlocked() {

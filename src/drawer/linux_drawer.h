@@ -6,6 +6,7 @@
 #include "gl/gl_context_kind.h"
 #include "text/label_cache.h"
 #include "text/label_forms.h"
+#include "text/label_replay.h"
 #include "text/text_counters.h"
 #include "text/text_placement.h"
 #include "log/os_log.h"
@@ -95,6 +96,7 @@ private:
     void releaseFramePages();
     // The form the style asks for, along the side or stacked, in this frame's context.
     LabelForm labelForm(bool stacked) const;
+    LabelInk labelInk(__KX_COLOR color, const LabelForm& form) const;
     // The label of the text with `form` laid out now by the font of its size; null, with a
     // warning, when there is no font.
     CachedLabel* layOutLabel(const char* text, int32_t pixelSize, const LabelForm& form);
