@@ -16,10 +16,10 @@
 void LiteralTextDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t count,
                                    __KX_COLOR color, int32_t fontSize) {
     if (text == nullptr || points == nullptr) return;
-    const int64_t pixelSize = TextPixelSize(fontSize);
-    if (pixelSize <= 0 || pixelSize > INT32_MAX) return;
+    const int32_t pixelSize = labelPixelSize(fontSize);
+    if (pixelSize == 0) return;
     try {
-        drawNow(text, points, count, color, static_cast<int32_t>(pixelSize));
+        drawNow(text, points, count, color, pixelSize);
     } catch (...) {
         // As the library's drawer: the text is simply not drawn.
     }

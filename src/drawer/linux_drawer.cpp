@@ -360,10 +360,9 @@ void CLinuxDrawer::DrawRectangleEx(__KX_RECT rect, RECT_BOLDER_TYPE border, int3
 void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t count,
                               __KX_COLOR color, int32_t fontSize) {
     if (text == nullptr || points == nullptr) return;
-    const int64_t pixelSize = TextPixelSize(fontSize);
-    if (pixelSize <= 0 || pixelSize > INT32_MAX) return;
+    const int32_t size = labelPixelSize(fontSize);
+    if (size == 0) return;
     try {
-        const int32_t size = static_cast<int32_t>(pixelSize);
         // Look up. Placed once for a label drawn before; the line height moves the anchor but
         // never changes the mode, so a new label is placed again only if its height is another.
         CachedLabel* label = labels_.find(text, size);
@@ -389,6 +388,11 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
     } catch (...) {
         // Nothing leaves the drawer; the text is simply not drawn.
     }
+}
+
+int32_t CLinuxDrawer::labelPixelSize(int32_t fontSize) const {
+    const int64_t pixelSize = TextPixelSize(fontSize);
+    return pixelSize > 0 && pixelSize <= INT32_MAX ? static_cast<int32_t>(pixelSize) : 0;
 }
 
 bool CLinuxDrawer::placeLabel(const __KXPOINT* points, int32_t count, int32_t lineHeight,
@@ -452,10 +456,9 @@ void CLinuxDrawer::warnNoFace(int64_t pixelSize) {
 
 bool CLinuxDrawer::MeasureString(const char* text, int32_t fontSize, TextExtent* extent) {
     if (text == nullptr || extent == nullptr) return false;
-    const int64_t pixelSize = TextPixelSize(fontSize);
-    if (pixelSize <= 0 || pixelSize > INT32_MAX) return false;
+    const int32_t size = labelPixelSize(fontSize);
+    if (size == 0) return false;
     try {
-        const int32_t size = static_cast<int32_t>(pixelSize);
         CachedLabel* label = labels_.find(text, size);
         if (label == nullptr || !label->measured) {
             label = measureLabel(text, size);

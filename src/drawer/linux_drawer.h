@@ -78,6 +78,8 @@ public:
     bool bSetUp = false;
 
 protected:
+    // The pixel size text of `fontSize` is drawn at; 0 when it is drawn at none.
+    int32_t labelPixelSize(int32_t fontSize) const;
     // Places a label along its outline, kept off the window's edges unless the style keeps it at
     // its outline.
     bool placeLabel(const __KXPOINT* points, int32_t count, int32_t lineHeight,
