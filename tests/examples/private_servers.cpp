@@ -38,8 +38,10 @@ PrivateXServer::PrivateXServer() {
         dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
         // -displayfd: the server picks a free display number and writes it to the pipe.
+        // -noreset: a tool that checks the display and hangs up would otherwise reset it under
+        // the client that connects next.
         execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24",
-              "+extension", "GLX", "-nolisten", "tcp", static_cast<char*>(nullptr));
+              "+extension", "GLX", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
