@@ -78,6 +78,7 @@ public:
     bool bSetUp = false;
 
 protected:
+    // For drawers built on this one that draw text their own way.
     // The pixel size text of `fontSize` is drawn at; 0 when it is drawn at none.
     int32_t labelPixelSize(int32_t fontSize) const;
     // Places a label along its outline, kept off the window's edges unless the style keeps it at
