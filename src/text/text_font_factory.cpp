@@ -26,7 +26,6 @@
 
 namespace {
 
-std::atomic<bool> perCallStockFont{false};
 // The path fonts are made from, for warnings (textFontPath()); a host's points into its file's
 // bytes, kept until every font set was let go once after the file went out of use.
 std::atomic<const char*> fontPath{KESTRIX_FONT_PATH};
@@ -291,6 +290,3 @@ void setDefaultTextFontPathForTests(const char* path) {
     fontSets().clear();
 }
 
-void setTextFontPerCall(bool perCall) { perCallStockFont = perCall; }
-
-bool textFontPerCall() { return perCallStockFont; }

@@ -30,8 +30,3 @@ bool chooseTextFontFile(const char* path);
 // Tests make the default a missing file to see it; null restores the build's.
 void setDefaultTextFontPathForTests(const char* path);
 
-// Bench only: DrawString then builds a stock FTTextureFont for every call and releases it before
-// returning, the plain way of using FTGL, so that its cost can be measured against the cache.
-// Internal to the library; no host can reach it.
-void setTextFontPerCall(bool perCall);
-bool textFontPerCall();
