@@ -1,6 +1,6 @@
 #include "render/label_text.h"
 
-#include "text/utf8_decode.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // utf8_decode: code units, counts, the 500-byte limit and sequences cut by the terminator.
-#include "text/utf8_decode.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
