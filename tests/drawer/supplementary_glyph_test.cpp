@@ -2,9 +2,8 @@
 // character its glyph is drawn, the size FreeType renders it, and a font without it draws its
 // missing glyph there, just as for U+FFFF.
 #include "kestrix.h"
-#include "support/gl_window.h"
+#include "support/gl_port.h"
 #include "support/port_scene.h"
-#include "support/test_output.h"
 #include "support/text_capture.h"
 
 #include <ft2build.h>
@@ -32,9 +31,8 @@ int setFont(const char* path) {
 }
 
 // The glyph quads of one face's name band, in drawing order, with the font of `path` (null for
-// the default).
-std::vector<GlyphBox> nameGlyphs(GlWindow& gl, const char* path, const std::string& name) {
-    KX_Open(kPort);
+// the default), drawn by the open port kPort.
+std::vector<GlyphBox> nameGlyphsOnPort(GlWindow& gl, const char* path, const std::string& name) {
     if (setFont(path) != 0) ADD_FAILURE() << "KX_IOCTL_SET_FONT refused " << path;
     KX_SetEnableEx(kPort, KX_DATATYPE_INTL, INTL_CLASS_FACE, 1);
     // The name band alone: no box, no label rows.
@@ -45,13 +43,18 @@ std::vector<GlyphBox> nameGlyphs(GlWindow& gl, const char* path, const std::stri
         KX_Draw_PTS(kPort, gl.display(), gl.handle(), portscene::kPts, portscene::kFrame);
     });
     setFont(nullptr);
-    KX_Close(kPort);
     // A glyph quad may come back as two triangles with one box.
     std::vector<GlyphBox> glyphs;
     for (size_t i = 0; i < polygons.size(); ++i)
         if (i == 0 || std::memcmp(&polygons[i - 1], &polygons[i], sizeof polygons[i]) != 0)
             glyphs.push_back(polygons[i]);
     return glyphs;
+}
+
+// The same on a port opened for this name alone.
+std::vector<GlyphBox> nameGlyphs(GlWindow& gl, const char* path, const std::string& name) {
+    const OpenPort port(kPort, nothingEnabled());
+    return nameGlyphsOnPort(gl, path, name);
 }
 
 struct Bitmap {
@@ -109,15 +112,15 @@ struct WideCase {
 
 void PrintTo(const WideCase& c, std::ostream* out) { *out << c.name; }
 
-class SupplementaryGlyph : public testing::TestWithParam<WideCase> {
+class SupplementaryGlyph : public GlPortTestWithParam<WideCase> {
 protected:
+    SupplementaryGlyph() : GlPortTestWithParam<WideCase>(kPort, 640, 360, nothingEnabled()) {}
     void SetUp() override {
-        if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-        ASSERT_TRUE(gl.ok()) << gl.error();
+        GlPortTestWithParam<WideCase>::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         gl.makeCurrent();
         gl.setHostProjection();
     }
-    GlWindow gl{640, 360};
 };
 
 // The character's own glyph, placed among the others: each quad is the size FreeType renders its
@@ -125,7 +128,7 @@ protected:
 TEST_P(SupplementaryGlyph, DrawsTheFontsGlyph) {
     const WideCase& c = GetParam();
     ASSERT_EQ(access(c.font, R_OK), 0) << c.font << " is missing: run scripts/bootstrap";
-    const std::vector<GlyphBox> glyphs = nameGlyphs(gl, c.font, c.text);
+    const std::vector<GlyphBox> glyphs = nameGlyphsOnPort(gl, c.font, c.text);
     ASSERT_EQ(glyphs.size(), c.codes.size()) << "one quad a character";
     // Small glyphs have the same size at neighbouring pixel sizes: one of them renders all.
     int size = 4;

@@ -3,9 +3,9 @@
 
 #include "batch_view.h"
 #include "feed_fixture_files.h"
+#include "support/gl_port.h"
 #include "support/gl_segments.h"
 #include "support/port_scene.h"
-#include "support/test_output.h"
 
 #include <gtest/gtest.h>
 
@@ -65,24 +65,16 @@ void expectNear(const PixelBox& drawn, const PixelBox& expected, const std::stri
     EXPECT_NEAR(drawn.bottom, expected.bottom, kPixel) << what;
 }
 
-class FeedDrawing : public ::testing::Test {
+// Whole boxes: their extent is the box.
+class FeedDrawing : public GlPortTest {
 protected:
-    void SetUp() override {
-        if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-        ASSERT_TRUE(gl.ok()) << gl.error();
-        ASSERT_EQ(KX_Open(kPort), 1);
-        KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
-        KX_SetShapeLineType(kPort, KX_DATATYPE_INTL, 0); // whole boxes: their extent is the box
-    }
-    void TearDown() override { KX_Close(kPort); }
+    FeedDrawing() : GlPortTest(kPort, kWidth, kHeight, wholeObjectBoxes()) {}
 
     // Sends what a reader handed out and draws that frame.
     std::map<uint32_t, PixelBox> sendAndDraw(kxf_batch* batch, uint32_t frame, uint32_t pts) {
         EXPECT_EQ(kxf_send(batch, kPort, frame, pts), KXF_OK);
         return boxesByColour(portscene::drawInFeedback(gl, kPort, 1, pts, frame));
     }
-
-    GlWindow gl{kWidth, kHeight};
 };
 
 // Sends only the frame of one number, as a player would send each in its turn.

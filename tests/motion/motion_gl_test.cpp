@@ -1,6 +1,6 @@
 #include "motion_fixtures.h"
+#include "support/gl_port.h"
 #include "support/gl_segments.h"
-#include "support/gl_window.h"
 #include "unit/kx_data_unit.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +183,8 @@ class MotionHostEnable : public MotionOnGl, public ::testing::WithParamInterface
 
 TEST_P(MotionHostEnable, DecidesWhetherTheGridIsDrawn) {
     constexpr int kPort = 7;
-    ASSERT_EQ(KX_Open(kPort), 1);
+    OpenPort port(kPort, nothingEnabled());
+    ASSERT_TRUE(port.ok());
     const std::vector<HostGrid> grids{{300, 900, 1, 1, {1}}};
     const auto buffer = packGrids(grids);
     EXPECT_EQ(KX_InputCommonData(kPort, KX_DATATYPE_MOTION, buffer.data(), 24, 300), 0);
@@ -192,7 +193,7 @@ TEST_P(MotionHostEnable, DecidesWhetherTheGridIsDrawn) {
     capture.begin();
     EXPECT_EQ(KX_Draw_PTS(kPort, gl.display(), gl.handle(), 900, 300), 0);
     capture.end();
-    KX_Close(kPort);
+    port.close();
 
     EXPECT_EQ(capture.lines.size(), GetParam().lines);
 }

@@ -1,7 +1,7 @@
 // A face name with a four-byte UTF-8 character, drawn through a port: the character is one glyph
 // (the font's missing glyph, when it lacks it) and the characters after it are all drawn.
 #include "kestrix.h"
-#include "support/gl_window.h"
+#include "support/gl_port.h"
 #include "support/port_scene.h"
 #include "support/text_capture.h"
 
@@ -14,21 +14,21 @@ namespace {
 
 constexpr int kPort = 91;
 
+// One face of this name on the open port, its name band alone.
 void feedName(GlWindow& gl, const char* name) {
-    KX_Open(kPort);
     KX_SetEnableEx(kPort, KX_DATATYPE_INTL, INTL_CLASS_FACE, 1);
-    // The name band alone: no box, no label rows.
+    // No box, no label rows.
     std::vector<RV_KX_OBJECT_FACE> faces{portscene::faceAt(gl, 100, 100, 200, 120, 0xFF00, 0, 1)};
     std::strncpy(faces[0].szName, name, sizeof faces[0].szName - 1);
     portscene::input(kPort, INTL_CLASS_FACE, faces);
 }
 
 size_t glyphCount(GlWindow& gl, const char* name) {
+    const OpenPort port(kPort, nothingEnabled());
     feedName(gl, name);
     const std::vector<GlyphBox> polygons = glyphBoxesOf([&] {
         KX_Draw_PTS(kPort, gl.display(), gl.handle(), portscene::kPts, portscene::kFrame);
     });
-    KX_Close(kPort);
     // A glyph quad may come back as two triangles with one box.
     size_t glyphs = 0;
     for (size_t i = 0; i < polygons.size(); ++i)
@@ -37,10 +37,9 @@ size_t glyphCount(GlWindow& gl, const char* name) {
 }
 
 std::vector<unsigned char> pixels(GlWindow& gl, const char* name) {
+    const OpenPort port(kPort, nothingEnabled());
     feedName(gl, name);
-    std::vector<unsigned char> rgb = portscene::drawToPixels(gl, kPort, 0.0f);
-    KX_Close(kPort);
-    return rgb;
+    return portscene::drawToPixels(gl, kPort, 0.0f);
 }
 
 TEST(FourByteName, IsOneCharacterAndKeepsTheNext) {

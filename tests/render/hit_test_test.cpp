@@ -1,7 +1,7 @@
 // KX_IOCTL_HIT_TEST: which object's box holds a point of the last draw, of overlapping boxes the
 // one drawn last, with and without a video rectangle; through the exported functions on real GL.
+#include "support/gl_port.h"
 #include "support/port_scene.h"
-#include "support/test_output.h"
 
 #include <gtest/gtest.h>
 
@@ -91,13 +91,10 @@ void PrintTo(const RectCase& c, std::ostream* out) { *out << c.name; }
 class HitTest : public testing::TestWithParam<RectCase> {};
 
 TEST_P(HitTest, FindsTheBoxThatHoldsThePointTheOneDrawnLastFirst) {
-    if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
     const RectCase& c = GetParam();
-    GlWindow gl(c.areaWidth, c.areaHeight);
-    ASSERT_TRUE(gl.ok()) << gl.error();
-    ASSERT_EQ(KX_Open(kPort), 1);
-    KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
-    KX_SetShapeLineType(kPort, KX_DATATYPE_INTL, 0);
+    GlPort port(kPort, c.areaWidth, c.areaHeight, wholeObjectBoxes());
+    SKIP_WITHOUT_GL_PORT(port);
+    GlWindow& gl = port.gl();
     inputObjects();
     EXPECT_EQ(hitTest(300, 150).found, 0u) << "nothing before the first draw";
     KX_VIDEO_RECT rect = c.rect;
@@ -125,7 +122,6 @@ TEST_P(HitTest, FindsTheBoxThatHoldsThePointTheOneDrawnLastFirst) {
             EXPECT_EQ(hit.bottom, 192 + dy);
         }
     }
-    KX_Close(kPort);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HitTestRecords, AreCheckedAsEveryRecordIs) {
-    ASSERT_EQ(KX_Open(kPort), 1);
+    OpenPort port(kPort, nothingEnabled());
+    ASSERT_TRUE(port.ok());
     KX_HIT_TEST hit{};
     hit.size = sizeof hit;
     EXPECT_EQ(KX_Ioctl(kPort, KX_IOCTL_HIT_TEST, nullptr, sizeof hit), -2);
@@ -149,7 +146,7 @@ TEST(HitTestRecords, AreCheckedAsEveryRecordIs) {
     hit.found = 5;
     EXPECT_EQ(KX_Ioctl(kPort, KX_IOCTL_HIT_TEST, &hit, sizeof hit), 0);
     EXPECT_EQ(hit.found, 0u);
-    KX_Close(kPort);
+    port.close();
     EXPECT_EQ(KX_Ioctl(kPort, KX_IOCTL_HIT_TEST, &hit, sizeof hit), -1);
 }
 

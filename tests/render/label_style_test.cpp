@@ -1,7 +1,7 @@
 // What each label style flag puts on screen, on real OpenGL through the exported functions:
 // plates behind the text, outlines around glyphs, columns kept inside the window, columns apart.
+#include "support/gl_port.h"
 #include "support/port_scene.h"
-#include "support/test_output.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -44,16 +45,10 @@ std::ostream& operator<<(std::ostream& out, const Box& b) {
     return out << "[" << b.left << "," << b.top << " .. " << b.right << "," << b.bottom << "]";
 }
 
-class PortOnGl : public testing::Test {
+// Objects enabled, their boxes not drawn: the labels alone.
+class PortOnGl : public GlPortTest {
 protected:
-    void SetUp() override {
-        if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-        ASSERT_TRUE(gl.ok()) << gl.error();
-        ASSERT_EQ(KX_Open(kPort), 1);
-        KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
-        KX_SetShapeLineType(kPort, KX_DATATYPE_INTL, kNoBox);
-    }
-    void TearDown() override { KX_Close(kPort); }
+    PortOnGl() : GlPortTest(kPort, 1024, 576, PortLook{true, false, kNoBox, std::nullopt}) {}
 
     void inputFaces(std::vector<RV_KX_OBJECT_FACE> faces) {
         ASSERT_EQ(portscene::input(kPort, INTL_CLASS_FACE, faces), 0);
@@ -88,7 +83,6 @@ protected:
 
     static constexpr float kGrey = 0.5f;
     static constexpr int kGreyByte = 128;
-    GlWindow gl{1024, 576};
 };
 
 // In window pixels, y down.
@@ -333,7 +327,7 @@ protected:
 
     void SetUp() override {
         PortOnGl::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped() || HasFatalFailure()) return;
         std::vector<RV_KX_OBJECT_FACE> faces;
         for (int i = 0; i < kCrowd; ++i) {
             const int k = i % 8;

@@ -7,8 +7,8 @@
 #include "text/text_font_cache.h"
 #include "text/text_font_factory.h"
 #include "text/text_lock.h"
+#include "support/gl_port.h"
 #include "support/port_scene.h"
-#include "support/test_output.h"
 
 #include <gtest/gtest.h>
 
@@ -42,19 +42,10 @@ std::vector<std::vector<float>> glyphs(GlWindow& gl) {
     return quads;
 }
 
-class SetFont : public testing::Test {
+class SetFont : public GlPortTest {
 protected:
-    void SetUp() override {
-        if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-        ASSERT_TRUE(gl.ok()) << gl.error();
-        ASSERT_EQ(KX_Open(kPort), 1);
-        KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
-    }
-    void TearDown() override {
-        setFont(nullptr);
-        KX_Close(kPort);
-    }
-    GlWindow gl{640, 360};
+    SetFont() : GlPortTest(kPort, 640, 360) {}
+    void TearDown() override { setFont(nullptr); }
 };
 
 struct FontCase {
@@ -109,13 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SetFontRecords, AreCheckedAsEveryRecordIs) {
-    ASSERT_EQ(KX_Open(kPort), 1);
+    OpenPort port(kPort, nothingEnabled());
+    ASSERT_TRUE(port.ok());
     KX_FONT font{sizeof font, 0, nullptr};
     EXPECT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_FONT, nullptr, sizeof font), -2);
     EXPECT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_FONT, &font, sizeof font - 1), -2);
     font.size = 8;
     EXPECT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_FONT, &font, sizeof font), -2);
-    KX_Close(kPort);
+    port.close();
     font.size = sizeof font;
     EXPECT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_FONT, &font, sizeof font), -1);
 }

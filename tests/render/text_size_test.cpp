@@ -1,12 +1,13 @@
 // Text scale, text floor, rows that follow their text, styled name bands and contrast plates, on
 // real OpenGL in feedback mode through the exported functions.
+#include "support/gl_port.h"
 #include "support/port_scene.h"
-#include "support/test_output.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,18 +38,14 @@ RV_KX_OBJECT_FACE smallFace(uint32_t color, uint8_t mask, uint8_t maskEx = 0) {
 }
 
 FeedbackCapture drawFace(int width, const RV_KX_OBJECT_FACE& face, const KX_LABEL_STYLE& style) {
-    GlWindow gl(width, kHeight);
-    EXPECT_TRUE(gl.ok()) << gl.error();
-    KX_Open(kPort);
-    KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
-    KX_SetShapeLineType(kPort, KX_DATATYPE_INTL, kNoBox);
+    GlPort port(kPort, width, kHeight, PortLook{true, false, kNoBox, std::nullopt});
+    EXPECT_TRUE(port.ok()) << port.error();
+    if (!port.ok()) return FeedbackCapture();
     std::vector<RV_KX_OBJECT_FACE> faces{face};
     EXPECT_EQ(portscene::input(kPort, INTL_CLASS_FACE, faces), 0);
     KX_LABEL_STYLE copy = style;
     EXPECT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_LABEL_STYLE, &copy, sizeof copy), 0);
-    FeedbackCapture capture = portscene::drawInFeedback(gl, kPort, 3);
-    KX_Close(kPort);
-    return capture;
+    return portscene::drawInFeedback(port.gl(), kPort, 3);
 }
 
 KX_LABEL_STYLE styleOf(uint32_t flags, uint16_t scale = 0, uint16_t floor = 0) {

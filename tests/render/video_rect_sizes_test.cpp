@@ -1,7 +1,7 @@
 // A video rectangle W x H at an offset draws what a W x H window draws, moved by the offset:
 // boxes, every label row, name bands, text sizes and motion cells, captured in feedback mode.
+#include "support/gl_port.h"
 #include "support/port_scene.h"
-#include "support/test_output.h"
 
 #include <gtest/gtest.h>
 
@@ -56,13 +56,10 @@ struct Captured {
 // moved back by (dx, dy).
 Captured capture(int windowWidth, int windowHeight, const KX_VIDEO_RECT* rect, float dx,
                  float dy, uint32_t labelFlags = 0) {
-    GlWindow gl(windowWidth, windowHeight);
-    EXPECT_TRUE(gl.ok()) << gl.error();
+    GlPort port(kPort, windowWidth, windowHeight, objectsAndMotion());
+    EXPECT_TRUE(port.ok()) << port.error();
     Captured captured;
-    if (!gl.ok()) return captured;
-    KX_Open(kPort);
-    KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
-    KX_SetEnable(kPort, KX_DATATYPE_MOTION, 1);
+    if (!port.ok()) return captured;
     inputScene(kPort);
     if (labelFlags != 0) {
         EXPECT_EQ(portscene::setLabelStyle(kPort, labelFlags), 0);
@@ -71,8 +68,8 @@ Captured capture(int windowWidth, int windowHeight, const KX_VIDEO_RECT* rect, f
         KX_VIDEO_RECT copy = *rect;
         EXPECT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_VIDEO_RECT, &copy, sizeof copy), 0);
     }
-    const FeedbackCapture feedback = portscene::drawInFeedback(gl, kPort, 5);
-    KX_Close(kPort);
+    const FeedbackCapture feedback = portscene::drawInFeedback(port.gl(), kPort, 5);
+    port.close();
     EXPECT_FALSE(feedback.overflowed);
     for (const FeedbackLine& l : feedback.lines)
         captured.lines.push_back({l.a.x - dx, l.a.y - dy, l.b.x - dx, l.b.y - dy});

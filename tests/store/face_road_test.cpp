@@ -1,6 +1,6 @@
 #include "host_objects.h"
 #include "registry/kx_data.h"
-#include "support/gl_window.h"
+#include "support/gl_port.h"
 #include "support/log_capture.h"
 #include "support/recording_drawer.h"
 #include "unit/kx_data_unit.h"
@@ -13,15 +13,12 @@ namespace {
 
 using Drawn = std::vector<std::string>;
 
-class FaceRoad : public ::testing::Test {
+// A port with nothing enabled: each test enables what it draws.
+class FaceRoad : public GlPortTest {
 protected:
     static constexpr int kPort = 37;
 
-    void SetUp() override {
-        ASSERT_TRUE(gl.ok()) << gl.error();
-        ASSERT_EQ(KX_Open(kPort), 1);
-    }
-    void TearDown() override { KX_Close(kPort); }
+    FaceRoad() : GlPortTest(kPort, 640, 480, nothingEnabled()) {}
 
     std::vector<std::string> drawLog(uint32_t pts, uint32_t frameNo) {
         LogCapture log;
@@ -53,8 +50,6 @@ protected:
         }
         return host;
     }
-
-    GlWindow gl{640, 480};
 };
 
 // Input at frame 600, drawn at PTS 900 and frame 603, through the exported functions.
