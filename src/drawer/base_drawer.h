@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drawer/draw_settings.h"
 #include "drawlist/draw_types.h"
 
 // Everything the library draws goes through this table; the slot order is part of the design.

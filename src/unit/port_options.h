@@ -2,7 +2,7 @@
 
 #include "kestrix.h"
 
-#include "drawlist/draw_types.h"
+#include "drawer/draw_settings.h"
 
 #include <atomic>
 #include <cstdint>
