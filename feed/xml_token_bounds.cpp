@@ -1,5 +1,7 @@
 #include "xml_token_bounds.h"
 
+#include <algorithm>
+
 namespace kxfeed {
 
 namespace {
@@ -82,9 +84,9 @@ size_t XmlTokenBounds::plainRun(const char* bytes, size_t n) {
         case State::Quoted: stops = kLt | (quote_ == '"' ? kQuote : kApostrophe); break;
         case State::StartTag: stops = kLt | kGt | kQuote | kApostrophe | kSlash; break;
         case State::EndTag: stops = kLt | kGt; break;
-        case State::Comment: stops = kDash; break;
+        case State::Comment: stops = closers_ == 0 ? kDash : 0; break;
         case State::Pi: stops = kQuestion; break;
-        case State::Cdata: stops = kBracket; break;
+        case State::Cdata: stops = closers_ == 0 ? kBracket : 0; break;
         default: break;
     }
     if (stops == 0) return 0;
@@ -116,30 +118,17 @@ XmlTokenBounds::Step XmlTokenBounds::step(unsigned char c) {
         case State::BangDash:
             if (c != '-') return fault();
             state_ = State::Comment;
+            closers_ = 0;
             return Step::Next;
-        case State::Comment:
-            if (c == '-') state_ = State::CommentDash;
-            return Step::Next;
-        case State::CommentDash:
-            state_ = c == '-' ? State::CommentDashes : State::Comment;
-            return Step::Next;
-        case State::CommentDashes:
-            // "--" ends a comment or breaks it.
-            return c == '>' ? Step::Ended : fault();
         case State::CdataOpen:
             if (c != static_cast<unsigned char>(kCdataOpen[nameLength_])) return fault();
-            if (++nameLength_ == sizeof kCdataOpen - 1) state_ = State::Cdata;
+            if (++nameLength_ == sizeof kCdataOpen - 1) {
+                state_ = State::Cdata;
+                closers_ = 0;
+            }
             return Step::Next;
-        case State::Cdata:
-            if (c == ']') state_ = State::CdataBracket;
-            return Step::Next;
-        case State::CdataBracket:
-            state_ = c == ']' ? State::CdataBrackets : State::Cdata;
-            return Step::Next;
-        case State::CdataBrackets:
-            if (c == '>') return Step::Ended;
-            if (c != ']') state_ = State::Cdata;
-            return Step::Next;
+        case State::Comment:
+        case State::Cdata: return section(c);
         case State::Declaration: return declarationName(c);
         case State::PiTarget: return piTarget(c);
         case State::Pi:
@@ -222,6 +211,17 @@ XmlTokenBounds::Step XmlTokenBounds::open(unsigned char c) {
     } else {
         return fault();
     }
+    return Step::Next;
+}
+
+// Comments end at "-->" and CDATA sections at "]]>". In a comment "--" ends it or breaks it;
+// in a CDATA section more brackets may come before the '>'.
+XmlTokenBounds::Step XmlTokenBounds::section(unsigned char c) {
+    const bool comment = state_ == State::Comment;
+    if (closers_ == 2 && c == '>') return Step::Ended;
+    if (closers_ == 2 && comment) return fault();
+    const bool closer = c == (comment ? '-' : ']');
+    closers_ = closer ? std::min(closers_ + 1, 2) : 0;
     return Step::Next;
 }
 

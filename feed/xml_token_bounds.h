@@ -32,9 +32,9 @@ public:
 
 private:
     enum class State {
-        Text, PrologRun, PrologLiteral, Reference, Open, Bang, BangDash, Comment, CommentDash,
-        CommentDashes, CdataOpen, Cdata, CdataBracket, CdataBrackets, Declaration, PiTarget, Pi,
-        PiQuestion, XmlDeclaration, XmlDeclarationQuestion, StartTag, Quoted, EndTag
+        Text, PrologRun, PrologLiteral, Reference, Open, Bang, BangDash, Comment, CdataOpen, Cdata,
+        Declaration, PiTarget, Pi, PiQuestion, XmlDeclaration, XmlDeclarationQuestion, StartTag,
+        Quoted, EndTag
     };
     enum class Step { Next, Again, Ended, Stop };
 
@@ -42,6 +42,7 @@ private:
     Step step(unsigned char c);
     Step text(unsigned char c);
     Step open(unsigned char c);
+    Step section(unsigned char c);
     Step bang(unsigned char c);
     Step declarationName(unsigned char c);
     Step piTarget(unsigned char c);
@@ -56,6 +57,8 @@ private:
     int depth_ = 0;
     unsigned char quote_ = 0;
     unsigned char lastInTag_ = 0;
+    // Closing bytes ("-" or "]") just read in a comment or CDATA section, up to the two before '>'.
+    int closers_ = 0;
     // Name bytes of a declaration or processing instruction so far, and whether they still
     // spell the start of DOCTYPE or xml.
     size_t nameLength_ = 0;
