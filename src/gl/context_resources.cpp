@@ -333,27 +333,28 @@ struct Displaced {
     GlContextIdentity droppedContext;
 };
 
+// Hands each record of a context at `address` to `take` and removes it from the list.
+template <class Records, class Take>
+void takeRecordsAt(Records& records, const void* address, Take take) {
+    for (auto it = records.begin(); it != records.end();) {
+        if (it->context.address != address) {
+            ++it;
+            continue;
+        }
+        take(*it);
+        it = records.erase(it);
+    }
+}
+
 // Adds the set; returns what it displaced, to be freed outside the lock.
 Displaced add(const GlContextIdentity& context, const Resources& made) {
     ContextSets& sets = contextSets();
     Displaced displaced;
     std::lock_guard<std::mutex> guard(sets.mutex);
-    for (auto it = sets.entries.begin(); it != sets.entries.end();) {
-        if (it->context.address != context.address) {
-            ++it;
-            continue;
-        }
-        displaced.gone.push_back(std::move(it->resources));
-        it = sets.entries.erase(it);
-    }
-    for (auto it = sets.dropped.begin(); it != sets.dropped.end();) {
-        if (it->context.address != context.address) {
-            ++it;
-            continue;
-        }
-        displaced.goneDropped.push_back(std::move(it->names));
-        it = sets.dropped.erase(it);
-    }
+    takeRecordsAt(sets.entries, context.address,
+                  [&](auto& entry) { displaced.gone.push_back(std::move(entry.resources)); });
+    takeRecordsAt(sets.dropped, context.address,
+                  [&](auto& entry) { displaced.goneDropped.push_back(std::move(entry.names)); });
     if (sets.entries.size() >= sets.maxSets) {
         auto oldest = std::min_element(
             sets.entries.begin(), sets.entries.end(),

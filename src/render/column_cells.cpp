@@ -274,36 +274,45 @@ void ColumnCells::gather(const LabelRect& column) {
     sources_.up.assign(count, kSearchNotStarted);
 }
 
-// The nearest top at or below `top` where the column meets nothing, passing each source's
-// columns until none moves it.
-float ColumnCells::strictlyFreeDown(const LabelRect& column, float top, float lowestBottom) {
+namespace {
+
+// Asks the sources in turn where the top goes past their columns (runs first, then the columns
+// kept whole, each resuming at its place in `at`), until all of them since the last move leave it
+// alone, or `beyond` says it went past its limit.
+template <class Beyond>
+float roundTheSources(const std::vector<const VerticalRuns*>& runs,
+                      const std::vector<const ExactColumns*>& whole, std::vector<size_t>& at,
+                      const LabelRect& column, float top, bool down, Beyond beyond) {
     const float height = column.bottom - column.top;
-    const size_t runs = sources_.runs.size(), count = runs + sources_.whole.size();
-    // Round the sources until all of them, in turn since the last move, leave the top alone.
+    const size_t count = runs.size() + whole.size();
     for (size_t i = 0, still = 0; still < count; i = i + 1 == count ? 0 : i + 1) {
-        const float next = i < runs ? sources_.runs[i]->pastDown(top, height, sources_.down[i])
-                                    : sources_.whole[i - runs]->pastDown(column, top,
-                                                                         sources_.down[i]);
+        const bool isRun = i < runs.size();
+        const ExactColumns* exact = isRun ? nullptr : whole[i - runs.size()];
+        const float next = isRun ? (down ? runs[i]->pastDown(top, height, at[i])
+                                         : runs[i]->pastUp(top, height, at[i]))
+                                 : (down ? exact->pastDown(column, top, at[i])
+                                         : exact->pastUp(column, top, at[i]));
         still = next == top ? still + 1 : 1;
         top = next;
-        if (top + height > lowestBottom) break;
+        if (beyond(top)) break;
     }
     return top;
 }
 
+}  // namespace
+
+// The nearest top at or below `top` where the column meets nothing.
+float ColumnCells::strictlyFreeDown(const LabelRect& column, float top, float lowestBottom) {
+    const float height = column.bottom - column.top;
+    return roundTheSources(sources_.runs, sources_.whole, sources_.down, column, top, true,
+                           [&](float at) { return at + height > lowestBottom; });
+}
+
+// The nearest top at or above `top` where the column meets nothing.
 float ColumnCells::strictlyFreeUp(const LabelRect& column, float top, float highestTop,
                                   float farthest) {
-    const float height = column.bottom - column.top;
-    const size_t runs = sources_.runs.size(), count = runs + sources_.whole.size();
-    for (size_t i = 0, still = 0; still < count; i = i + 1 == count ? 0 : i + 1) {
-        const float next = i < runs ? sources_.runs[i]->pastUp(top, height, sources_.up[i])
-                                    : sources_.whole[i - runs]->pastUp(column, top,
-                                                                       sources_.up[i]);
-        still = next == top ? still + 1 : 1;
-        top = next;
-        if (top < highestTop || column.top - top > farthest) break;
-    }
-    return top;
+    return roundTheSources(sources_.runs, sources_.whole, sources_.up, column, top, false,
+                           [&](float at) { return at < highestTop || column.top - at > farthest; });
 }
 
 template <class Visit>
