@@ -9,18 +9,22 @@
 
 namespace {
 
+// Histories are read by the stamps kept beside their entries; an entry itself only once chosen.
+using Slot = IntlEntries::Slot;
+
 // The wrapped PTS distance of an entry when it matches the drawn frame, kNoDistance otherwise.
-uint32_t matchDistance(const RV_KX_INTL_OBJECT& entry, uint32_t frameNo, uint32_t pts,
-                       uint32_t frameWindow, uint32_t ptsTolerance) {
-    if (!withinFrameWindow(entry.nFrameNo, frameNo, frameWindow)) return kNoDistance;
-    return wrappedPtsDistance(entry.nPTS, pts, ptsTolerance);
+uint32_t matchDistance(const Slot& slot, uint32_t frameNo, uint32_t pts, uint32_t frameWindow,
+                       uint32_t ptsTolerance) {
+    if (!withinFrameWindow(slot.nFrameNo, frameNo, frameWindow)) return kNoDistance;
+    return wrappedPtsDistance(slot.nPTS, pts, ptsTolerance);
 }
 
 // The nearest entry; of equal distances the older one stays chosen.
 const StoredIntlObject* chooseHistoryEntry(const IntlHistory& history, uint32_t frameNo,
                                            uint32_t pts) {
-    return nearestEntry(history, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance,
-                        [](const StoredIntlObject& entry) { return &entry; });
+    const Slot* chosen = nearestEntry(history.slots(), frameNo, pts, kHistoryFrameWindow,
+                                      kHistoryPtsTolerance, [](const Slot& slot) { return &slot; });
+    return chosen != nullptr ? chosen->entry : nullptr;
 }
 
 // The nearest candidates strictly before and strictly after the drawn PTS, each with its
@@ -36,16 +40,16 @@ struct Bracket {
 // side (there is no extrapolation), or the two nearest more than maxGap apart.
 bool bracketAround(const IntlHistory& history, uint32_t frameNo, uint32_t pts, uint32_t maxGap,
                    Bracket& bracket) {
-    for (const StoredIntlObject& entry : history) {
+    for (const Slot& slot : history.slots()) {
         const uint32_t distance =
-            matchDistance(entry, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance);
+            matchDistance(slot, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance);
         if (distance == kNoDistance) continue;
         if (distance == 0) return false;
-        const bool after = ptsAfter(entry.nPTS, pts);
+        const bool after = ptsAfter(slot.nPTS, pts);
         const RV_KX_INTL_OBJECT*& side = after ? bracket.after : bracket.before;
         uint32_t& nearest = after ? bracket.toAfter : bracket.toBefore;
         if (distance < nearest) {
-            side = &entry;
+            side = slot.entry;
             nearest = distance;
         }
     }
@@ -89,8 +93,9 @@ ReportsInForce reportsInForce(const ReportStamps& reports, uint32_t frameNo, uin
 
 // The object's newest entry of a frame number, or null.
 const StoredIntlObject* entryOfFrame(const IntlHistory& history, uint32_t frameNo) {
-    for (auto it = history.rbegin(); it != history.rend(); ++it)
-        if (it->nFrameNo == frameNo) return &*it;
+    const IntlEntries::Slots& slots = history.slots();
+    for (auto it = slots.rbegin(); it != slots.rend(); ++it)
+        if (it->nFrameNo == frameNo) return it->entry;
     return nullptr;
 }
 

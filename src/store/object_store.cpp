@@ -48,9 +48,19 @@ CKXObjectStore::~CKXObjectStore() {
     for (auto& entry : goodsBatches_) releaseEntries(entry.second);
 }
 
+namespace {
+
+// Entries are written past the cache: ordered before the lock lets another thread in.
+struct PublishOnLeaving {
+    ~PublishOnLeaving() { IntlEntries::publishWrites(); }
+};
+
+}  // namespace
+
 int CKXObjectStore::parseKXIfAttriByPTS(const uint8_t* buffer, int length, int frameNo) {
     OS_OutputDebugString("Info | Enter parseKXIfAttriByPTS.\n");
     const Lock lock(mutex_);
+    const PublishOnLeaving publish;
     const uint32_t inputFrame = static_cast<uint32_t>(frameNo);
     clearMapListKXIfAttriByPTS(lock, inputFrame, kIntlMaxAge);
     ageGoodsBatches(lock, inputFrame);
@@ -72,23 +82,21 @@ void CKXObjectStore::updateListKXIfAttriByPTS(const Lock&, IntlHistory& history,
                                               const RV_KX_INTL_OBJECT* object) {
     OS_OutputDebugString("Info | Enter updateListKXIfAttriByPTS.\n");
     if (object == nullptr) return;
-    for (const StoredIntlObject& entry : history)
-        if (entry.nFrameNo == object->nFrameNo && entry.nPTS == object->nPTS) return;
+    for (const IntlEntries::Slot& slot : history.slots())
+        if (slot.nFrameNo == object->nFrameNo && slot.nPTS == object->nPTS) return;
 
     while (history.size() >= kHistoryLimit) deleteKXIfAttri(history);
     makeCopyOfKXIfData(history, object);
 }
 
-void CKXObjectStore::clearMapListKXIfAttriByPTS(const Lock&, uint32_t frameNo, int32_t maxAge) {
+void CKXObjectStore::clearMapListKXIfAttriByPTS(const Lock& lock, uint32_t frameNo, int32_t maxAge) {
     OS_OutputDebugString("Info | Enter clearMapListKXIfAttriByPTS.\n");
-    for (auto it = histories_.begin(); it != histories_.end();) {
-        IntlHistory& history = it->second;
-        if (history.empty() || objectAged(frameNo, history.back().nFrameNo, static_cast<uint32_t>(maxAge))) {
-            releaseEntries(history);
-            it = histories_.erase(it);
-        } else {
-            ++it;
-        }
+    // No history is left empty by an input, so each has a newest entry.
+    for (size_t place = 0; place < held_.size();) {
+        if (objectAged(frameNo, held_[place].newestFrame, static_cast<uint32_t>(maxAge)))
+            dropHeld(lock, place);  // the last one moves to this place
+        else
+            ++place;
     }
     OS_OutputDebugString("Info | Leave clearMapListKXIfAttriByPTS.\n");
 }
@@ -122,14 +130,15 @@ void CKXObjectStore::storeInHistories(const Lock& lock, const uint8_t* buffer, i
     for (int i = 0; i < count; ++i) {
         const RV_KX_INTL_OBJECT record = readRecord(buffer, i);
         try {
-            const auto entry =
-                histories_.try_emplace(ObjectKey{record.byClassID, record.nObjectID}).first;
-            updateListKXIfAttriByPTS(lock, entry->second, &record);
+            const size_t place = heldPlace(lock, ObjectKey{record.byClassID, record.nObjectID});
+            IntlHistory& history = held_[place].history->second;
+            updateListKXIfAttriByPTS(lock, history, &record);
             // A rejected record (a drawn class without its payload) or a failed copy leaves no
             // history behind: it would count as an object held.
-            if (entry->second.empty()) {
-                histories_.erase(entry);
+            if (history.empty()) {
+                dropHeld(lock, place);
             } else {
+                held_[place].newestFrame = history.newestFrame();
                 // The entry's frame is a report of its class, for a host whose reports are
                 // complete.
                 const int reported = intlClassFigures(record.byClassID).reportIndex;
@@ -143,32 +152,53 @@ void CKXObjectStore::storeInHistories(const Lock& lock, const uint8_t* buffer, i
     }
 }
 
-void CKXObjectStore::limitObjects(const Lock&, uint32_t inputFrame, size_t keep) {
-    if (histories_.size() <= keep) return;
-    // An empty history (its copy failed) is the oldest of all.
-    auto age = [inputFrame](const IntlHistory& history) {
-        return history.empty() ? UINT32_MAX : inputFrame - history.back().nFrameNo;
-    };
+void CKXObjectStore::limitObjects(const Lock& lock, uint32_t inputFrame, size_t keep) {
+    if (held_.size() <= keep) return;
+    auto age = [inputFrame](const HeldObject& object) { return inputFrame - object.newestFrame; };
     try {
-        std::vector<IntlHistories::iterator> objects;
-        objects.reserve(histories_.size());
-        for (auto it = histories_.begin(); it != histories_.end(); ++it) objects.push_back(it);
-        const size_t drop = histories_.size() - keep;
+        std::vector<HeldObject> objects(held_);
+        const size_t drop = objects.size() - keep;
         // Older first, then by key: which objects go does not depend on the order of the input.
         std::nth_element(objects.begin(), objects.begin() + static_cast<ptrdiff_t>(drop - 1),
-                         objects.end(), [&](IntlHistories::iterator a, IntlHistories::iterator b) {
-                             const uint32_t ageA = age(a->second), ageB = age(b->second);
-                             return ageA != ageB ? ageA > ageB : a->first < b->first;
+                         objects.end(), [&](const HeldObject& a, const HeldObject& b) {
+                             const uint32_t ageA = age(a), ageB = age(b);
+                             return ageA != ageB ? ageA > ageB
+                                                 : a.history->first < b.history->first;
                          });
-        for (size_t i = 0; i < drop; ++i) {
-            releaseEntries(objects[i]->second);
-            histories_.erase(objects[i]);
-        }
+        for (size_t i = 0; i < drop; ++i)
+            dropHeld(lock, heldPlaces_.find(objects[i].history->first)->second);
         OS_Warn(warnings_, WarningKind::ObjectsOverLimit, LogAudience::Established,
                 "Warn | %zu objects over the limit of %zu dropped, oldest first.\n", drop, keep);
     } catch (...) {
         // Out of memory for the list: the store is cut back at a later input.
     }
+}
+
+size_t CKXObjectStore::heldPlace(const Lock&, const ObjectKey& key) {
+    const auto found = heldPlaces_.find(key);
+    if (found != heldPlaces_.end()) return found->second;
+    if (held_.size() == held_.capacity()) held_.reserve(std::max<size_t>(64, 2 * held_.capacity()));
+    const auto history = histories_.try_emplace(key).first;
+    try {
+        heldPlaces_.emplace(key, held_.size());
+    } catch (...) {
+        histories_.erase(history);
+        throw;
+    }
+    held_.push_back(HeldObject{0, history});
+    return held_.size() - 1;
+}
+
+void CKXObjectStore::dropHeld(const Lock&, size_t place) {
+    const IntlHistories::iterator history = held_[place].history;
+    releaseEntries(history->second);
+    heldPlaces_.erase(history->first);
+    histories_.erase(history);
+    if (place + 1 != held_.size()) {
+        held_[place] = held_.back();
+        heldPlaces_.find(held_[place].history->first)->second = place;
+    }
+    held_.pop_back();
 }
 
 void CKXObjectStore::noteCompleteReport(uint32_t classMask, uint32_t frameNo, uint32_t pts) {
@@ -186,6 +216,8 @@ void CKXObjectStore::clearAllMapListKXIfAttri() {
     const Lock lock(mutex_);
     for (auto& entry : histories_) releaseEntries(entry.second);
     histories_.clear();
+    held_.clear();
+    heldPlaces_.clear();
     reports_.clear();
     OS_OutputDebugString("Info | Leave clearAllMapListKXIfAttri.\n");
 }

@@ -8,15 +8,14 @@
 #include "store/stored_object.h"
 #include "log/os_log.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
-// Entries held by value, oldest at the front, newest at the back. A deque keeps an entry where
-// it is while others come and go at either end.
-using IntlEntries = std::deque<StoredIntlObject>;
 using IntlHistory = IntlEntries;
 using GoodsBatch = IntlEntries;
 using IntlHistories = std::map<ObjectKey, IntlHistory>;
@@ -84,13 +83,29 @@ private:
     void storeGoodsBuffer(const Lock&, const uint8_t* buffer, int count, int frameNo);
     void storeInHistories(const Lock&, const uint8_t* buffer, int count, uint32_t inputFrame);
     void limitObjects(const Lock&, uint32_t inputFrame, size_t keep);
+    // The place in held_ of the object's history, added empty when there is none; throws
+    // std::bad_alloc, with nothing added, when memory runs out.
+    size_t heldPlace(const Lock&, const ObjectKey& key);
+    // Releases the history at that place in held_, with its entries.
+    void dropHeld(const Lock&, size_t place);
 
     void selectReported(const Lock&, uint32_t frameNo, uint32_t pts,
                         const FrameTracking& tracking, CKXFrameObjects& frame) const;
 
-    // Guards histories_, goodsBatches_ and reports_; held only while they are read or changed.
+    // A history as every input looks at it: its newest entry's frame number, which ages it.
+    struct HeldObject {
+        uint32_t newestFrame;
+        IntlHistories::iterator history;
+    };
+
+    // Guards what follows; held only while it is read or changed.
     mutable std::mutex mutex_;
+    // In key order, the order objects are drawn in.
     IntlHistories histories_;
+    // The same histories packed in no order, for ageing them at every input without walking the
+    // map, and where each key's is, for filing a record without searching it.
+    std::vector<HeldObject> held_;
+    std::unordered_map<ObjectKey, size_t, ObjectKeyHash> heldPlaces_;
     GoodsBatches goodsBatches_;
     ReportStamps reports_;
     WarningGate warnings_;

@@ -2,7 +2,6 @@
 
 #include "kestrix.h"
 #include "store/intl_class.h"
-#include "timeline/frame_age.h"
 #include "timeline/frame_match.h"
 
 #include <iterator>
@@ -28,15 +27,33 @@ void ReportStamps::note(uint32_t classMask, uint32_t frameNo, uint32_t pts) {
     for (int i = 0; i < kClasses; ++i) {
         if ((classMask & (1u << i)) == 0) continue;
         std::map<uint32_t, uint32_t>& reports = reports_[i];
+        // Every record of an input tends to note the same, newest frame.
+        if (!reports.empty() && reports.rbegin()->first == frameNo) {
+            reports.rbegin()->second = pts;
+            continue;
+        }
         reports[frameNo] = pts;
         while (reports.size() > kReportLimit) reports.erase(reports.begin());
     }
 }
 
+// The frames objectAged (timeline/frame_age.h) keeps are the maxAge up to the input's, a range that
+// may wrap past 0: what lies outside it is erased in at most two ranges, without a look at the
+// frames that stay.
 void ReportStamps::age(uint32_t inputFrame, uint32_t maxAge) {
-    for (auto& reports : reports_)
-        for (auto it = reports.begin(); it != reports.end();)
-            it = objectAged(inputFrame, it->first, maxAge) ? reports.erase(it) : std::next(it);
+    if (maxAge == 0) {
+        clear();
+        return;
+    }
+    const uint32_t oldestKept = inputFrame - (maxAge - 1);
+    for (auto& reports : reports_) {
+        if (oldestKept <= inputFrame) {
+            reports.erase(reports.upper_bound(inputFrame), reports.end());
+            reports.erase(reports.begin(), reports.lower_bound(oldestKept));
+        } else {
+            reports.erase(reports.upper_bound(inputFrame), reports.lower_bound(oldestKept));
+        }
+    }
 }
 
 void ReportStamps::clear() {
