@@ -77,6 +77,23 @@ void addRecord(kxf_batch& batch, uint8_t classID, int32_t id, std::unique_ptr<ui
     if (classID == INTL_CLASS_GOODS) ++batch.goodsCount;
 }
 
+namespace {
+
+// A payload of the class's record with the box and colour placed, filled in by `fill`, added to
+// the batch with its text.
+template <class Record, class Fill>
+int addPlaced(kxf_batch& batch, uint8_t classID, const kxf_object& object, const AnalysisBox& box,
+              Fill fill, std::string text = std::string()) {
+    Record* record = nullptr;
+    auto payload = newPayload(record);
+    placeCommon(*record, object, box);
+    fill(*record);
+    addRecord(batch, classID, object.id, std::move(payload), std::move(text));
+    return KXF_OK;
+}
+
+}  // namespace
+
 int addFace(kxf_batch& batch, const kxf_object& object, const kxf_face_info& info,
             const std::string& name) {
     AnalysisBox box{};
@@ -109,39 +126,35 @@ int addVehicle(kxf_batch& batch, const kxf_object& object, uint8_t type, const s
     AnalysisBox box{};
     if (int status = checkRoom(batch, object, box)) return status;
     if (!textFits(plate)) return KXF_ERR_TEXT;
-    RV_KX_OBJECT_TRAFFIC* vehicle = nullptr;
-    auto payload = newPayload(vehicle);
-    placeCommon(*vehicle, object, box);
-    vehicle->byShowMask = vehicleMask(object.show);
-    vehicle->byType = type;
-    addRecord(batch, INTL_CLASS_TRAFFIC, object.id, std::move(payload), cutToCharacters(plate, 255));
-    return KXF_OK;
+    return addPlaced<RV_KX_OBJECT_TRAFFIC>(
+        batch, INTL_CLASS_TRAFFIC, object, box,
+        [&](RV_KX_OBJECT_TRAFFIC& vehicle) {
+            vehicle.byShowMask = vehicleMask(object.show);
+            vehicle.byType = type;
+        },
+        cutToCharacters(plate, 255));
 }
 
 int addBody(kxf_batch& batch, const kxf_object& object, float score) {
     AnalysisBox box{};
     if (int status = checkRoom(batch, object, box)) return status;
     if (!finite({score})) return KXF_ERR_RANGE;
-    RV_KX_OBJECT_BODY* body = nullptr;
-    auto payload = newPayload(body);
-    placeCommon(*body, object, box);
-    body->byShowMask = bodyMask(object.show);
-    body->fScore = score;
-    addRecord(batch, INTL_CLASS_BODY, object.id, std::move(payload), std::string());
-    return KXF_OK;
+    return addPlaced<RV_KX_OBJECT_BODY>(batch, INTL_CLASS_BODY, object, box,
+                                        [&](RV_KX_OBJECT_BODY& body) {
+                                            body.byShowMask = bodyMask(object.show);
+                                            body.fScore = score;
+                                        });
 }
 
 int addGoods(kxf_batch& batch, const kxf_object& object, const std::string& name) {
     AnalysisBox box{};
     if (int status = checkRoom(batch, object, box)) return status;
     if (!textFits(name)) return KXF_ERR_TEXT;
-    RV_KX_OBJECT_GOODS* goods = nullptr;
-    auto payload = newPayload(goods);
-    placeCommon(*goods, object, box);
-    goods->byShowMask = goodsMask(object.show);
-    writeText(goods->szName, name);
-    addRecord(batch, INTL_CLASS_GOODS, object.id, std::move(payload), std::string());
-    return KXF_OK;
+    return addPlaced<RV_KX_OBJECT_GOODS>(batch, INTL_CLASS_GOODS, object, box,
+                                         [&](RV_KX_OBJECT_GOODS& goods) {
+                                             goods.byShowMask = goodsMask(object.show);
+                                             writeText(goods.szName, name);
+                                         });
 }
 
 int setMotion(kxf_batch& batch, int32_t rows, int32_t cols, const uint8_t* cells) {
