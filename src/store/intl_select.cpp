@@ -10,21 +10,22 @@
 namespace {
 
 // Histories are read by the stamps kept beside their entries; an entry itself only once chosen.
-using Slot = IntlEntries::Slot;
+using Stamp = IntlEntries::Stamp;
 
 // The wrapped PTS distance of an entry when it matches the drawn frame, kNoDistance otherwise.
-uint32_t matchDistance(const Slot& slot, uint32_t frameNo, uint32_t pts, uint32_t frameWindow,
+uint32_t matchDistance(const Stamp& stamp, uint32_t frameNo, uint32_t pts, uint32_t frameWindow,
                        uint32_t ptsTolerance) {
-    if (!withinFrameWindow(slot.nFrameNo, frameNo, frameWindow)) return kNoDistance;
-    return wrappedPtsDistance(slot.nPTS, pts, ptsTolerance);
+    if (!withinFrameWindow(stamp.nFrameNo, frameNo, frameWindow)) return kNoDistance;
+    return wrappedPtsDistance(stamp.nPTS, pts, ptsTolerance);
 }
 
 // The nearest entry; of equal distances the older one stays chosen.
 const StoredIntlObject* chooseHistoryEntry(const IntlHistory& history, uint32_t frameNo,
                                            uint32_t pts) {
-    const Slot* chosen = nearestEntry(history.slots(), frameNo, pts, kHistoryFrameWindow,
-                                      kHistoryPtsTolerance, [](const Slot& slot) { return &slot; });
-    return chosen != nullptr ? chosen->entry : nullptr;
+    const Stamp* chosen = nearestEntry(history.stamps(), frameNo, pts, kHistoryFrameWindow,
+                                       kHistoryPtsTolerance,
+                                       [](const Stamp& stamp) { return &stamp; });
+    return chosen != nullptr ? &history.entryOf(*chosen) : nullptr;
 }
 
 // The nearest candidates strictly before and strictly after the drawn PTS, each with its
@@ -40,16 +41,16 @@ struct Bracket {
 // side (there is no extrapolation), or the two nearest more than maxGap apart.
 bool bracketAround(const IntlHistory& history, uint32_t frameNo, uint32_t pts, uint32_t maxGap,
                    Bracket& bracket) {
-    for (const Slot& slot : history.slots()) {
+    for (const Stamp& stamp : history.stamps()) {
         const uint32_t distance =
-            matchDistance(slot, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance);
+            matchDistance(stamp, frameNo, pts, kHistoryFrameWindow, kHistoryPtsTolerance);
         if (distance == kNoDistance) continue;
         if (distance == 0) return false;
-        const bool after = ptsAfter(slot.nPTS, pts);
+        const bool after = ptsAfter(stamp.nPTS, pts);
         const RV_KX_INTL_OBJECT*& side = after ? bracket.after : bracket.before;
         uint32_t& nearest = after ? bracket.toAfter : bracket.toBefore;
         if (distance < nearest) {
-            side = slot.entry;
+            side = &history.entryOf(stamp);
             nearest = distance;
         }
     }
@@ -93,9 +94,9 @@ ReportsInForce reportsInForce(const ReportStamps& reports, uint32_t frameNo, uin
 
 // The object's newest entry of a frame number, or null.
 const StoredIntlObject* entryOfFrame(const IntlHistory& history, uint32_t frameNo) {
-    const IntlEntries::Slots& slots = history.slots();
-    for (auto it = slots.rbegin(); it != slots.rend(); ++it)
-        if (it->nFrameNo == frameNo) return it->entry;
+    const IntlEntries::Stamps stamps = history.stamps();
+    for (auto it = stamps.end(); it != stamps.begin();)
+        if ((--it)->nFrameNo == frameNo) return &history.entryOf(*it);
     return nullptr;
 }
 

@@ -82,8 +82,7 @@ void CKXObjectStore::updateListKXIfAttriByPTS(const Lock&, IntlHistory& history,
                                               const RV_KX_INTL_OBJECT* object) {
     OS_OutputDebugString("Info | Enter updateListKXIfAttriByPTS.\n");
     if (object == nullptr) return;
-    for (const IntlEntries::Slot& slot : history.slots())
-        if (slot.nFrameNo == object->nFrameNo && slot.nPTS == object->nPTS) return;
+    if (history.holdsStamp(object->nFrameNo, object->nPTS)) return;
 
     while (history.size() >= kHistoryLimit) deleteKXIfAttri(history);
     makeCopyOfKXIfData(history, object);

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+// Entries oldest first (store/stored_object.h).
 using IntlHistory = IntlEntries;
 using GoodsBatch = IntlEntries;
 using IntlHistories = std::map<ObjectKey, IntlHistory>;
@@ -61,7 +62,8 @@ public:
     // true when it did. No copy is made of a null record or a drawn class without a payload, nor
     // when memory runs out: the entries stay as they were.
     static bool makeCopyOfKXIfData(IntlEntries& destination, const RV_KX_INTL_OBJECT* source);
-    // Releases the oldest entry, envelope and payload together; with none, it only logs.
+    // Drops the oldest entry, envelope and payload together (its room is kept for the next entry,
+    // see IntlEntries); with none, it only logs.
     static void deleteKXIfAttri(IntlEntries& entries);
 
     // Object keys as text: "<class>.<object id>". The store keys by ObjectKey and never makes

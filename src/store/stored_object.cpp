@@ -1,5 +1,6 @@
 #include "store/stored_object.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -92,25 +93,21 @@ void StoredIntlObject::copyPayloadFrom(const void* payload) {
     pObject = payload_;
 }
 
-IntlEntries::~IntlEntries() {
-    clear();
-    releaseSpare();
-}
+IntlEntries::~IntlEntries() { releaseAll(); }
 
 IntlEntries::IntlEntries(const IntlEntries& other) {
+    while (capacity_ < other.size_)
+        if (!grow()) throw std::bad_alloc();
     try {
-        for (const Slot& slot : other.slots_) {
+        for (const StoredIntlObject& entry : other) {
             void* room = ::operator new(sizeof(StoredIntlObject));
-            auto* entry = new (room) StoredIntlObject(*slot.entry);
-            try {
-                slots_.push_back(Slot{slot.nFrameNo, slot.nPTS, entry});
-            } catch (...) {
-                ::operator delete(room);
-                throw;
-            }
+            stamps_[size_] = Stamp{entry.nFrameNo, entry.nPTS};
+            entries_[size_] = new (room) StoredIntlObject(entry);
+            ++size_;
         }
+        framesUpTo_ = other.framesUpTo_;
     } catch (...) {
-        clear();
+        releaseAll();
         throw;
     }
 }
@@ -118,46 +115,83 @@ IntlEntries::IntlEntries(const IntlEntries& other) {
 IntlEntries& IntlEntries::operator=(const IntlEntries& other) {
     if (this == &other) return *this;
     IntlEntries copy(other);
-    slots_.swap(copy.slots_);
+    std::swap(rings_, copy.rings_);
+    std::swap(stamps_, copy.stamps_);
+    std::swap(entries_, copy.entries_);
+    std::swap(capacity_, copy.capacity_);
+    std::swap(head_, copy.head_);
+    std::swap(size_, copy.size_);
+    std::swap(framesUpTo_, copy.framesUpTo_);
     std::swap(spare_, copy.spare_);
     return *this;
 }
 
-bool IntlEntries::tryPushBack(const RV_KX_INTL_OBJECT& record) noexcept {
-    void* room = spare_ != nullptr ? spare_ : ::operator new(sizeof(StoredIntlObject), std::nothrow);
-    if (room == nullptr) return false;
-    spare_ = nullptr;
-    try {
-        // The slot first: should it fail, nothing has been written and the room stays spare.
-        slots_.push_back(Slot{record.nFrameNo, record.nPTS, nullptr});
-    } catch (const std::bad_alloc&) {
-        spare_ = room;
-        return false;
+bool IntlEntries::grow() noexcept {
+    const size_t capacity = capacity_ == 0 ? 4 : 2 * capacity_;
+    void* rings = ::operator new(capacity * (sizeof(Stamp) + sizeof(StoredIntlObject*)), std::nothrow);
+    if (rings == nullptr) return false;
+    auto* stamps = static_cast<Stamp*>(rings);
+    auto* entries = reinterpret_cast<StoredIntlObject**>(stamps + capacity);
+    for (size_t i = 0; i < size_; ++i) {
+        stamps[i] = stamps_[(head_ + i) & mask()];
+        entries[i] = entries_[(head_ + i) & mask()];
     }
-    slots_.back().entry = new (room) StoredIntlObject(record, StoredIntlObject::PastTheCache{});
+    ::operator delete(rings_);
+    rings_ = rings;
+    stamps_ = stamps;
+    entries_ = entries;
+    capacity_ = capacity;
+    head_ = 0;
     return true;
 }
 
+bool IntlEntries::tryPushBack(const RV_KX_INTL_OBJECT& record) noexcept {
+    if (size_ == capacity_ && !grow()) return false;
+    void* room = spare_ != nullptr ? spare_ : ::operator new(sizeof(StoredIntlObject), std::nothrow);
+    if (room == nullptr) return false;
+    spare_ = nullptr;
+    const size_t at = (head_ + size_) & mask();
+    stamps_[at] = Stamp{record.nFrameNo, record.nPTS};
+    entries_[at] = new (room) StoredIntlObject(record, StoredIntlObject::PastTheCache{});
+    framesUpTo_ = size_ == 0 ? record.nFrameNo : std::max(framesUpTo_, record.nFrameNo);
+    ++size_;
+    return true;
+}
+
+bool IntlEntries::holdsStamp(uint32_t frameNo, uint32_t pts) noexcept {
+    if (size_ == 0 || frameNo > framesUpTo_) return false;
+    bool held = false;
+    uint32_t upTo = 0;
+    for (const Stamp& stamp : stamps()) {
+        held = held || (stamp.nFrameNo == frameNo && stamp.nPTS == pts);
+        upTo = std::max(upTo, stamp.nFrameNo);
+    }
+    framesUpTo_ = upTo;
+    return held;
+}
+
 void IntlEntries::popFront() noexcept {
-    if (slots_.empty()) return;
-    StoredIntlObject* entry = slots_.front().entry;
-    slots_.pop_front();
+    if (size_ == 0) return;
+    StoredIntlObject* entry = entries_[head_];
     entry->~StoredIntlObject();
-    releaseSpare();
+    head_ = (head_ + 1) & mask();
+    --size_;
+    ::operator delete(spare_);
     spare_ = entry;
 }
 
-void IntlEntries::clear() noexcept {
-    for (const Slot& slot : slots_) {
-        slot.entry->~StoredIntlObject();
-        ::operator delete(slot.entry);
+void IntlEntries::releaseAll() noexcept {
+    for (size_t i = 0; i < size_; ++i) {
+        StoredIntlObject* entry = entries_[(head_ + i) & mask()];
+        entry->~StoredIntlObject();
+        ::operator delete(entry);
     }
-    slots_.clear();
-}
-
-void IntlEntries::releaseSpare() noexcept {
     ::operator delete(spare_);
-    spare_ = nullptr;
+    ::operator delete(rings_);
+    rings_ = spare_ = nullptr;
+    stamps_ = nullptr;
+    entries_ = nullptr;
+    capacity_ = head_ = size_ = 0;
 }
 
 void IntlEntries::publishWrites() noexcept {

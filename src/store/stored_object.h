@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <iterator>
+#include <type_traits>
 
 // One record as a store or a frame keeps it: the envelope with its own copy of the payload in
 // one value, so that entries are held by value and go with their payload. pObject points at the
@@ -18,7 +18,8 @@ struct StoredIntlObject : RV_KX_INTL_OBJECT {
     StoredIntlObject(const StoredIntlObject& other) noexcept;
     StoredIntlObject& operator=(const StoredIntlObject& other) noexcept;
 
-    // The same value written past the cache (see IntlEntries).
+    // The same value written past the cache (see IntlEntries), into room from operator new, whose
+    // alignment the writes need.
     struct PastTheCache {};
     StoredIntlObject(const RV_KX_INTL_OBJECT& source, PastTheCache) noexcept;
 
@@ -37,9 +38,10 @@ static_assert(sizeof(StoredIntlObject) == sizeof(RV_KX_INTL_OBJECT) + sizeof(RV_
               "a stored entry is its envelope and the largest payload");
 
 // The entries of a history or a goods batch, oldest first: each a StoredIntlObject in a block of
-// its own, its frame number and PTS kept again beside the pointer to it. What a store looks at for
-// every record and every frame (the duplicate check, ageing, the nearest entry) reads those
-// stamps, packed together, and not the blocks; a block is read when its entry is drawn.
+// its own, its frame number and PTS kept again in a packed ring of stamps beside a ring of
+// pointers to the blocks. What a store looks at for every record and every frame (the duplicate
+// check, ageing, the nearest entry) reads the stamps, and not the blocks; a block is read when its
+// entry is drawn.
 //
 // An entry is written past the cache: a store holds far more than it reads back, and writing
 // through the cache would evict what it does read for lines it overwrites whole. Such writes may
@@ -51,26 +53,31 @@ static_assert(sizeof(StoredIntlObject) == sizeof(RV_KX_INTL_OBJECT) + sizeof(RV_
 // allocation per entry; it goes with the entries.
 class IntlEntries {
 public:
-    struct Slot {
+    struct Stamp {
         uint32_t nFrameNo;
         uint32_t nPTS;
-        StoredIntlObject* entry;
     };
-    using Slots = std::deque<Slot>;
 
-    template <typename Entry, typename SlotIterator>
+    // Walks a ring from its oldest element; Element is a Stamp or a block's pointer, and the
+    // iterator gives the stamp or the entry.
+    template <typename Element, typename Value>
     class Iterator {
     public:
         using iterator_category = std::bidirectional_iterator_tag;
-        using value_type = StoredIntlObject;
+        using value_type = std::remove_const_t<Value>;
         using difference_type = std::ptrdiff_t;
-        using pointer = Entry*;
-        using reference = Entry&;
+        using pointer = Value*;
+        using reference = Value&;
 
         Iterator() = default;
-        explicit Iterator(SlotIterator at) : at_(at) {}
-        reference operator*() const { return *at_->entry; }
-        pointer operator->() const { return at_->entry; }
+        Iterator(Element* ring, size_t mask, size_t at) : ring_(ring), mask_(mask), at_(at) {}
+        reference operator*() const {
+            if constexpr (std::is_pointer_v<std::remove_const_t<Element>>)
+                return *ring_[at_ & mask_];
+            else
+                return ring_[at_ & mask_];
+        }
+        pointer operator->() const { return &**this; }
         Iterator& operator++() { ++at_; return *this; }
         Iterator operator++(int) { Iterator was = *this; ++at_; return was; }
         Iterator& operator--() { --at_; return *this; }
@@ -79,12 +86,22 @@ public:
         bool operator!=(const Iterator& other) const { return at_ != other.at_; }
 
     private:
-        SlotIterator at_{};
+        Element* ring_ = nullptr;
+        size_t mask_ = 0;
+        size_t at_ = 0;
     };
-    using iterator = Iterator<StoredIntlObject, Slots::iterator>;
-    using const_iterator = Iterator<const StoredIntlObject, Slots::const_iterator>;
+    using iterator = Iterator<StoredIntlObject* const, StoredIntlObject>;
+    using const_iterator = Iterator<StoredIntlObject* const, const StoredIntlObject>;
     using reverse_iterator = std::reverse_iterator<iterator>;
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+    using StampIterator = Iterator<const Stamp, const Stamp>;
+
+    // The stamps, oldest first, as a range.
+    struct Stamps {
+        StampIterator first, last;
+        StampIterator begin() const { return first; }
+        StampIterator end() const { return last; }
+    };
 
     IntlEntries() = default;
     ~IntlEntries();
@@ -98,35 +115,54 @@ public:
     bool tryPushBack(const RV_KX_INTL_OBJECT& record) noexcept;
     // Drops the oldest entry, if any.
     void popFront() noexcept;
-    void clear() noexcept;
+    // Whether an entry has the frame number and PTS. A record newer than every entry, as input
+    // mostly is, is answered without reading the stamps; a look at them sharpens that bound.
+    bool holdsStamp(uint32_t frameNo, uint32_t pts) noexcept;
     // Orders this thread's writes of entries before its later writes (a store fence).
     static void publishWrites() noexcept;
 
-    size_t size() const { return slots_.size(); }
-    bool empty() const { return slots_.empty(); }
-    // The stamps and blocks, oldest first.
-    const Slots& slots() const { return slots_; }
-    uint32_t newestFrame() const { return slots_.back().nFrameNo; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Stamps stamps() const {
+        return {StampIterator(stamps_, mask(), head_), StampIterator(stamps_, mask(), head_ + size_)};
+    }
+    // The entry whose stamp it is; `stamp` is one of stamps().
+    const StoredIntlObject& entryOf(const Stamp& stamp) const {
+        return *entries_[static_cast<size_t>(&stamp - stamps_)];
+    }
+    uint32_t newestFrame() const { return stamps_[(head_ + size_ - 1) & mask()].nFrameNo; }
 
-    StoredIntlObject& operator[](size_t index) { return *slots_[index].entry; }
-    const StoredIntlObject& operator[](size_t index) const { return *slots_[index].entry; }
-    StoredIntlObject& front() { return *slots_.front().entry; }
-    const StoredIntlObject& front() const { return *slots_.front().entry; }
-    StoredIntlObject& back() { return *slots_.back().entry; }
-    const StoredIntlObject& back() const { return *slots_.back().entry; }
+    StoredIntlObject& operator[](size_t index) { return *entries_[(head_ + index) & mask()]; }
+    const StoredIntlObject& operator[](size_t index) const {
+        return *entries_[(head_ + index) & mask()];
+    }
+    StoredIntlObject& front() { return (*this)[0]; }
+    const StoredIntlObject& front() const { return (*this)[0]; }
+    StoredIntlObject& back() { return (*this)[size_ - 1]; }
+    const StoredIntlObject& back() const { return (*this)[size_ - 1]; }
 
-    iterator begin() { return iterator(slots_.begin()); }
-    iterator end() { return iterator(slots_.end()); }
-    const_iterator begin() const { return const_iterator(slots_.begin()); }
-    const_iterator end() const { return const_iterator(slots_.end()); }
+    iterator begin() { return iterator(entries_, mask(), head_); }
+    iterator end() { return iterator(entries_, mask(), head_ + size_); }
+    const_iterator begin() const { return const_iterator(entries_, mask(), head_); }
+    const_iterator end() const { return const_iterator(entries_, mask(), head_ + size_); }
     reverse_iterator rbegin() { return reverse_iterator(end()); }
     reverse_iterator rend() { return reverse_iterator(begin()); }
     const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
 private:
-    void releaseSpare() noexcept;
+    size_t mask() const { return capacity_ - 1; }
+    // Room for twice the entries (four at first); false when memory runs out.
+    bool grow() noexcept;
+    void releaseAll() noexcept;
 
-    Slots slots_;
+    // One block of memory: capacity_ stamps, then capacity_ pointers; a power of two, or 0.
+    void* rings_ = nullptr;
+    Stamp* stamps_ = nullptr;
+    StoredIntlObject** entries_ = nullptr;
+    size_t capacity_ = 0;
+    size_t head_ = 0;  // where the oldest is
+    size_t size_ = 0;
+    uint32_t framesUpTo_ = 0;  // no entry has a later frame number
     void* spare_ = nullptr;  // room for one StoredIntlObject, or null
 };
