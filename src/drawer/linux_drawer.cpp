@@ -62,6 +62,7 @@ bool viewportSize(int32_t* width, int32_t* height) {
 // call may crash or end the host in the GL loader.
 void CLinuxDrawer::SetupDrawer(void* display, void* window) {
     clearRecorded();
+    labels_.beginFrame();
     textStyle_ = TextStyle{};
     submitted_ = DrawCounts{};
     madeBefore_ = threadTextMakeCounts();
@@ -277,15 +278,12 @@ void CLinuxDrawer::pointConvertor(const __KXPOINT* source, int32_t count,
 // Whole pixels from the bottom left; the host's projection maps one unit to one pixel.
 void CLinuxDrawer::DrawLine(__KXPOINT start, __KXPOINT end) {
     if (!bSetUp) return;
-    __KXPOINT converted[2];
-    const __KXPOINT ends[2] = {start, end};
-    pointConvertor(ends, 2, converted);
+    // As pointConvertor turns them, without the arrays.
+    const float height = static_cast<float>(nHeight);
+    const float x1 = wholePixel(start.x), y1 = wholePixel(height - start.y);
+    const float x2 = wholePixel(end.x), y2 = wholePixel(height - end.y);
     try {
-        list_.addLine(static_cast<float>(truncateToInt32(converted[0].x)),
-                  static_cast<float>(truncateToInt32(converted[0].y)),
-                  static_cast<float>(truncateToInt32(converted[1].x)),
-                  static_cast<float>(truncateToInt32(converted[1].y)), pCurPen->stColor,
-                  static_cast<float>(pCurPen->nLineWidth));
+        list_.addLine(x1, y1, x2, y2, pCurPen->stColor, static_cast<float>(pCurPen->nLineWidth));
     } catch (...) {
         // Out of memory: the line is not drawn.
     }
@@ -365,7 +363,7 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
     try {
         // Look up. Placed once for a label drawn before; the line height moves the anchor but
         // never changes the mode, so a new label is placed again only if its height is another.
-        CachedLabel* label = labels_.find(text, size);
+        CachedLabel* label = labels_.findInFrame(text, size);
         const int32_t placedHeight = label != nullptr ? label->lineHeight : 0;
         TextPlacement placement;
         bool placed = placeLabel(points, count, placedHeight, &placement);
@@ -459,7 +457,7 @@ bool CLinuxDrawer::MeasureString(const char* text, int32_t fontSize, TextExtent*
     const int32_t size = labelPixelSize(fontSize);
     if (size == 0) return false;
     try {
-        CachedLabel* label = labels_.find(text, size);
+        CachedLabel* label = labels_.findInFrame(text, size);
         if (label == nullptr || !label->measured) {
             label = measureLabel(text, size);
             if (label == nullptr) return false;

@@ -2,15 +2,7 @@
 
 #include "drawlist/reusable_storage.h"
 
-void CKXDrawList::addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width) {
-    const uint32_t first = static_cast<uint32_t>(lines_.size());
-    lines_.push_back({x1 + originX_, y1 + originY_, color.r, color.g, color.b});
-    lines_.push_back({x2 + originX_, y2 + originY_, color.r, color.g, color.b});
-    noteColor(color);
-    if (!runs_.empty() && runs_.back().kind == RunKind::Lines && runs_.back().lineWidth == width) {
-        runs_.back().count += 2;
-        return;
-    }
+void CKXDrawList::startLineRun(uint32_t first, float width) {
     runs_.push_back({RunKind::Lines, width, kNoPage, first, 2});
 }
 

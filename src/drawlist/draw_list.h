@@ -81,7 +81,8 @@ public:
     float originX() const { return originX_; }
     float originY() const { return originY_; }
 
-    void addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width);
+    // Inline: thousands a frame, from the drawer's lines.
+    inline void addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width);
     // A glyph box as its four corners in FTGL's order; `outlineGrey` for a box of a page place
     // with a second channel. Inline: thousands a frame, from the drawer's replay of cached labels.
     inline void addGlyphBox(const GlyphBox& box, const GlyphPlacement& at, uint32_t page,
@@ -134,6 +135,7 @@ private:
         startGlyphRun(first, page);
     }
     void startGlyphRun(uint32_t first, uint32_t page);
+    void startLineRun(uint32_t first, float width);
 
     std::vector<LineVertex> lines_;
     std::vector<GlyphQuad> glyphs_;
@@ -147,34 +149,57 @@ private:
     float originY_ = 0.0f;
 };
 
+void CKXDrawList::addLine(float x1, float y1, float x2, float y2, __KX_COLOR color,
+                          float width) {
+    const uint32_t first = static_cast<uint32_t>(lines_.size());
+    const float frameX = originX_, frameY = originY_;
+    lines_.push_back({x1 + frameX, y1 + frameY, color.r, color.g, color.b});
+    lines_.push_back({x2 + frameX, y2 + frameY, color.r, color.g, color.b});
+    noteColor(color);
+    if (!runs_.empty() && runs_.back().kind == RunKind::Lines && runs_.back().lineWidth == width) {
+        runs_.back().count += 2;
+        return;
+    }
+    startLineRun(first, width);
+}
+
 void CKXDrawList::placeCorners(GlyphQuad& quad, float left, float top, float right, float bottom,
                                const GlyphPlacement& at) const {
-    const auto corner = [&](int i, float x, float y) {
-        const float turnedX = at.cosine * x + -at.sine * y + at.originX;
-        const float turnedY = at.sine * x + at.cosine * y + at.originY;
-        quad.x[i] = turnedX + originX_;
-        quad.y[i] = turnedY + originY_;
+    // Read before the first store: a float stored into the quad could be any float read here.
+    const float cosine = at.cosine, sine = at.sine, originX = at.originX, originY = at.originY;
+    const float frameX = originX_, frameY = originY_;
+    const auto cornerX = [&](float x, float y) {
+        return cosine * x + -sine * y + originX + frameX;
     };
-    corner(0, left, top);
-    corner(1, left, bottom);
-    corner(2, right, bottom);
-    corner(3, right, top);
+    const auto cornerY = [&](float x, float y) {
+        return sine * x + cosine * y + originY + frameY;
+    };
+    const float x[4] = {cornerX(left, top), cornerX(left, bottom), cornerX(right, bottom),
+                        cornerX(right, top)};
+    const float y[4] = {cornerY(left, top), cornerY(left, bottom), cornerY(right, bottom),
+                        cornerY(right, top)};
+    for (int i = 0; i < 4; ++i) {
+        quad.x[i] = x[i];
+        quad.y[i] = y[i];
+    }
 }
 
 // Quads are kept, not vertices: under half the bytes to write, thousands of quads a frame (its
 // vertices, 490 KB in the bench's heavy frame, missed in the cache as they were stored).
 void CKXDrawList::addGlyphBox(const GlyphBox& box, const GlyphPlacement& at, uint32_t page,
                               float outlineGrey) {
+    const GlyphBox place = box;
+    const __KX_COLOR color = at.color;
     const uint32_t first = static_cast<uint32_t>(glyphs_.size() * 4);
     GlyphQuad& quad = glyphs_.emplace_back();
-    placeCorners(quad, box.left, box.top, box.right, box.bottom, at);
-    quad.u0 = box.u0;
-    quad.v0 = box.v0;
-    quad.u1 = box.u1;
-    quad.v1 = box.v1;
-    quad.r = at.color.r;
-    quad.g = at.color.g;
-    quad.b = at.color.b;
+    placeCorners(quad, place.left, place.top, place.right, place.bottom, at);
+    quad.u0 = place.u0;
+    quad.v0 = place.v0;
+    quad.u1 = place.u1;
+    quad.v1 = place.v1;
+    quad.r = color.r;
+    quad.g = color.g;
+    quad.b = color.b;
     quad.a = 1.0f;
     quad.outlineGrey = outlineGrey;
     noteGlyphQuad(first, page);

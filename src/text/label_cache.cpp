@@ -30,16 +30,48 @@ void CKXLabelCache::makeKey(const char* text, int32_t pixelSize) {
     key_.append(text, strnlen(text, kMaxKeyTextBytes));
 }
 
+bool CKXLabelCache::holdsKey(const Node& node, const char* text, int32_t pixelSize) {
+    const size_t length = strnlen(text, kMaxKeyTextBytes);
+    return node.key.size() == sizeof pixelSize + length &&
+           std::memcmp(node.key.data(), &pixelSize, sizeof pixelSize) == 0 &&
+           std::memcmp(node.key.data() + sizeof pixelSize, text, length) == 0;
+}
+
+CachedLabel* CKXLabelCache::use(NodeIt node) {
+    if (node->label.fontsGeneration != recordingFontsGeneration()) {
+        erase(node);
+        return nullptr;
+    }
+    order_.splice(order_.begin(), order_, node);
+    return &node->label;
+}
+
 CachedLabel* CKXLabelCache::find(const char* text, int32_t pixelSize) {
     makeKey(text, pixelSize);
     auto found = index_.find(std::string_view(key_));
     if (found == index_.end()) return nullptr;
-    if (found->second->label.fontsGeneration != recordingFontsGeneration()) {
-        erase(found->second);
-        return nullptr;
+    return use(found->second);
+}
+
+CachedLabel* CKXLabelCache::findInFrame(const char* text, int32_t pixelSize) {
+    const size_t position = framePosition_++;
+    if (position < frameFound_.size()) {
+        const NodeIt node = frameFound_[position];
+        if (node != order_.end() && holdsKey(*node, text, pixelSize)) return use(node);
     }
-    order_.splice(order_.begin(), order_, found->second);
-    return &order_.front().label;
+    makeKey(text, pixelSize);
+    auto found = index_.find(std::string_view(key_));
+    const NodeIt node = found == index_.end() ? order_.end() : found->second;
+    rememberInFrame(position, node);
+    return node == order_.end() ? nullptr : use(node);
+}
+
+// Remembered before use(), which forgets every place if it drops the label.
+void CKXLabelCache::rememberInFrame(size_t position, NodeIt node) {
+    if (position < frameFound_.size())
+        frameFound_[position] = node;
+    else if (position == frameFound_.size() && position < kMaxLabels)
+        frameFound_.push_back(node);
 }
 
 CachedLabel* CKXLabelCache::add(const char* text, int32_t pixelSize) {
@@ -70,13 +102,15 @@ void CKXLabelCache::trim() {
         erase(std::prev(order_.end()));
 }
 
-void CKXLabelCache::erase(std::list<Node>::iterator node) {
+void CKXLabelCache::erase(NodeIt node) {
+    frameFound_.clear();
     index_.erase(std::string_view(node->key));
     bytes_ -= node->bytes;
     order_.erase(node);
 }
 
 void CKXLabelCache::clear() {
+    frameFound_.clear();
     index_.clear();
     order_.clear();
     bytes_ = 0;

@@ -81,6 +81,12 @@ public:
     // The label of this text and size, made with the fonts as they are; null when there is none
     // (one made with fonts since changed goes).
     CachedLabel* find(const char* text, int32_t pixelSize);
+    // find() as a frame's look-ups in turn: a frame draws and measures the labels of the one
+    // before in the same order, so each is first looked for where the same look-up of the last
+    // frame found its label, which costs no key and no hash.
+    CachedLabel* findInFrame(const char* text, int32_t pixelSize);
+    // The next findInFrame is a frame's first.
+    void beginFrame() { framePosition_ = 0; }
     // A new, empty label for this text and size in place of any.
     CachedLabel* add(const char* text, int32_t pixelSize);
     // Counts what the most recently used label holds now, and trims the others to the bounds.
@@ -97,11 +103,21 @@ private:
         size_t bytes = 0;
     };
 
+    using NodeIt = std::list<Node>::iterator;
+
     void makeKey(const char* text, int32_t pixelSize);
-    void erase(std::list<Node>::iterator node);
+    static bool holdsKey(const Node& node, const char* text, int32_t pixelSize);
+    // The node's label, made the most recently used; null when made with fonts since changed.
+    CachedLabel* use(NodeIt node);
+    void rememberInFrame(size_t position, NodeIt node);
+    void erase(NodeIt node);
 
     std::list<Node> order_;  // most recently used first
     std::unordered_map<std::string_view, std::list<Node>::iterator> index_;  // views of the keys
     std::string key_;
     size_t bytes_ = 0;
+    // Where each look-up of a frame found its label (order_.end(): none), for the first
+    // kMaxLabels of them; forgotten when a label goes.
+    std::vector<NodeIt> frameFound_;
+    size_t framePosition_ = 0;
 };

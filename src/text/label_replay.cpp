@@ -18,14 +18,44 @@ __KX_COLOR backingFor(__KX_COLOR text, bool contrast) {
     return {0.0f, 0.0f, 0.0f};
 }
 
-CKXDrawList::GlyphPlacement placementAt(const PiecePlace& place, __KX_COLOR color) {
+// A label's pieces all turn by its rotation: its cosine and sine are taken once.
+struct Turn {
+    Turn() = default;
+    // Out of line, so that the table below is filled by the same calls as any other rotation.
+    [[gnu::noinline]] explicit Turn(int64_t rotation) {
+        // As OpenGL builds a rotation matrix about z.
+        const float radians = static_cast<float>(static_cast<double>(rotation) * kPi / 180.0);
+        cosine = rotation == 0 ? 1.0f : std::cos(radians);
+        sine = rotation == 0 ? 0.0f : std::sin(radians);
+    }
+    float cosine = 1.0f, sine = 0.0f;
+};
+
+// The rotations placeText gives, 0 to 360 degrees, turned once for every label: text along a
+// box's upper side turns by 360, whose sine is not 0.
+constexpr int64_t kTurnedRotations = 361;
+
+struct TurnTable {
+    TurnTable() {
+        for (int64_t rotation = 0; rotation < kTurnedRotations; ++rotation)
+            turns[rotation] = Turn(rotation);
+    }
+    Turn turns[kTurnedRotations];
+};
+
+Turn turnOf(int64_t rotation) {
+    static const TurnTable table;
+    if (rotation < 0 || rotation >= kTurnedRotations) return Turn(rotation);
+    return table.turns[rotation];
+}
+
+CKXDrawList::GlyphPlacement placementAt(const PiecePlace& place, const Turn& turn,
+                                        __KX_COLOR color) {
     CKXDrawList::GlyphPlacement at;
     at.originX = place.x;
     at.originY = place.y;
-    // As OpenGL builds a rotation matrix about z.
-    const float radians = static_cast<float>(static_cast<double>(place.rotation) * kPi / 180.0);
-    at.cosine = place.rotation == 0 ? 1.0f : std::cos(radians);
-    at.sine = place.rotation == 0 ? 0.0f : std::sin(radians);
+    at.cosine = turn.cosine;
+    at.sine = turn.sine;
     at.color = color;
     return at;
 }
@@ -39,10 +69,10 @@ uint32_t solidPageUnderLock() {
 // Records one label's pieces into the list, one kind of quad at a time.
 class LabelReplayer {
 public:
-    LabelReplayer(const CachedLabel& label, const LaidOutText& form, const LabelInk& ink,
-                  CKXDrawList& list)
-        : label_(label), form_(form), ink_(ink), backing_(backingFor(ink.color, ink.contrast)),
-          list_(list) {}
+    LabelReplayer(const CachedLabel& label, const LaidOutText& form, int64_t rotation,
+                  const LabelInk& ink, CKXDrawList& list)
+        : label_(label), form_(form), turn_(turnOf(rotation)), ink_(ink),
+          backing_(backingFor(ink.color, ink.contrast)), list_(list) {}
 
     // The plate: the piece's advance wide, from the font's descender to its ascender, turned
     // with the text. A solid quad in the glyph run, so that plates cost no run of their own.
@@ -55,7 +85,7 @@ public:
             if (page == CKXDrawList::kNoPage) return;  // out of memory: no plate
             list_.setSolidPage(page);
         }
-        list_.addSolidQuad(box, placementAt(place, backing_), alpha);
+        list_.addSolidQuad(box, placementAt(place, turn_, backing_), alpha);
     }
 
     // The outline where the backend draws it apart: each glyph's stroked bitmap, in the backing
@@ -79,17 +109,19 @@ private:
     // colour; a glyph paired with its outline takes the backing's grey for it.
     void quads(const std::vector<LaidOutQuad>& laid, uint32_t first, uint32_t end,
                const PiecePlace& place) {
-        CKXDrawList::GlyphPlacement at = placementAt(place, ink_.color);
-        const float grey = backing_.r;  // black or white
+        CKXDrawList::GlyphPlacement at = placementAt(place, turn_, ink_.color);
+        const __KX_COLOR ink = ink_.color, backing = backing_;
+        const float grey = backing.r;  // black or white
         for (uint32_t i = first; i < end; ++i) {
             const LaidOutQuad& quad = laid[i];
-            at.color = quad.outline ? backing_ : ink_.color;
+            at.color = quad.outline ? backing : ink;
             list_.addGlyphBox(quad.box, at, quad.page, quad.paired ? grey : 0.0f);
         }
     }
 
     const CachedLabel& label_;
     const LaidOutText& form_;
+    const Turn turn_;
     const LabelInk& ink_;
     const __KX_COLOR backing_;  // of the plate and the outline
     CKXDrawList& list_;
@@ -100,7 +132,7 @@ private:
 void replayLabel(const CachedLabel& label, const LaidOutText& form, const TextPlacement& placement,
                  int32_t windowHeight, const LabelInk& ink, CKXDrawList& list) {
     list.setGlyphPages(&glyphAtlas());
-    LabelReplayer replayer(label, form, ink, list);
+    LabelReplayer replayer(label, form, placement.rotation, ink, list);
     const PiecePlacer placer(placement, label.lineHeight, windowHeight);
     const int32_t count = label.decodedCount;
     const bool stacked = placement.stacked;
