@@ -4,7 +4,6 @@
 #include "store/intl_class.h"
 #include "timeline/frame_match.h"
 
-#include <iterator>
 
 static_assert(KX_REPORT_FACE == 1u << intlClassFigures(INTL_CLASS_FACE).reportIndex &&
                   KX_REPORT_TRAFFIC == 1u << intlClassFigures(INTL_CLASS_TRAFFIC).reportIndex &&
