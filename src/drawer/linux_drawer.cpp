@@ -336,17 +336,20 @@ void CLinuxDrawer::DrawRectangle(__KX_RECT rect, int32_t shape) {
 
 // The border width is ignored: every line is 3 pixels wide.
 void CLinuxDrawer::DrawRectangleEx(__KX_RECT rect, RECT_BOLDER_TYPE border, int32_t) {
-    if (border != RECT_BOLDER_FULL && border != RECT_BOLDER_CORNER) return;
-    const __KXPOINT corners[4] = {
-        {rect.left, rect.bottom}, {rect.right, rect.bottom}, {rect.right, rect.top},
-        {rect.left, rect.top}};
-    for (int i = 0; i < 4; ++i) {
-        const __KXPOINT from = corners[i];
-        const __KXPOINT to = corners[(i + 1) % 4];
-        if (border == RECT_BOLDER_FULL)
-            DrawLine(from, to);
-        else
-            DrawHalfLine(from, to);
+    // The four sides from the lower left corner round, each through DrawLine: drawers built on
+    // this one see every line there.
+    const __KXPOINT lowerLeft = {rect.left, rect.bottom}, lowerRight = {rect.right, rect.bottom};
+    const __KXPOINT upperRight = {rect.right, rect.top}, upperLeft = {rect.left, rect.top};
+    if (border == RECT_BOLDER_FULL) {
+        DrawLine(lowerLeft, lowerRight);
+        DrawLine(lowerRight, upperRight);
+        DrawLine(upperRight, upperLeft);
+        DrawLine(upperLeft, lowerLeft);
+    } else if (border == RECT_BOLDER_CORNER) {
+        DrawHalfLine(lowerLeft, lowerRight);
+        DrawHalfLine(lowerRight, upperRight);
+        DrawHalfLine(upperRight, upperLeft);
+        DrawHalfLine(upperLeft, lowerLeft);
     }
 }
 
