@@ -178,6 +178,9 @@ size_t CKXObjectStore::heldPlace(const Lock&, const ObjectKey& key) {
     if (found != heldPlaces_.end()) return found->second;
     if (held_.size() == held_.capacity()) held_.reserve(std::max<size_t>(64, 2 * held_.capacity()));
     const auto history = histories_.try_emplace(key).first;
+    // Room for a full history at once, so that a full one puts each new entry where it dropped
+    // the oldest; should that fail, the history grows as it fills.
+    history->second.reserve(kHistoryLimit);
     try {
         heldPlaces_.emplace(key, held_.size());
     } catch (...) {

@@ -96,8 +96,7 @@ void StoredIntlObject::copyPayloadFrom(const void* payload) {
 IntlEntries::~IntlEntries() { releaseAll(); }
 
 IntlEntries::IntlEntries(const IntlEntries& other) {
-    while (capacity_ < other.size_)
-        if (!grow()) throw std::bad_alloc();
+    if (!reserve(other.size_)) throw std::bad_alloc();
     try {
         for (const StoredIntlObject& entry : other) {
             void* room = ::operator new(sizeof(StoredIntlObject));
@@ -126,15 +125,15 @@ IntlEntries& IntlEntries::operator=(const IntlEntries& other) {
     return *this;
 }
 
-bool IntlEntries::grow() noexcept {
-    const size_t capacity = capacity_ == 0 ? 4 : 2 * capacity_;
+bool IntlEntries::reserve(size_t capacity) noexcept {
+    if (capacity <= capacity_) return true;
     void* rings = ::operator new(capacity * (sizeof(Stamp) + sizeof(StoredIntlObject*)), std::nothrow);
     if (rings == nullptr) return false;
     auto* stamps = static_cast<Stamp*>(rings);
     auto* entries = reinterpret_cast<StoredIntlObject**>(stamps + capacity);
     for (size_t i = 0; i < size_; ++i) {
-        stamps[i] = stamps_[(head_ + i) & mask()];
-        entries[i] = entries_[(head_ + i) & mask()];
+        stamps[i] = stamps_[place(i)];
+        entries[i] = entries_[place(i)];
     }
     ::operator delete(rings_);
     rings_ = rings;
@@ -146,11 +145,11 @@ bool IntlEntries::grow() noexcept {
 }
 
 bool IntlEntries::tryPushBack(const RV_KX_INTL_OBJECT& record) noexcept {
-    if (size_ == capacity_ && !grow()) return false;
+    if (size_ == capacity_ && !reserve(capacity_ == 0 ? 4 : 2 * capacity_)) return false;
     void* room = spare_ != nullptr ? spare_ : ::operator new(sizeof(StoredIntlObject), std::nothrow);
     if (room == nullptr) return false;
     spare_ = nullptr;
-    const size_t at = (head_ + size_) & mask();
+    const size_t at = place(size_);
     stamps_[at] = Stamp{record.nFrameNo, record.nPTS};
     entries_[at] = new (room) StoredIntlObject(record, StoredIntlObject::PastTheCache{});
     framesUpTo_ = size_ == 0 ? record.nFrameNo : std::max(framesUpTo_, record.nFrameNo);
@@ -174,7 +173,7 @@ void IntlEntries::popFront() noexcept {
     if (size_ == 0) return;
     StoredIntlObject* entry = entries_[head_];
     entry->~StoredIntlObject();
-    head_ = (head_ + 1) & mask();
+    head_ = place(1);
     --size_;
     ::operator delete(spare_);
     spare_ = entry;
@@ -182,7 +181,7 @@ void IntlEntries::popFront() noexcept {
 
 void IntlEntries::releaseAll() noexcept {
     for (size_t i = 0; i < size_; ++i) {
-        StoredIntlObject* entry = entries_[(head_ + i) & mask()];
+        StoredIntlObject* entry = entries_[place(i)];
         entry->~StoredIntlObject();
         ::operator delete(entry);
     }

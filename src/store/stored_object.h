@@ -70,12 +70,13 @@ public:
         using reference = Value&;
 
         Iterator() = default;
-        Iterator(Element* ring, size_t mask, size_t at) : ring_(ring), mask_(mask), at_(at) {}
+        Iterator(Element* ring, size_t capacity, size_t at)
+            : ring_(ring), capacity_(capacity), at_(at) {}
         reference operator*() const {
             if constexpr (std::is_pointer_v<std::remove_const_t<Element>>)
-                return *ring_[at_ & mask_];
+                return *ring_[at_ < capacity_ ? at_ : at_ - capacity_];
             else
-                return ring_[at_ & mask_];
+                return ring_[at_ < capacity_ ? at_ : at_ - capacity_];
         }
         pointer operator->() const { return &**this; }
         Iterator& operator++() { ++at_; return *this; }
@@ -87,7 +88,7 @@ public:
 
     private:
         Element* ring_ = nullptr;
-        size_t mask_ = 0;
+        size_t capacity_ = 0;
         size_t at_ = 0;
     };
     using iterator = Iterator<StoredIntlObject* const, StoredIntlObject>;
@@ -124,39 +125,44 @@ public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     Stamps stamps() const {
-        return {StampIterator(stamps_, mask(), head_), StampIterator(stamps_, mask(), head_ + size_)};
+        return {StampIterator(stamps_, capacity_, head_),
+                StampIterator(stamps_, capacity_, head_ + size_)};
     }
     // The entry whose stamp it is; `stamp` is one of stamps().
     const StoredIntlObject& entryOf(const Stamp& stamp) const {
         return *entries_[static_cast<size_t>(&stamp - stamps_)];
     }
-    uint32_t newestFrame() const { return stamps_[(head_ + size_ - 1) & mask()].nFrameNo; }
+    uint32_t newestFrame() const { return stamps_[place(size_ - 1)].nFrameNo; }
 
-    StoredIntlObject& operator[](size_t index) { return *entries_[(head_ + index) & mask()]; }
-    const StoredIntlObject& operator[](size_t index) const {
-        return *entries_[(head_ + index) & mask()];
-    }
+    StoredIntlObject& operator[](size_t index) { return *entries_[place(index)]; }
+    const StoredIntlObject& operator[](size_t index) const { return *entries_[place(index)]; }
     StoredIntlObject& front() { return (*this)[0]; }
     const StoredIntlObject& front() const { return (*this)[0]; }
     StoredIntlObject& back() { return (*this)[size_ - 1]; }
     const StoredIntlObject& back() const { return (*this)[size_ - 1]; }
 
-    iterator begin() { return iterator(entries_, mask(), head_); }
-    iterator end() { return iterator(entries_, mask(), head_ + size_); }
-    const_iterator begin() const { return const_iterator(entries_, mask(), head_); }
-    const_iterator end() const { return const_iterator(entries_, mask(), head_ + size_); }
+    iterator begin() { return iterator(entries_, capacity_, head_); }
+    iterator end() { return iterator(entries_, capacity_, head_ + size_); }
+    const_iterator begin() const { return const_iterator(entries_, capacity_, head_); }
+    const_iterator end() const { return const_iterator(entries_, capacity_, head_ + size_); }
     reverse_iterator rbegin() { return reverse_iterator(end()); }
     reverse_iterator rend() { return reverse_iterator(begin()); }
     const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
+    // Room for that many entries without growing; false, with the entries as they were, when
+    // memory runs out. Growing on its own, the room doubles (four entries at first).
+    bool reserve(size_t capacity) noexcept;
+
 private:
-    size_t mask() const { return capacity_ - 1; }
-    // Room for twice the entries (four at first); false when memory runs out.
-    bool grow() noexcept;
+    // Where the entry of that index is in the rings.
+    size_t place(size_t index) const {
+        const size_t at = head_ + index;
+        return at < capacity_ ? at : at - capacity_;
+    }
     void releaseAll() noexcept;
 
-    // One block of memory: capacity_ stamps, then capacity_ pointers; a power of two, or 0.
+    // One block of memory: capacity_ stamps, then capacity_ pointers.
     void* rings_ = nullptr;
     Stamp* stamps_ = nullptr;
     StoredIntlObject** entries_ = nullptr;
