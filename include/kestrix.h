@@ -54,7 +54,8 @@
  *     no copy; should input drop that grid while the draw runs, it is freed when the draw ends
  *     (at most one grid more, for that long).
  *   The texts a port has laid out are kept for its next frames: at most 4096 of them and 4 MiB
- *   of their glyph quads, the least recently drawn going first.
+ *   of their glyph quads, the least recently drawn going first; where each of a frame's first
+ *   4096 look-ups found its text, for the next frame's, 32 KiB.
  *   With KX_LABEL_APART, the placed label columns of a frame take about 640 bytes each, kept
  *   for the next frames: at most 2.5 MiB for 4096 objects (up to twice that with spare room).
  *   A frame outlines at most 262144 (512 x 512) moving cells of its grid, the first in row order,

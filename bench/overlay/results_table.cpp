@@ -129,7 +129,7 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
           "row 1 into a drawer whose submission does nothing: the draw list recorded, no drawing",
           "FrameListBuild", 1,
           ratioText("list/frame", list, frame) + format("; list build %.2f ms", list * 1e3),
-          "≤ 0.20 ms: " + verdict(list > 0, list <= 0.20e-3));
+          "≤ 0.12 ms: " + verdict(list > 0, list <= 0.12e-3));
 
     const double floor = t.median("FrameFloor");
     t.row("2 Floor", "same lines in one `glBegin`/`glEnd`, same texts, prebuilt FTGL fonts",
