@@ -119,6 +119,25 @@ TEST_F(LabelCacheTest, CachedLabelsRecordWhatAFreshLayoutRecords) {
     EXPECT_TRUE(cached == drawFrame(fresh, kLabels, -3.0f));
 }
 
+// A frame's look-ups are tried first where the frame before found its labels: a next frame in
+// another order, with a text that shares the place's first bytes, another size of the same text
+// or one label fewer, still records what a fresh layout records.
+TEST_F(LabelCacheTest, ANextFrameOfOtherLabelsRecordsWhatAFreshLayoutRecords) {
+    std::vector<Label> reversed(kLabels.rbegin(), kLabels.rend());
+    std::vector<Label> changed = kLabels;
+    changed[0].text = "ID=17 Scroe=0.9";  // the first bytes of the label that stood there
+    changed[2].fontSize = 19;              // the same text at another size
+    std::vector<Label> fewer(kLabels.begin() + 1, kLabels.end());
+    const std::vector<Label>* nextFrames[] = {&reversed, &changed, &fewer, &kLabels};
+    drawFrame(drawer, kLabels);
+    for (const std::vector<Label>* next : nextFrames) {
+        const Recorded cached = drawFrame(drawer, *next, 2.0f);
+        CLinuxDrawer fresh;
+        sizeDrawerFor(fresh, gl);
+        EXPECT_TRUE(cached == drawFrame(fresh, *next, 2.0f)) << next->front().text;
+    }
+}
+
 TEST_F(LabelCacheTest, MeasuringAgainGivesTheFreshExtent) {
     TextExtent first{}, again{}, freshExtent{};
     ASSERT_TRUE(drawer.MeasureString("ID=17 \xE4\xB8\xAD", 20, &first));
