@@ -183,7 +183,8 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
     t.row("6 Input 16×", "1600 faces per call, port holding 3200, per record", "Input/16", in16,
           ratioText("per record 16×/1×", input16, input) + "; " +
               ratioText("input/floor", input16, t.median("InputFloor/16", in16)),
-          "linear (1.00): " + verdict(input > 0 && input16 > 0, input16 < 1.25 * input));
+          "per record 16×/1× ≤ 1.2: " +
+              verdict(input > 0 && input16 > 0, input16 <= 1.2 * input));
     const double one = t.median("PortsInThreads/1"), four = t.median("PortsInThreads/4");
     // Waits of all drawing threads summed over a round, against the round: one frame per thread.
     const double waitOne = t.median("PortsInThreads/1:lock_wait");
