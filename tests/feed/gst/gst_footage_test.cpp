@@ -168,17 +168,9 @@ TEST(FeedGstreamerFootage, FacedetectMetasAreDrawnOnTheirOwnBuffersAtTheirPlace)
     // The metas as the detector gave them: glupload copies none of them onto its GL buffers, the
     // element brings them across itself.
     Restamp restamp;
-    GstElement* detect = gst_bin_get_by_name(GST_BIN(pipeline), "detect");
-    GstPad* detected = gst_element_get_static_pad(detect, "src");
-    gst_pad_add_probe(detected, GST_PAD_PROBE_TYPE_BUFFER, repeatSomeStamps, &restamp, nullptr);
-    gst_object_unref(detected);
-    gst_object_unref(detect);
+    kxgst::probeBuffers(pipeline, "detect", "src", repeatSomeStamps, &restamp);
     MetaRecord metas;
-    GstElement* upload = gst_bin_get_by_name(GST_BIN(pipeline), "upload");
-    GstPad* pad = gst_element_get_static_pad(upload, "sink");
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, recordMetas, &metas, nullptr);
-    gst_object_unref(pad);
-    gst_object_unref(upload);
+    kxgst::probeBuffers(pipeline, "upload", "sink", recordMetas, &metas);
     std::vector<kxgst::DrawStats> stats;
     kxgst::recordStatsOf(overlay, stats);
 

@@ -80,9 +80,7 @@ Picture runTestSource() {
     Picture picture;
     if (pipeline == nullptr) return picture;
     GstElement* overlay = gst_bin_get_by_name(GST_BIN(pipeline), "overlay");
-    GstPad* pad = gst_element_get_static_pad(overlay, "sink");
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, addRegions, nullptr, nullptr);
-    gst_object_unref(pad);
+    kxgst::probeBuffers(pipeline, "overlay", "sink", addRegions, nullptr);
     std::vector<kxgst::DrawStats> stats;
     kxgst::recordStatsOf(overlay, stats);
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
@@ -251,12 +249,9 @@ TEST(FeedGstreamer, AfterASeekEachBufferShowsItsOwnRegions) {
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
     ASSERT_EQ(error, nullptr) << error->message;
-    GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
     GstElement* overlay = gst_bin_get_by_name(GST_BIN(pipeline), "overlay");
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
-    GstPad* made = gst_element_get_static_pad(source, "src");
-    gst_pad_add_probe(made, GST_PAD_PROBE_TYPE_BUFFER, addFacesByPts, nullptr, nullptr);
-    gst_object_unref(made);
+    kxgst::probeBuffers(pipeline, "source", "src", addFacesByPts, nullptr);
     std::vector<kxgst::DrawStats> drawn;
     kxgst::recordStatsOf(overlay, drawn);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
@@ -283,7 +278,6 @@ TEST(FeedGstreamer, AfterASeekEachBufferShowsItsOwnRegions) {
     EXPECT_EQ(wentBack, 1u) << "the seek went back once";
     gst_object_unref(sink);
     gst_object_unref(overlay);
-    gst_object_unref(source);
     gst_object_unref(pipeline);
 }
 
@@ -449,9 +443,7 @@ TEST(FeedGstreamer, CapsChangedWhilePlayingDrawAtTheNewSize) {
     GstElement* size = gst_bin_get_by_name(GST_BIN(pipeline), "size");
     GstElement* overlay = gst_bin_get_by_name(GST_BIN(pipeline), "overlay");
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
-    GstPad* pad = gst_element_get_static_pad(overlay, "sink");
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, addCarForCaps, nullptr, nullptr);
-    gst_object_unref(pad);
+    kxgst::probeBuffers(pipeline, "overlay", "sink", addCarForCaps, nullptr);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     auto pull = [&] {
         Picture picture;

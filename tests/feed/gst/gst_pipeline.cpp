@@ -80,6 +80,15 @@ void recordStatsOf(GstElement* overlay, std::vector<DrawStats>& stats) {
     gst_object_unref(pad);
 }
 
+void probeBuffers(GstElement* pipeline, const char* element, const char* pad,
+                  GstPadProbeCallback probe, gpointer data) {
+    GstElement* found = gst_bin_get_by_name(GST_BIN(pipeline), element);
+    GstPad* through = gst_element_get_static_pad(found, pad);
+    gst_pad_add_probe(through, GST_PAD_PROBE_TYPE_BUFFER, probe, data, nullptr);
+    gst_object_unref(through);
+    gst_object_unref(found);
+}
+
 void addMeta(GstBuffer* buffer, const Meta& meta) {
     GstVideoRegionOfInterestMeta* roi = gst_buffer_add_video_region_of_interest_meta(
         buffer, meta.type, meta.x, meta.y, meta.w, meta.h);

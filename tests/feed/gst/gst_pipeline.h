@@ -49,6 +49,11 @@ struct Drawn {
     Picture picture;
 };
 
+// Calls `probe` with `data` on every buffer through the pad of the element named so in the
+// pipeline.
+void probeBuffers(GstElement* pipeline, const char* element, const char* pad,
+                  GstPadProbeCallback probe, gpointer data);
+
 void addMeta(GstBuffer* buffer, const Meta& meta);
 
 // The RGBA picture of a sample, its size from the sample's caps.
