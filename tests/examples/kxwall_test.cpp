@@ -55,6 +55,26 @@ std::string makeClip(const std::string& dir) {
     return std::system(command.c_str()) == 0 ? clip : "";
 }
 
+struct WallRun {
+    int status;
+    std::string output;
+};
+
+// kxwall run to its end with the display variables given, in a runtime folder of its own.
+WallRun runWall(const std::vector<std::string>& args, Environment display) {
+    char runtime[] = "/tmp/kestrix-run-XXXXXX";
+    if (mkdtemp(runtime) == nullptr) return {-1, "no runtime folder"};
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    display["XDG_RUNTIME_DIR"] = runtime;
+    // As for the examples: the toolkit's leaks and libxkbcommon's strndup.
+    display["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan ? ":" : "") +
+                              "detect_leaks=0:strict_string_checks=0";
+    ChildProcess wall(KXWALL_FILE, args, display);
+    const int status = wall.waitForExit(60);
+    std::filesystem::remove_all(runtime);
+    return {status, wall.output()};
+}
+
 class Kxwall : public ::testing::TestWithParam<WallCase> {};
 
 TEST_P(Kxwall, EveryTileShowsItsOwnScene) {
@@ -73,20 +93,10 @@ TEST_P(Kxwall, EveryTileShowsItsOwnScene) {
         ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
         args.insert(args.end(), {"--video", clip});
     }
-    char runtime[] = "/tmp/kestrix-run-XXXXXX";
-    ASSERT_NE(mkdtemp(runtime), nullptr);
     PrivateXServer x;
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    ChildProcess wall(KXWALL_FILE, args,
-                      {{"DISPLAY", x.display()},
-                       {"XDG_RUNTIME_DIR", runtime},
-                       // As for the examples: the toolkit's leaks and libxkbcommon's strndup.
-                       {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan ? ":" : "") +
-                                            "detect_leaks=0:strict_string_checks=0"}});
-    const int status = wall.waitForExit(60);
-    std::filesystem::remove_all(runtime);
-    ASSERT_EQ(status, 0) << wall.output();
+    const WallRun wall = runWall(args, {{"DISPLAY", x.display()}});
+    ASSERT_EQ(wall.status, 0) << wall.output;
 
     kxpng::Image picture;
     std::string error;
@@ -129,21 +139,11 @@ TEST(KxwallDisplay, PlaysOnAnXServerOfItsOwnWithoutOne) {
     if (*KXWALL_FILE == '\0') GTEST_SKIP() << "Qt 6 was not found at build time";
     if (programOnPath("Xvfb").empty()) GTEST_SKIP() << "needs Xvfb (scripts/bootstrap installs it)";
     const std::string dir = freshTestDirectory(KX_EXAMPLES_OUTPUT_DIR);
-    char runtime[] = "/tmp/kestrix-run-XXXXXX";
-    ASSERT_NE(mkdtemp(runtime), nullptr);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    ChildProcess wall(KXWALL_FILE,
-                      {"--tiles", "1", "--frames", "3", "--fast", "--png", dir + "/wall.png"},
-                      {{"DISPLAY", ""},
-                       {"WAYLAND_DISPLAY", ""},
-                       {"QT_QPA_PLATFORM", ""},
-                       {"XDG_RUNTIME_DIR", runtime},
-                       {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan ? ":" : "") +
-                                            "detect_leaks=0:strict_string_checks=0"}});
-    const int status = wall.waitForExit(60);
-    std::filesystem::remove_all(runtime);
-    ASSERT_EQ(status, 0) << wall.output();
-    EXPECT_NE(wall.output().find("started Xvfb on :"), std::string::npos) << wall.output();
+    const WallRun wall =
+        runWall({"--tiles", "1", "--frames", "3", "--fast", "--png", dir + "/wall.png"},
+                {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+    ASSERT_EQ(wall.status, 0) << wall.output;
+    EXPECT_NE(wall.output.find("started Xvfb on :"), std::string::npos) << wall.output;
     kxpng::Image picture;
     std::string error;
     ASSERT_TRUE(kxpng::readPng(dir + "/wall.png", picture, &error)) << error;
