@@ -59,17 +59,22 @@ bool bracketAround(const IntlHistory& history, uint32_t frameNo, uint32_t pts, u
 }
 
 // Copies the nearer entry of the bracket, the earlier on a tie, with the box moved to where the
-// two entries put it at the drawn PTS. False, with nothing copied, when there is no bracket.
-bool addInterpolated(const IntlHistory& history, uint32_t frameNo, uint32_t pts, uint32_t maxGap,
-                     CKXFrameObjects& frame) {
-    Bracket bracket;
-    if (!bracketAround(history, frameNo, pts, maxGap, bracket)) return false;
+// two entries put it at the drawn PTS. False, with nothing copied, when either has no box.
+bool addBetween(const Bracket& bracket, CKXFrameObjects& frame) {
     IntlBox before, after;
     if (!readIntlBox(*bracket.before, before) || !readIntlBox(*bracket.after, after)) return false;
     frame.add(bracket.toAfter < bracket.toBefore ? *bracket.after : *bracket.before);
     writeIntlBox(frame[frame.size() - 1],
                  interpolateBox(before, after, bracket.toBefore, bracket.toAfter));
     return true;
+}
+
+// The history's bracket around the drawn PTS, copied as addBetween does. False, with nothing
+// copied, when there is no bracket.
+bool addInterpolated(const IntlHistory& history, uint32_t frameNo, uint32_t pts, uint32_t maxGap,
+                     CKXFrameObjects& frame) {
+    Bracket bracket;
+    return bracketAround(history, frameNo, pts, maxGap, bracket) && addBetween(bracket, frame);
 }
 
 // The reports in force for a frame, one a reported class, and the report after each.
@@ -126,15 +131,10 @@ void addReported(const IntlHistory& history, const ReportsInForce& reports, int 
                                        ? entryOfFrame(history, reports.next[reported].frameNo)
                                        : nullptr;
     Bracket bracket;
-    IntlBox before, after;
-    if (next == nullptr || !strictlyBetween(*entry, *next, pts, tracking.maxGapPts, bracket) ||
-        !readIntlBox(*entry, before) || !readIntlBox(*next, after)) {
-        frame.add(*entry);
+    if (next != nullptr && strictlyBetween(*entry, *next, pts, tracking.maxGapPts, bracket) &&
+        addBetween(bracket, frame))
         return;
-    }
-    frame.add(bracket.toAfter < bracket.toBefore ? *next : *entry);
-    writeIntlBox(frame[frame.size() - 1],
-                 interpolateBox(before, after, bracket.toBefore, bracket.toAfter));
+    frame.add(*entry);
 }
 
 // Only a batch's first record is matched; of equal distances the lower frame number stays chosen.

@@ -7,7 +7,7 @@
 // so every field is atomic; relaxed order is enough, a change shows at the latest in the next draw.
 struct KX_TYPE_SETTING {
     std::atomic<int32_t> nEnable{0};
-    std::atomic<uint8_t> bSubEnable[4] = {{0}, {0}, {0}, {0}};  // face, traffic, body, goods
+    std::atomic<uint8_t> bSubEnable[4] = {{0}, {0}, {0}, {0}};  // by the class table's flag index
     std::atomic<int32_t> nLineType{0};
     std::atomic<int32_t> nLineWidth{0};
 
@@ -22,9 +22,3 @@ constexpr int kTypeIndexOther = 0;
 constexpr int kTypeIndexIntl = 1;
 constexpr int kTypeIndexMotion = 10;
 constexpr int kTypeSettingCount = 32;
-
-// Order of the per-class flags in bSubEnable.
-constexpr int kSubFace = 0;
-constexpr int kSubTraffic = 1;
-constexpr int kSubBody = 2;
-constexpr int kSubGoods = 3;
