@@ -373,8 +373,12 @@ void CLinuxDrawer::DrawString(const char* text, const __KXPOINT* points, int32_t
         const LabelForm form = labelForm(placed && placement.stacked);
         const LaidOutText* laidOut = label != nullptr ? &label->forms[form.index()] : nullptr;
         // Lay out, unless the cache has the form on pages still there.
-        if (laidOut == nullptr || !laidOut->made || !holdFramePagesUnlocked() ||
-            !laidOut->holdPages(framePages_)) {
+        bool cached = laidOut != nullptr && laidOut->made;
+        if (cached) {
+            holdFramePagesUnlocked();
+            cached = laidOut->holdPages(framePages_);
+        }
+        if (!cached) {
             label = layOutLabel(text, size, form);
             if (label == nullptr) return;
             laidOut = &label->forms[form.index()];
@@ -423,11 +427,10 @@ LabelInk CLinuxDrawer::labelInk(__KX_COLOR color, const LabelForm& form) const {
     return ink;
 }
 
-bool CLinuxDrawer::holdFramePagesUnlocked() {
-    if (framePages_ != 0) return true;
+void CLinuxDrawer::holdFramePagesUnlocked() {
+    if (framePages_ != 0) return;
     ZR_Guard guard(&textLock());
     holdFramePages();
-    return true;
 }
 
 CachedLabel* CLinuxDrawer::layOutLabel(const char* text, int32_t pixelSize,

@@ -92,7 +92,7 @@ private:
     // the atlas keeps every page the frame uses.
     void holdFramePages();
     // holdFramePages taking the text lock itself, only for the frame's first text.
-    bool holdFramePagesUnlocked();
+    void holdFramePagesUnlocked();
     // Every backend draws a glyph and its outline from one quad (two channels of a page), but
     // fixed function without texture combiners, which draws them apart.
     bool drawsPairedOutlines() const;
