@@ -11,6 +11,7 @@
  *    1  success of KX_Open and KX_Reset only
  *   -2  KX_Ioctl: a record that is missing or too short
  *   -3  KX_Ioctl: a command of the library's range that this library does not know
+ *   -4  KX_Ioctl: a record beyond a bound the header states (KX_ERROR_BOUNDS)
  *   KX_Open returns 0 when it refuses: a port above 512, a port already open, or a unit that
  *   cannot be created.
  *
@@ -697,6 +698,189 @@ KX_STATIC_ASSERT(offsetof(KX_REPORT, frameNo) == 8, "report frameNo");
 KX_STATIC_ASSERT(sizeof(KX_TRACKING) == 12, "KX_TRACKING is 12 bytes");
 KX_STATIC_ASSERT(offsetof(KX_TRACKING, flags) == 4, "tracking flags");
 KX_STATIC_ASSERT(offsetof(KX_TRACKING, maxGapPts) == 8, "tracking maxGapPts");
+#endif
+
+/* Shapes: what the analytics run on, drawn with the objects (KX_Ioctl commands)
+ *
+ * A port draws a set of shapes the host gives as a whole: polygon zones, polylines (tripwires),
+ * arrows, circles, points and free texts. KX_IOCTL_SET_SHAPES replaces the port's whole set in
+ * one call (a count of 0 removes it); a frame drawn at the same moment on another thread draws
+ * the old set or the new one, never part of each. The library copies everything the record
+ * points to (points, labels): the host may free it once the call returns. With no set given a
+ * frame is drawn exactly as without this block.
+ *
+ * Coordinates are in the analysis space (0..8192, as the boxes) or, with KX_SHAPE_NORMALISED,
+ * 0..1 of it; shapes follow the window size, the video rectangle and KX_VIDEO_CLIP exactly as
+ * boxes do. Shapes are drawn before the objects, so boxes lie on top, or after them with
+ * KX_SHAPE_OVER_OBJECTS; motion cells come first either way.
+ *
+ * Bounds: at most 256 shapes, 4096 points over all of them (at most 1024 in one shape) and
+ * labels of at most 255 bytes of UTF-8 (a longer one is cut at a character). A larger set, a
+ * shape of an unknown kind, a kind given too few points (zone 3, line and arrow 2, circle, dots
+ * and text 1), a first point and count beyond `pointCount`, a non-finite coordinate, or two
+ * shapes with the same id, return -4 and leave the set in force as it was.
+ *
+ * Counts. A zone with KX_SHAPE_COUNT shows after its label how many of the frame's drawn objects
+ * of `countClasses` stand in it: an object stands where the bottom centre of its box is, and it
+ * is inside when that point lies inside the polygon or on its edge (the even-odd rule). A line
+ * with KX_SHAPE_COUNT counts the objects of `countClasses` that crossed it, each direction apart:
+ * walking the line from its first point to its last, an object whose bottom centre goes from the
+ * right-hand side to the left-hand side (as seen on screen, y downward) crossed it "in", the
+ * other way "out". A crossing is found between two consecutive entries of an object's history
+ * (the same path tracks draw, KX_IOCTL_SET_TRACKS) when the segment joining their bottom centres
+ * crosses a segment of the line (touching it counts as no crossing); it counts once per object,
+ * line and direction, however often the object goes to and fro, until the host resets the
+ * counts (KX_IOCTL_RESET_COUNTS) or replaces the set with one that lacks the line's id. A set
+ * that keeps an id keeps its counts. KX_IOCTL_GET_SHAPE_COUNTS reads one shape's counts.
+ *
+ * Flashes. A counting shape is drawn in its flashColor for 500 ticks of the drawn PTS (on the
+ * 16-bit circle) after the frame at which its count changed, and so is any shape the host names
+ * in a KX_IOCTL_SHAPE_EVENT (an analytics rule that fired), from the event's PTS on.
+ *
+ * Free texts (KX_SHAPE_TEXT) stand at their point, or at a corner of the video rectangle
+ * (anchor), and take the port's label style (plate, outline, contrast) and text size rule.
+ * With KX_SHAPE_CLOCK the label is a strftime format, filled with the frame's time: the one
+ * given by KX_IOCTL_SET_FRAME_TIME, or the system's real time when none is given; local time,
+ * UTC with KX_SHAPE_UTC. The text is laid out again only when the formatted text changes.
+ */
+#define KX_IOCTL_SET_SHAPES 0x4B58000C
+#define KX_IOCTL_SHAPE_EVENT 0x4B58000D
+#define KX_IOCTL_RESET_COUNTS 0x4B58000E
+#define KX_IOCTL_GET_SHAPE_COUNTS 0x4B58000F
+#define KX_IOCTL_SET_FRAME_TIME 0x4B580012
+
+/* KX_ERROR_BOUNDS: a record that is well formed but beyond a bound of the library. */
+#define KX_ERROR_BOUNDS (-4)
+
+/* KX_SHAPE.kind */
+#define KX_SHAPE_ZONE 1   /* a closed polygon of pointCount points */
+#define KX_SHAPE_LINE 2   /* a polyline of pointCount points: a tripwire */
+#define KX_SHAPE_ARROW 3  /* from its first point to its second, head at the second */
+#define KX_SHAPE_CIRCLE 4 /* centred at its point, radius in the space's units */
+#define KX_SHAPE_DOTS 5   /* each point a dot of twice the line width */
+#define KX_SHAPE_TEXT 6   /* the label alone, at its point or at `anchor` */
+
+/* KX_SHAPE.flags; other bits are ignored. */
+#define KX_SHAPE_NORMALISED 0x1u    /* points and radius are 0..1 of the analysis space */
+#define KX_SHAPE_OVER_OBJECTS 0x2u  /* drawn after the objects instead of before them */
+#define KX_SHAPE_FILL 0x4u          /* zones and circles filled with fillColor at fillAlpha */
+#define KX_SHAPE_DIRECTION 0x8u     /* lines: a direction mark across each segment, pointing "in" */
+#define KX_SHAPE_COUNT 0x10u        /* zones: objects inside; lines: crossings "in" and "out" */
+#define KX_SHAPE_CLOCK 0x20u        /* texts: the label is a strftime format of the frame's time */
+#define KX_SHAPE_UTC 0x40u          /* clock texts in UTC rather than local time */
+
+/* KX_SHAPE.anchor, for texts */
+#define KX_ANCHOR_POINT 0         /* at the shape's point (the text's top left) */
+#define KX_ANCHOR_TOP_LEFT 1      /* at a corner of the video rectangle, inset by the text's size */
+#define KX_ANCHOR_TOP_RIGHT 2
+#define KX_ANCHOR_BOTTOM_LEFT 3
+#define KX_ANCHOR_BOTTOM_RIGHT 4
+
+typedef struct KX_POINT_F {
+    float x; /* analysis units, or 0..1 with KX_SHAPE_NORMALISED */
+    float y;
+} KX_POINT_F;
+
+typedef struct KX_SHAPE {
+    uint32_t id;           /* the host's name for the shape; unique in a set */
+    uint16_t kind;         /* KX_SHAPE_ZONE .. KX_SHAPE_TEXT */
+    uint16_t flags;        /* KX_SHAPE_* */
+    uint32_t color;        /* outline and label: byte 0 red, byte 1 green, byte 2 blue, as dwColor */
+    uint32_t fillColor;    /* the same layout; byte 3 unused */
+    uint32_t flashColor;   /* the colour of a flash (see above) */
+    uint8_t lineWidth;     /* pixels; 0 means 2 */
+    uint8_t fillAlpha;     /* 0 transparent .. 255 opaque */
+    uint8_t anchor;        /* KX_ANCHOR_*, texts only */
+    uint8_t reserved;      /* 0 */
+    uint32_t countClasses; /* KX_REPORT_* bits of the classes counted; 0 means all three */
+    float radius;          /* circles */
+    uint32_t firstPoint;   /* index into KX_SHAPES.points */
+    uint32_t pointCount;
+    uint32_t textSize;     /* the label's size in the label rule's units; 0 the labels' size */
+    const char* label;     /* UTF-8, or null for none; copied */
+} KX_SHAPE;
+
+typedef struct KX_SHAPES {
+    uint32_t size;        /* bytes of the record, sizeof(KX_SHAPES) */
+    uint32_t shapeSize;   /* bytes of each KX_SHAPE as the caller knows it: sizeof(KX_SHAPE) */
+    uint32_t shapeCount;  /* 0 removes the set */
+    uint32_t pointCount;  /* points in `points` */
+    const KX_SHAPE* shapes;
+    const KX_POINT_F* points;
+} KX_SHAPES;
+#define KX_SHAPES_SIZE_V1 32
+#define KX_SHAPE_SIZE_V1 56
+
+/* Names a shape of the set in force: it flashes from `pts` on (see above). -4 for an id that is
+ * not in the set. */
+typedef struct KX_SHAPE_EVENT {
+    uint32_t size; /* bytes of the record, sizeof(KX_SHAPE_EVENT) */
+    uint32_t id;
+    uint32_t pts;  /* 16-bit stamp of the frame the event belongs to */
+    uint32_t reserved;
+} KX_SHAPE_EVENT;
+#define KX_SHAPE_EVENT_SIZE_V1 16
+
+/* Sets the counts of one shape (or of every shape with KX_COUNTS_ALL) to 0; objects that
+ * crossed before may cross again and count. */
+#define KX_COUNTS_ALL 0x1u
+typedef struct KX_RESET_COUNTS {
+    uint32_t size;  /* bytes of the record, sizeof(KX_RESET_COUNTS) */
+    uint32_t flags; /* KX_COUNTS_ALL, or 0 for the shape `id` alone */
+    uint32_t id;
+    uint32_t reserved;
+} KX_RESET_COUNTS;
+#define KX_RESET_COUNTS_SIZE_V1 16
+
+/* In: id. Out: found, and the counts as the port's last draw showed them (zones: inside; lines:
+ * crossedIn, crossedOut). */
+typedef struct KX_SHAPE_COUNTS {
+    uint32_t size;       /* bytes of the record, sizeof(KX_SHAPE_COUNTS) */
+    uint32_t id;         /* in */
+    uint32_t found;      /* out: 1 when the set in force has the id */
+    uint32_t inside;     /* out */
+    uint32_t crossedIn;  /* out */
+    uint32_t crossedOut; /* out */
+} KX_SHAPE_COUNTS;
+#define KX_SHAPE_COUNTS_SIZE_V1 24
+
+/* The time clock texts show for the port's next draws: microseconds since 1970-01-01 UTC. 0
+ * goes back to the system's real time at each draw. */
+typedef struct KX_FRAME_TIME {
+    uint32_t size; /* bytes of the record, sizeof(KX_FRAME_TIME) */
+    uint32_t reserved;
+    int64_t unixMicroseconds;
+} KX_FRAME_TIME;
+#define KX_FRAME_TIME_SIZE_V1 16
+
+/* Tracks: behind each drawn object of faces, vehicles and bodies, the path of its box's bottom
+ * centre (or centre, KX_TRACKS_CENTRE) through the entries of its history up to the drawn one
+ * (at most maxPoints of them, 0 meaning 20, the history's length), as a polyline in the object's
+ * colour, its older segments fainter (the newest opaque, the oldest at a quarter). With
+ * KX_TRACK_INTERPOLATE in force the path ends at the interpolated box. Tracks are drawn before
+ * the objects. A port opens with tracks off; GET reads back what SET stored. */
+#define KX_IOCTL_SET_TRACKS 0x4B580010
+#define KX_IOCTL_GET_TRACKS 0x4B580011
+#define KX_TRACKS_ON 0x1u
+#define KX_TRACKS_CENTRE 0x2u
+typedef struct KX_TRACKS {
+    uint32_t size;      /* bytes of the record, sizeof(KX_TRACKS) */
+    uint32_t flags;     /* KX_TRACKS_*; other bits are ignored and read back as 0 */
+    uint32_t maxPoints; /* 0 means 20; at most 20 */
+    uint32_t lineWidth; /* pixels; 0 means 2, at most 16 */
+} KX_TRACKS;
+#define KX_TRACKS_SIZE_V1 16
+
+#ifdef KX_STATIC_ASSERT
+KX_STATIC_ASSERT(sizeof(KX_POINT_F) == 8, "KX_POINT_F is 8 bytes");
+KX_STATIC_ASSERT(sizeof(KX_SHAPE) == KX_SHAPE_SIZE_V1, "KX_SHAPE is 56 bytes");
+KX_STATIC_ASSERT(offsetof(KX_SHAPE, label) == 48, "shape label");
+KX_STATIC_ASSERT(sizeof(KX_SHAPES) == KX_SHAPES_SIZE_V1, "KX_SHAPES is 32 bytes");
+KX_STATIC_ASSERT(sizeof(KX_SHAPE_EVENT) == KX_SHAPE_EVENT_SIZE_V1, "KX_SHAPE_EVENT is 16 bytes");
+KX_STATIC_ASSERT(sizeof(KX_RESET_COUNTS) == KX_RESET_COUNTS_SIZE_V1, "KX_RESET_COUNTS is 16 bytes");
+KX_STATIC_ASSERT(sizeof(KX_SHAPE_COUNTS) == KX_SHAPE_COUNTS_SIZE_V1, "KX_SHAPE_COUNTS is 24 bytes");
+KX_STATIC_ASSERT(sizeof(KX_FRAME_TIME) == KX_FRAME_TIME_SIZE_V1, "KX_FRAME_TIME is 16 bytes");
+KX_STATIC_ASSERT(sizeof(KX_TRACKS) == KX_TRACKS_SIZE_V1, "KX_TRACKS is 16 bytes");
 #endif
 
 #ifdef __cplusplus
