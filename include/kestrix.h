@@ -883,6 +883,156 @@ KX_STATIC_ASSERT(sizeof(KX_FRAME_TIME) == KX_FRAME_TIME_SIZE_V1, "KX_FRAME_TIME 
 KX_STATIC_ASSERT(sizeof(KX_TRACKS) == KX_TRACKS_SIZE_V1, "KX_TRACKS is 16 bytes");
 #endif
 
+/* Recorded frames: the overlay handed to a host that draws it itself (KX_Ioctl commands)
+ *
+ * A host that renders with Vulkan, a 2-D library or an encoder, or on a thread with no OpenGL
+ * context, asks the port to record the frame instead of drawing it: KX_IOCTL_RECORD_FRAME selects
+ * and lays out exactly what KX_Draw_PTS would draw for the frame number and PTS into a window of
+ * areaWidth x areaHeight pixels with the record's video rectangle (the port's own rectangle,
+ * KX_IOCTL_SET_VIDEO_RECT, is neither read nor changed), makes no OpenGL call and needs no context,
+ * and points `view` at a read-only KX_FRAME_VIEW of the library's memory. Label style, tracking,
+ * shapes, tracks and motion cells are the port's, as for a draw. The record is the port's draw for
+ * KX_IOCTL_HIT_TEST and KX_IOCTL_GET_FRAME_STATS (its lines and glyphs are those recorded).
+ *
+ * What the view holds. Triangles, in drawing order: `indices` (three a triangle) into `vertices`,
+ * cut into `commands`, each of which draws indexCount indices from firstIndex with one glyph page
+ * bound and one clip rectangle. Every line is already the two triangles that cover the pixels an
+ * OpenGL implementation lights for it (widened along its minor axis, its ends cut square), so any
+ * rasteriser that follows OpenGL's rules (pixel centres, top-left fill rule) lights the same
+ * pixels as the OpenGL path. Positions are in the area's pixels with OpenGL's window orientation:
+ * origin at the bottom left, y upward (a y-down target takes areaHeight - y); a clip rectangle is
+ * in the same terms (glScissor's x, y, width, height), already cut to the area: a Vulkan scissor is
+ * offset (clipX, areaHeight - clipY - clipHeight). Texture coordinates are 0..1 of the command's
+ * page, row 0 of `pixels` at v = 0, sampled bilinearly with coordinates clamped to the edge.
+ *
+ * Colour, per fragment, with G and O the page's two channels at the texture coordinate (G the
+ * glyph's coverage, O the outline's; O = 0 in a page of one channel; G = 1 and O = 0 for page 0,
+ * "no page") and r, g, b, a, outlineGrey the vertex's, interpolated:
+ *     coverage = G + O (1 - G)
+ *     premultiplied colour = a (G (r, g, b) + O (1 - G) (outlineGrey, outlineGrey, outlineGrey))
+ *     premultiplied alpha  = a coverage
+ * blended "over" (colour and alpha: ONE, ONE_MINUS_SRC_ALPHA), which is what the OpenGL path's
+ * blending gives; an opaque target stays opaque. Lines have a = 1 unless a style makes them
+ * translucent; plates sample the page's texel (0, 0), which is opaque (G = 1).
+ *
+ * Pages. `pages` lists every page the commands sample, once each: its id (never reused in the
+ * process), size, channels (1 or 2, interleaved bytes, rows of width x channels bytes, no padding)
+ * and a generation that changes whenever its pixels do. A host keeps a texture per id and uploads
+ * a page only when its generation is not the one it holds; a page absent from a view may come back
+ * later with the same generation and pixels, or never (the glyph atlas dropped it): a host may
+ * drop its texture of a page no view has listed for a while. The pixels are the port's copy,
+ * taken under the library's text lock during the record and copied again only when the
+ * generation changed; the host reads them with no lock of the library held.
+ *
+ * Lifetime and threads. The view and everything it points to stay valid and unchanged until the
+ * port's next KX_IOCTL_RECORD_FRAME or KX_IOCTL_RELEASE_FRAME, or until KX_Close ends the port;
+ * KX_Draw_PTS, input, options and every other call leave it as it is. It may be read from any
+ * thread, also while other threads feed or draw the port, but not while a record or release of the
+ * same port runs. Records count as draw calls of the port: a port's records and draws come from one
+ * thread at a time (any thread, no context needed for a record). A record that fails (-2, -4)
+ * leaves `view` null and the previous view released. KX_IOCTL_RELEASE_FRAME frees the view and the
+ * port's copies of pages (the next record copies each page again, with the same generations).
+ *
+ * Memory bounds, per port, held from a record until the next or a release:
+ *   | what                  | bytes                                   | at most                   |
+ *   | vertices              | 36 each, 4 a line or a glyph quad       | the frame's lines and     |
+ *   | indices               | 4 each, 6 a line or a glyph quad        | quads: about 180 MiB for  |
+ *   | commands              | 32 each, one a run of one kind and page | the 262144 motion cells a |
+ *   |                       |                                         | frame outlines at most    |
+ *   | page copies           | width x height x channels each          | the pages the frame       |
+ *   |                       |                                         | samples: 32 MiB, the atlas|
+ * The storage is kept for the next record, and given back when a record uses less than an eighth
+ * of it, or by a release.
+ *
+ * Returns: 0 recorded; -2 a record missing or too short (see "Options"); -4 an area width or height
+ * outside 1 .. 16384, a negative video width or height, or memory for the view that cannot be had;
+ * -1 the port is not open. Commands 0x4B580016 and 0x4B580017 are kept for this block and return -3.
+ */
+#define KX_IOCTL_RECORD_FRAME 0x4B580014
+#define KX_IOCTL_RELEASE_FRAME 0x4B580015
+#define KX_RECORD_MAX_AREA 16384
+
+typedef struct KX_FRAME_VERTEX {
+    float x, y;        /* area pixels, origin bottom left, y up */
+    float u, v;        /* 0..1 of the command's page */
+    float r, g, b, a;  /* straight (not premultiplied) colour, 0..1 */
+    float outlineGrey; /* the outline's grey level, 0 black .. 1 white */
+} KX_FRAME_VERTEX;
+
+typedef struct KX_FRAME_COMMAND {
+    uint32_t firstIndex; /* into `indices` */
+    uint32_t indexCount; /* a multiple of 3 */
+    uint32_t page;       /* the id of a page of `pages`; 0 none (G = 1, O = 0) */
+    uint32_t reserved;   /* 0 */
+    int32_t clipX, clipY, clipWidth, clipHeight; /* inside the area; the whole area unless
+                                                    KX_VIDEO_CLIP */
+} KX_FRAME_COMMAND;
+
+typedef struct KX_FRAME_PAGE {
+    uint32_t id;
+    uint32_t width;
+    uint32_t height;
+    uint32_t channels;     /* 1 (G) or 2 (G, O interleaved) */
+    uint64_t generation;   /* changes whenever the pixels change */
+    const uint8_t* pixels; /* width x height x channels bytes, row 0 first */
+} KX_FRAME_PAGE;
+
+typedef struct KX_FRAME_VIEW {
+    uint32_t size;     /* bytes of the view as this library fills it, sizeof(KX_FRAME_VIEW) */
+    uint32_t sequence; /* the port's records so far, this one included */
+    int32_t areaWidth;
+    int32_t areaHeight;
+    const KX_FRAME_VERTEX* vertices;
+    const uint32_t* indices;
+    const KX_FRAME_COMMAND* commands;
+    const KX_FRAME_PAGE* pages;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    uint32_t commandCount;
+    uint32_t pageCount;
+} KX_FRAME_VIEW;
+
+typedef struct KX_RECORD_FRAME {
+    uint32_t size;       /* bytes of the record, sizeof(KX_RECORD_FRAME) */
+    uint32_t frameNo;    /* as KX_Draw_PTS takes them */
+    uint32_t pts;
+    int32_t areaWidth;   /* 1 .. KX_RECORD_MAX_AREA */
+    int32_t areaHeight;
+    uint32_t videoFlags; /* KX_VIDEO_CLIP; other bits are ignored */
+    int32_t videoX;      /* the video rectangle, as KX_VIDEO_RECT: top left origin, */
+    int32_t videoY;      /* a width or height of 0 the whole area */
+    int32_t videoWidth;
+    int32_t videoHeight;
+    const KX_FRAME_VIEW* view; /* out: the view, or null when the record fails */
+} KX_RECORD_FRAME;
+#define KX_RECORD_FRAME_SIZE_V1 48
+
+typedef struct KX_RELEASE_FRAME {
+    uint32_t size; /* bytes of the record, sizeof(KX_RELEASE_FRAME) */
+    uint32_t reserved;
+} KX_RELEASE_FRAME;
+#define KX_RELEASE_FRAME_SIZE_V1 8
+
+#ifdef KX_STATIC_ASSERT
+KX_STATIC_ASSERT(sizeof(KX_FRAME_VERTEX) == 36, "KX_FRAME_VERTEX is 36 bytes");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_VERTEX, u) == 8, "frame vertex u");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_VERTEX, r) == 16, "frame vertex r");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_VERTEX, outlineGrey) == 32, "frame vertex outlineGrey");
+KX_STATIC_ASSERT(sizeof(KX_FRAME_COMMAND) == 32, "KX_FRAME_COMMAND is 32 bytes");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_COMMAND, page) == 8, "frame command page");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_COMMAND, clipX) == 16, "frame command clipX");
+KX_STATIC_ASSERT(sizeof(KX_FRAME_PAGE) == 32, "KX_FRAME_PAGE is 32 bytes");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_PAGE, generation) == 16, "frame page generation");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_PAGE, pixels) == 24, "frame page pixels");
+KX_STATIC_ASSERT(sizeof(KX_FRAME_VIEW) == 64, "KX_FRAME_VIEW is 64 bytes");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_VIEW, vertices) == 16, "frame view vertices");
+KX_STATIC_ASSERT(offsetof(KX_FRAME_VIEW, vertexCount) == 48, "frame view vertexCount");
+KX_STATIC_ASSERT(sizeof(KX_RECORD_FRAME) == KX_RECORD_FRAME_SIZE_V1, "KX_RECORD_FRAME is 48 bytes");
+KX_STATIC_ASSERT(offsetof(KX_RECORD_FRAME, videoFlags) == 20, "record frame videoFlags");
+KX_STATIC_ASSERT(offsetof(KX_RECORD_FRAME, view) == 40, "record frame view");
+KX_STATIC_ASSERT(sizeof(KX_RELEASE_FRAME) == KX_RELEASE_FRAME_SIZE_V1, "KX_RELEASE_FRAME is 8 bytes");
+#endif
+
 #ifdef __cplusplus
 }
 #endif
