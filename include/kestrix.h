@@ -16,7 +16,8 @@
  *   cannot be created.
  *
  * Threading
- *   The library starts no threads. Every function may be called from any thread, also at the same
+ *   The library starts no threads, but for a session recording's writer while one runs (see
+ *   "Session recording" below). Every function may be called from any thread, also at the same
  *   time on the same port: input of one data type on one port excludes only the copying out of
  *   what a draw shows of that type, never the drawing itself, and KX_Close never destroys a port
  *   under a running call (the last running call does), nor makes a call on another port wait
@@ -1031,6 +1032,86 @@ KX_STATIC_ASSERT(sizeof(KX_RECORD_FRAME) == KX_RECORD_FRAME_SIZE_V1, "KX_RECORD_
 KX_STATIC_ASSERT(offsetof(KX_RECORD_FRAME, videoFlags) == 20, "record frame videoFlags");
 KX_STATIC_ASSERT(offsetof(KX_RECORD_FRAME, view) == 40, "record frame view");
 KX_STATIC_ASSERT(sizeof(KX_RELEASE_FRAME) == KX_RELEASE_FRAME_SIZE_V1, "KX_RELEASE_FRAME is 8 bytes");
+#endif
+
+/* Session recording: every call a host makes, on file (KX_Ioctl commands)
+ *
+ * For a host whose overlay draws wrong: the library writes every exported call with its
+ * arguments to one file, which tools/kxreplay plays again in a host of its own, on any machine.
+ * Switched on from outside the host with the environment variable KESTRIX_RECORD=path, read once
+ * when the library is loaded (a "%p" in the path becomes the process id), or by the host with
+ * KX_IOCTL_START_RECORDING. KESTRIX_RECORD_MAX=bytes (a K, M or G suffix allowed) bounds the
+ * file; the default bound is 1 GiB.
+ *
+ * What is written: each call's function, its arguments and its result, the calling thread (as a
+ * small number, in the order threads first call) and a monotonic time; input buffers' records
+ * with their payloads and grids' cells; options' records with what they point to (KX_FONT's path,
+ * KX_SHAPES' shapes, points and labels), a KX_LOG_SINK's function marked as not replayable; for a
+ * draw, also its drawing area's size, whether it went to a window, a framebuffer object or the
+ * viewport, and the context's kind (compatibility, core or ES, and its version). Calls are
+ * written in the order they return; the commands of this block are not written.
+ *
+ * The file: a versioned header, then one record a call (format: docs/recording-format.md). The
+ * recording stops at its bound: the file then holds the calls up to the last one that fitted
+ * and a last record saying so, never more bytes than the bound; nothing rolls over. The calling
+ * threads only copy a call's bytes into memory; a thread the recording starts writes them to the
+ * file, so that recording costs a draw a few percent at most. A file that cannot be written (a
+ * full disk, a write error), or a writer that falls 64 MiB behind, ends the recording with one
+ * warning line (log bit 1); nothing a host sees changes: every call returns and draws as without
+ * recording. Recording off costs one atomic load a call.
+ *
+ * KX_IOCTL_START_RECORDING (KX_RECORDING): on any open port, for the whole process; ends a
+ * recording running and starts one into `path`, created or emptied. 0 recording, -2 a bad record,
+ * a null path or a file that cannot be created. KX_IOCTL_STOP_RECORDING (KX_RECORDING_STATUS):
+ * writes what is pending, closes the file and fills in the status as the recording ended; 0 also
+ * when none ran. KX_IOCTL_GET_RECORDING (KX_RECORDING_STATUS): the running or last recording's
+ * state. KX_IOCTL_MARK_RECORDING (KX_RECORDING_MARK): writes the host's note ("it draws wrong
+ * from here") among the calls, for whoever replays the file; 0 also while not recording.
+ */
+#define KX_IOCTL_START_RECORDING 0x4B580018
+#define KX_IOCTL_STOP_RECORDING 0x4B580019
+#define KX_IOCTL_GET_RECORDING 0x4B58001A
+#define KX_IOCTL_MARK_RECORDING 0x4B58001B
+
+typedef struct KX_RECORDING {
+    uint32_t size;     /* bytes of the record, sizeof(KX_RECORDING) */
+    uint32_t reserved; /* 0 */
+    uint64_t maxBytes; /* the file's bound; 0 means 1 GiB; at least 4096 */
+    const char* path;  /* the file to write */
+} KX_RECORDING;
+#define KX_RECORDING_SIZE_V1 24
+
+/* KX_RECORDING_STATUS.state */
+#define KX_RECORDING_OFF 0    /* none ran, or the host stopped it */
+#define KX_RECORDING_ON 1
+#define KX_RECORDING_FULL 2   /* stopped at its bound */
+#define KX_RECORDING_FAILED 3 /* ended by a write that failed, or a writer too far behind */
+
+typedef struct KX_RECORDING_STATUS {
+    uint32_t size;  /* bytes of the record, sizeof(KX_RECORDING_STATUS) */
+    uint32_t state; /* out: KX_RECORDING_* */
+    uint64_t calls; /* out: calls taken into the file */
+    uint64_t bytes; /* out: the file's bytes so far, its header included */
+} KX_RECORDING_STATUS;
+#define KX_RECORDING_STATUS_SIZE_V1 24
+
+typedef struct KX_RECORDING_MARK {
+    uint32_t size;     /* bytes of the record, sizeof(KX_RECORDING_MARK) */
+    uint32_t reserved; /* 0 */
+    const char* text;  /* UTF-8, at most 255 bytes are kept */
+} KX_RECORDING_MARK;
+#define KX_RECORDING_MARK_SIZE_V1 16
+
+#ifdef KX_STATIC_ASSERT
+KX_STATIC_ASSERT(sizeof(KX_RECORDING) == KX_RECORDING_SIZE_V1, "KX_RECORDING is 24 bytes");
+KX_STATIC_ASSERT(offsetof(KX_RECORDING, maxBytes) == 8, "recording maxBytes");
+KX_STATIC_ASSERT(offsetof(KX_RECORDING, path) == 16, "recording path");
+KX_STATIC_ASSERT(sizeof(KX_RECORDING_STATUS) == KX_RECORDING_STATUS_SIZE_V1,
+                 "KX_RECORDING_STATUS is 24 bytes");
+KX_STATIC_ASSERT(offsetof(KX_RECORDING_STATUS, calls) == 8, "recording status calls");
+KX_STATIC_ASSERT(offsetof(KX_RECORDING_STATUS, bytes) == 16, "recording status bytes");
+KX_STATIC_ASSERT(sizeof(KX_RECORDING_MARK) == KX_RECORDING_MARK_SIZE_V1, "KX_RECORDING_MARK is 16 bytes");
+KX_STATIC_ASSERT(offsetof(KX_RECORDING_MARK, text) == 8, "recording mark text");
 #endif
 
 #ifdef __cplusplus
