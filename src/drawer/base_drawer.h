@@ -3,6 +3,8 @@
 #include "drawer/draw_settings.h"
 #include "drawlist/draw_types.h"
 
+class CKXDrawList;
+
 // Everything the library draws goes through this table; the slot order is part of the design.
 class IBaseDrawer {
 public:
@@ -49,6 +51,20 @@ public:
     // then gets (0 from a drawer that does not say).
     virtual void SetTextSizing(const TextSizing& /*sizing*/) {}
     virtual int64_t TextPixelSize(int32_t /*fontSize*/) const { return 0; }
+    // A frame recorded for a host that draws it itself: sized as a window of width x height, with
+    // no OpenGL context and no GL call. CleanDrawer then submits nothing; RecordedList gives the
+    // frame's list from its last drawing operation until CleanDrawer. False from a drawer that
+    // cannot record.
+    virtual bool SetupRecording(int32_t /*width*/, int32_t /*height*/) { return false; }
+    virtual const CKXDrawList* RecordedList() const { return nullptr; }
+    // Blended shapes, in window coordinates as the lines, drawn over what lies below them as
+    // plates are; a drawer without them draws neither. A line of the ink's width, colour and
+    // opacities, whatever the pen:
+    virtual void DrawBlendedLine(__KXPOINT /*start*/, __KXPOINT /*end*/, const LineInk& /*ink*/) {}
+    // Triangles filled in one colour at `alpha`, every three points one triangle (a remainder
+    // of one or two points is not drawn).
+    virtual void FillTriangles(const __KXPOINT* /*points*/, int32_t /*count*/,
+                               __KX_COLOR /*color*/, float /*alpha*/) {}
 };
 
 // Every type makes the OpenGL drawer. Null when it cannot be allocated.

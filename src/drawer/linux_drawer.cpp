@@ -13,6 +13,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -61,18 +62,7 @@ bool viewportSize(int32_t* width, int32_t* height) {
 // The first GL call of a frame comes after the check for a current context: without one, a GL
 // call may crash or end the host in the GL loader.
 void CLinuxDrawer::SetupDrawer(void* display, void* window) {
-    clearRecorded();
-    labels_.beginFrame();
-    textStyle_ = TextStyle{};
-    submitted_ = DrawCounts{};
-    madeBefore_ = threadTextMakeCounts();
-    bSetUp = false;
-    nWidth = 0;
-    nHeight = 0;
-    inVideoRect_ = false;
-    list_.setOrigin(0.0f, 0.0f);
-    area_.clip = false;
-    area_.ownProjection = false;
+    beginFrame();
     // Looked up once a frame: the frame's submits and its end use the same.
     frameContext_ = currentContextResources();
     const std::shared_ptr<CKXContextResources>& context = frameContext_;
@@ -103,8 +93,44 @@ void CLinuxDrawer::SetupDrawer(void* display, void* window) {
     if (traits.backend == GlBackendKind::FixedFunction) glDisable(GL_TEXTURE_RECTANGLE);
 }
 
-// Hosts draw their video through rectangle textures and expect the target back on.
+void CLinuxDrawer::beginFrame() {
+    clearRecorded();
+    labels_.beginFrame();
+    textStyle_ = TextStyle{};
+    submitted_ = DrawCounts{};
+    madeBefore_ = threadTextMakeCounts();
+    bSetUp = false;
+    recording_ = false;
+    nWidth = 0;
+    nHeight = 0;
+    inVideoRect_ = false;
+    list_.setOrigin(0.0f, 0.0f);
+    area_.clip = false;
+    area_.ownProjection = false;
+}
+
+// As a window of the size: the same sizes, label places and video rectangle. Outlines go with
+// their glyphs in pages of two channels, as every backend but the oldest fixed function draws them.
+bool CLinuxDrawer::SetupRecording(int32_t width, int32_t height) {
+    beginFrame();
+    frameContext_.reset();
+    recording_ = true;
+    area_.windowArea = true;
+    area_.width = nWidth = width;
+    area_.height = nHeight = height;
+    bSetUp = width > 0 && height > 0;
+    if (bSetUp) applyVideoRect();
+    return bSetUp;
+}
+
+// Hosts draw their video through rectangle textures and expect the target back on. A recorded
+// frame's list is the host's to convert until here.
 void CLinuxDrawer::CleanDrawer() {
+    if (recording_) {
+        countSubmitted();
+        clearRecorded();
+        return;
+    }
     const std::shared_ptr<CKXContextResources> context = frameResources();
     submitRecorded();
     if (context && context->traits.backend == GlBackendKind::FixedFunction)
@@ -176,12 +202,12 @@ IDrawBackend* CLinuxDrawer::backendFor(GlBackendKind kind) {
 }
 
 void CLinuxDrawer::submitRecorded() {
+    if (recording_) return;  // the host draws a recorded frame itself
     if (!list_.empty() || list_.hasFinalColor()) {
         const std::shared_ptr<CKXContextResources> context = frameResources();
         IDrawBackend* backend = context ? backendFor(context->traits.backend) : nullptr;
         if (backend != nullptr) {
-            submitted_.lines += static_cast<uint32_t>(list_.lineCount());
-            submitted_.glyphs += static_cast<uint32_t>(list_.glyphCount());
+            countSubmitted();
             // Tests size a drawer by hand, without SetupDrawer.
             DrawArea area = area_;
             if (!inVideoRect_) {
@@ -194,7 +220,13 @@ void CLinuxDrawer::submitRecorded() {
     clearRecorded();
 }
 
+void CLinuxDrawer::countSubmitted() {
+    submitted_.lines += static_cast<uint32_t>(list_.lineCount() + list_.blendedLineCount());
+    submitted_.glyphs += static_cast<uint32_t>(list_.glyphCount());
+}
+
 bool CLinuxDrawer::drawsPairedOutlines() const {
+    if (recording_) return true;
     const std::shared_ptr<CKXContextResources> context = frameResources();
     if (!context) return false;
     // Fixed function mixes the two through unit 0's texture combiner (OpenGL 1.3).
@@ -293,6 +325,48 @@ void CLinuxDrawer::DrawPolyLine(const __KXPOINT* points, int32_t count) {
     if (points == nullptr) return;
     if (count > kMaxPolyLinePoints) count = kMaxPolyLinePoints;
     for (int32_t i = 0; i + 1 < count; ++i) DrawLine(points[i], points[i + 1]);
+}
+
+namespace {
+
+// NaN is transparent.
+float unitAlpha(float alpha) {
+    if (!(alpha > 0.0f)) return 0.0f;
+    return alpha < 1.0f ? alpha : 1.0f;
+}
+
+}  // namespace
+
+// Whole pixels, as DrawLine's: a shape's outline and fill meet the boxes' pixels.
+void CLinuxDrawer::DrawBlendedLine(__KXPOINT start, __KXPOINT end, const LineInk& ink) {
+    if (!bSetUp || !(ink.width > 0.0f) || !std::isfinite(ink.width)) return;
+    const float height = static_cast<float>(nHeight);
+    try {
+        list_.addBlendedLine(wholePixel(start.x), wholePixel(height - start.y),
+                             unitAlpha(ink.startAlpha), wholePixel(end.x),
+                             wholePixel(height - end.y), unitAlpha(ink.endAlpha), ink.color,
+                             ink.width);
+    } catch (...) {
+        // Out of memory: the line is not drawn.
+    }
+}
+
+void CLinuxDrawer::FillTriangles(const __KXPOINT* points, int32_t count, __KX_COLOR color,
+                                 float alpha) {
+    if (!bSetUp || points == nullptr) return;
+    const float height = static_cast<float>(nHeight), opacity = unitAlpha(alpha);
+    try {
+        for (int32_t i = 0; i + 2 < count; i += 3) {
+            float x[3], y[3];
+            for (int k = 0; k < 3; ++k) {
+                x[k] = wholePixel(points[i + k].x);
+                y[k] = wholePixel(height - points[i + k].y);
+            }
+            list_.addTriangle(x, y, color, opacity);
+        }
+    } catch (...) {
+        // Out of memory: the rest is not drawn.
+    }
 }
 
 // The quarter of the segment next to each end.

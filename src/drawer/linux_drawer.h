@@ -29,6 +29,8 @@ public:
 
     void SetupDrawer(void* display, void* window) override;
     void CleanDrawer() override;
+    bool SetupRecording(int32_t width, int32_t height) override;
+    const CKXDrawList* RecordedList() const override { return recording_ ? &list_ : nullptr; }
     void GetDrawClientRect(void* window, __KX_RECT* rect) override;
     void GetDrawWindowRect(void* window, __KX_RECT* rect) override;
     __KX_PEN* CreateDrawPen(int32_t style, int32_t width, __KX_COLOR color) override;
@@ -56,6 +58,9 @@ public:
     int64_t TextPixelSize(int32_t fontSize) const override {
         return textPixelSize(nWidth, fontSize, textSizing_);
     }
+    void DrawBlendedLine(__KXPOINT start, __KXPOINT end, const LineInk& ink) override;
+    void FillTriangles(const __KXPOINT* points, int32_t count, __KX_COLOR color,
+                       float alpha) override;
 
     // Window coordinates (y down) to OpenGL window coordinates (y up).
     void pointConvertor(const __KXPOINT* source, int32_t count, __KXPOINT* destination) const;
@@ -88,6 +93,10 @@ protected:
     void warnNoFace(int64_t pixelSize);
 
 private:
+    // What SetupDrawer and SetupRecording both start a frame with.
+    void beginFrame();
+    // The frame's lines and glyphs, counted as a backend is given them.
+    void countSubmitted();
     // The frame's glyphs sample atlas pages: from its first text until it is submitted or dropped
     // the atlas keeps every page the frame uses.
     void holdFramePages();
@@ -127,6 +136,8 @@ private:
     TextSizing textSizing_;
     // True while the frame is sized by a video rectangle rather than the whole area.
     bool inVideoRect_ = false;
+    // True from SetupRecording to the next SetupDrawer: no context, nothing submitted.
+    bool recording_ = false;
     // Lines and glyph quads submitted since SetupDrawer, and the thread's text counts then.
     DrawCounts submitted_;
     TextMakeCounts madeBefore_;

@@ -9,9 +9,10 @@ class CKXGlyphPages;
 #include <vector>
 
 // One frame's overlay as the drawer recorded it, in OpenGL window coordinates (origin bottom
-// left): line segments and glyph quads (plates among them), grouped into runs of one kind and one
-// state in drawing order. Knows no OpenGL; a backend submits it. clear() keeps the storage, so that after the first
-// frames recording allocates nothing, unless the frame used a small part of it.
+// left): line segments and glyph quads (plates among them), and the blended shapes (translucent
+// lines, filled triangles), grouped into runs of one kind and one state in drawing order. Knows
+// no OpenGL; a backend submits it. clear() keeps the storage, so that after the first frames
+// recording allocates nothing, unless the frame used a small part of it.
 class CKXDrawList {
 public:
     struct LineVertex {
@@ -56,9 +57,18 @@ public:
         float originX = 0.0f, originY = 0.0f;
         __KX_COLOR color{};
     };
-    enum class RunKind : uint8_t { Lines, Glyphs };
-    // `first` and `count` index the kind's vertices (a glyph quad has four); a line run has one
-    // width, a glyph run samples one glyph page.
+    // A vertex of the blended shapes, with its own alpha: drawn untextured, blended as plates are
+    // (blend_state's "over").
+    struct ShapeVertex {
+        float x, y;
+        float r, g, b, a;
+    };
+    // Lines are opaque; BlendedLines are lines whose ends have an alpha each, Triangles filled
+    // triangles. Both of the latter index the shape vertices.
+    enum class RunKind : uint8_t { Lines, Glyphs, BlendedLines, Triangles };
+    // `first` and `count` index the kind's vertices (a glyph quad has four, a blended line two, a
+    // triangle three); a line run of either kind has one width, a glyph run samples one glyph
+    // page.
     struct Run {
         RunKind kind;
         float lineWidth;
@@ -83,6 +93,11 @@ public:
 
     // Inline: thousands a frame, from the drawer's lines.
     inline void addLine(float x1, float y1, float x2, float y2, __KX_COLOR color, float width);
+    // A line whose opacity goes from alpha1 at its first end to alpha2 at its second.
+    void addBlendedLine(float x1, float y1, float alpha1, float x2, float y2, float alpha2,
+                        __KX_COLOR color, float width);
+    // A filled triangle, its corners in any order, in one colour and alpha.
+    void addTriangle(const float (&x)[3], const float (&y)[3], __KX_COLOR color, float alpha);
     // A glyph box as its four corners in FTGL's order; `outlineGrey` for a box of a page place
     // with a second channel. Inline: thousands a frame, from the drawer's replay of cached labels.
     inline void addGlyphBox(const GlyphBox& box, const GlyphPlacement& at, uint32_t page,
@@ -110,11 +125,15 @@ public:
     const std::vector<Run>& runs() const { return runs_; }
     const std::vector<LineVertex>& lineVertices() const { return lines_; }
     const std::vector<GlyphQuad>& glyphQuads() const { return glyphs_; }
+    const std::vector<ShapeVertex>& shapeVertices() const { return shapes_; }
     // Every glyph quad's four corners in order, as vertex arrays take them.
     void writeGlyphVertices(std::vector<GlyphVertex>* vertices) const;
     // The same as a new vector: for the tests and the bench's floor, which read vertices.
     std::vector<GlyphVertex> glyphVertices() const;
+    // Opaque lines only.
     size_t lineCount() const { return lines_.size() / 2; }
+    size_t blendedLineCount() const { return blendedLineVertices_ / 2; }
+    size_t triangleCount() const { return (shapes_.size() - blendedLineVertices_) / 3; }
     // Glyph quads, outlines included, plates not.
     size_t glyphCount() const { return glyphs_.size() - solidQuads_; }
     bool hasFinalColor() const { return hasFinalColor_; }
@@ -136,9 +155,14 @@ private:
     }
     void startGlyphRun(uint32_t first, uint32_t page);
     void startLineRun(uint32_t first, float width);
+    // The run of `kind` a shape just added at `first` joins, or a new one.
+    void noteShape(RunKind kind, uint32_t first, uint32_t count, float width);
+    void makeRoomForShape(size_t vertices);
 
     std::vector<LineVertex> lines_;
     std::vector<GlyphQuad> glyphs_;
+    std::vector<ShapeVertex> shapes_;
+    size_t blendedLineVertices_ = 0;
     std::vector<Run> runs_;
     __KX_COLOR finalColor_{};
     bool hasFinalColor_ = false;

@@ -28,6 +28,15 @@ struct __KX_PEN {
     __KX_COLOR stColor;
 };
 
+// A blended line's look: its own width in pixels and colour, each end at its own opacity
+// (0 transparent .. 1 opaque), the opacity going linearly from one end to the other.
+struct LineInk {
+    __KX_COLOR color;
+    float width;
+    float startAlpha;
+    float endAlpha;
+};
+
 enum RECT_BOLDER_TYPE : int32_t {
     RECT_BOLDER_FULL = 0,
     RECT_BOLDER_CORNER = 1,

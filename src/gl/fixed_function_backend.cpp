@@ -127,7 +127,7 @@ private:
 // followed by a pop that takes one of the host's own levels. Whatever the host left bound or
 // enabled (a program of its own, generic attribute arrays, another texture unit, polygon mode
 // GL_LINE, depth or scissor tests) does not change what is drawn: lines are drawn untextured and
-// unblended, glyphs textured from unit 0 and blended.
+// unblended, glyphs textured from unit 0 and blended, blended shapes untextured and blended.
 class FrameState {
 public:
     explicit FrameState(const GlContextTraits& traits)
@@ -203,6 +203,15 @@ public:
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         mode_ = Mode::Lines;
     }
+    // Blended shapes: untextured, blended as glyphs are.
+    void forShapes() {
+        if (mode_ == Mode::Shapes) return;
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        blendOver(separateBlend_);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        mode_ = Mode::Shapes;
+    }
     void forGlyphs() {
         if (mode_ == Mode::Glyphs) return;
         enterGlyphs(GL_MODULATE);
@@ -226,7 +235,7 @@ public:
         outlineGrey_ = grey;
     }
 private:
-    enum class Mode { Lines, Glyphs, PairedGlyphs };
+    enum class Mode { Lines, Glyphs, PairedGlyphs, Shapes };
 
     void enterGlyphs(GLint envMode) {
         if (mode_ != Mode::Glyphs && mode_ != Mode::PairedGlyphs) {
@@ -305,6 +314,17 @@ void drawLines(const CKXDrawList& list, const CKXDrawList::Run& run) {
     glDrawArrays(GL_LINES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
 }
 
+// A run of blended lines or triangles, each vertex with its alpha.
+void drawShapes(const CKXDrawList& list, const CKXDrawList::Run& run) {
+    const CKXDrawList::ShapeVertex* vertices = list.shapeVertices().data();
+    glVertexPointer(2, GL_FLOAT, sizeof *vertices, &vertices->x);
+    glColorPointer(4, GL_FLOAT, sizeof *vertices, &vertices->r);
+    const bool lines = run.kind == CKXDrawList::RunKind::BlendedLines;
+    if (lines) glLineWidth(run.lineWidth);
+    glDrawArrays(lines ? GL_LINES : GL_TRIANGLES, static_cast<GLint>(run.first),
+                 static_cast<GLsizei>(run.count));
+}
+
 void pointAtGlyphs(const CKXDrawList::GlyphVertex* vertices) {
     glVertexPointer(2, GL_FLOAT, sizeof *vertices, &vertices->x);
     glTexCoordPointer(2, GL_FLOAT, sizeof *vertices, &vertices->u);
@@ -372,6 +392,11 @@ void FixedFunctionBackend::submit(const CKXDrawList& list, CKXContextResources& 
                     break;
                 case CKXDrawList::RunKind::Glyphs:
                     drawGlyphs(list, run, glyphVertices_.data(), state, context.textures);
+                    break;
+                case CKXDrawList::RunKind::BlendedLines:
+                case CKXDrawList::RunKind::Triangles:
+                    state.forShapes();
+                    drawShapes(list, run);
                     break;
             }
         }

@@ -1,7 +1,8 @@
-// Core profiles and OpenGL ES 3: the frame's lines widened into quads on the CPU and its glyph
-// quads, as triangles streamed through a buffer in chunks of bounded size, one glDrawArrays per
-// run of a chunk. The host's state is saved at the frame's start and restored at its end, item by item, as
-// these contexts have no attribute stack; nothing is left changed.
+// Core profiles and OpenGL ES 3: the frame's lines widened into quads on the CPU, its glyph
+// quads and its blended shapes, as triangles streamed through a buffer in chunks of bounded
+// size, one glDrawArrays per run of a chunk. The host's state is saved at the frame's start and
+// restored at its end, item by item, as these contexts have no attribute stack; nothing is left
+// changed.
 #include "gl/blend_state.h"
 #include "gl/context_resources.h"
 #include "gl/draw_backend.h"
@@ -51,7 +52,8 @@ void main() {
 // Glyph pages hold a glyph's coverage in their red channel and, in pages of two channels, its
 // outline's in green (0 elsewhere): the glyph over its outline, as drawing the outline first and
 // the glyph over it gives, in one quad. Without an outline the colour is the vertex's and the
-// alpha its alpha times the coverage, exactly. Lines are opaque; plates carry their alpha.
+// alpha its alpha times the coverage, exactly. Lines are opaque; plates and blended shapes carry
+// their alpha.
 constexpr const char* kFragmentBody = R"(
 uniform sampler2D uPage;
 uniform int uTextured;
@@ -246,7 +248,7 @@ private:
 // A frame streams through the buffer this many vertices at a time (1.5 MiB; the vector may
 // hold up to twice that), in as many uploads and draws as it needs: the widened lines of a frame
 // with a quarter of a million moving cells would take over 200 MiB at once. Six vertices make one
-// line or quad.
+// line or quad, three a triangle.
 constexpr size_t kChunkVertices = 6 * 8192;
 
 class ProgrammableBackend : public IDrawBackend {
@@ -264,7 +266,16 @@ private:
     };
     void stream(const CKXDrawList& list, CKXContextResources& context);
     void beginRun(const CKXDrawList::Run& run, uint32_t page);
-    void push(const Vertex (&six)[6], CKXContextResources& context);
+    template <size_t N>
+    void push(const Vertex (&vertices)[N], CKXContextResources& context);
+    void streamLines(const CKXDrawList& list, const CKXDrawList::Run& run,
+                     CKXContextResources& context);
+    void streamBlendedLines(const CKXDrawList& list, const CKXDrawList::Run& run,
+                            CKXContextResources& context);
+    void streamTriangles(const CKXDrawList& list, const CKXDrawList::Run& run,
+                         CKXContextResources& context);
+    void streamGlyphs(const CKXDrawList& list, const CKXDrawList::Run& run,
+                      CKXContextResources& context);
     void flush(CKXContextResources& context);
 
     std::vector<Vertex> vertices_;
@@ -276,10 +287,26 @@ private:
     CKXDrawList::RunKind kind_ = CKXDrawList::RunKind::Lines;  // what the blend and uniform suit
 };
 
+uint32_t verticesOfOne(CKXDrawList::RunKind kind) {
+    switch (kind) {
+        case CKXDrawList::RunKind::Lines:
+        case CKXDrawList::RunKind::BlendedLines:
+            return 2;
+        case CKXDrawList::RunKind::Triangles:
+            return 3;
+        case CKXDrawList::RunKind::Glyphs:
+            break;
+    }
+    return 4;
+}
+
+bool textured(CKXDrawList::RunKind kind) { return kind == CKXDrawList::RunKind::Glyphs; }
+bool blended(CKXDrawList::RunKind kind) { return kind != CKXDrawList::RunKind::Lines; }
+
 // At least one whole primitive: a frame of none changes no state.
 bool drawsAnything(const CKXDrawList& list) {
     for (const CKXDrawList::Run& run : list.runs())
-        if (run.count >= (run.kind == CKXDrawList::RunKind::Lines ? 2u : 4u)) return true;
+        if (run.count >= verticesOfOne(run.kind)) return true;
     return false;
 }
 
@@ -289,15 +316,16 @@ void ProgrammableBackend::beginRun(const CKXDrawList::Run& run, uint32_t page) {
     runInChunk_ = false;
 }
 
-void ProgrammableBackend::push(const Vertex (&six)[6], CKXContextResources& context) {
-    if (vertices_.size() + 6 > kChunkVertices) flush(context);
+template <size_t N>
+void ProgrammableBackend::push(const Vertex (&vertices)[N], CKXContextResources& context) {
+    if (vertices_.size() + N > kChunkVertices) flush(context);
     if (!runInChunk_) {
         batches_.push_back({run_->kind, runPage_, static_cast<GLint>(vertices_.size()), 0});
         runInChunk_ = true;
     }
-    vertices_.insert(vertices_.end(), six, six + 6);
-    batches_.back().count += 6;
-    streamed_ += 6;
+    vertices_.insert(vertices_.end(), vertices, vertices + N);
+    batches_.back().count += static_cast<GLsizei>(N);
+    streamed_ += N;
 }
 
 void ProgrammableBackend::flush(CKXContextResources& context) {
@@ -309,13 +337,16 @@ void ProgrammableBackend::flush(CKXContextResources& context) {
                  vertices_.data(), GL_STREAM_DRAW);
     for (const Batch& batch : batches_) {
         if (batch.kind != kind_) {
+            // Only what the kinds differ in: between lines and glyphs, both.
+            if (textured(batch.kind) != textured(kind_))
+                glUniform1i(objects.texturedLocation, textured(batch.kind) ? 1 : 0);
+            if (blended(batch.kind) != blended(kind_)) {
+                if (blended(batch.kind))
+                    glEnable(GL_BLEND);
+                else
+                    glDisable(GL_BLEND);
+            }
             kind_ = batch.kind;
-            const bool glyphs = kind_ == CKXDrawList::RunKind::Glyphs;
-            glUniform1i(objects.texturedLocation, glyphs ? 1 : 0);
-            if (glyphs)
-                glEnable(GL_BLEND);
-            else
-                glDisable(GL_BLEND);
         }
         if (kind_ == CKXDrawList::RunKind::Glyphs)
             glBindTexture(GL_TEXTURE_2D, context.textures.textureFor(batch.page));
@@ -325,33 +356,79 @@ void ProgrammableBackend::flush(CKXContextResources& context) {
     batches_.clear();
 }
 
-void ProgrammableBackend::stream(const CKXDrawList& list, CKXContextResources& context) {
+void ProgrammableBackend::streamLines(const CKXDrawList& list, const CKXDrawList::Run& run,
+                                      CKXContextResources& context) {
     const auto& lines = list.lineVertices();
+    for (uint32_t i = run.first; i + 1 < run.first + run.count; i += 2) {
+        const CKXDrawList::LineVertex& a = lines[i];
+        const CKXDrawList::LineVertex& b = lines[i + 1];
+        const LineQuad q = lineQuad(a.x, a.y, b.x, b.y, run.lineWidth);
+        // Each end keeps its own colour, as a GL line interpolates them.
+        const Vertex corner[4] = {{q.x[0], q.y[0], 0, 0, a.r, a.g, a.b, 1, 0},
+                                  {q.x[1], q.y[1], 0, 0, b.r, b.g, b.b, 1, 0},
+                                  {q.x[2], q.y[2], 0, 0, b.r, b.g, b.b, 1, 0},
+                                  {q.x[3], q.y[3], 0, 0, a.r, a.g, a.b, 1, 0}};
+        push({corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]}, context);
+    }
+}
+
+void ProgrammableBackend::streamBlendedLines(const CKXDrawList& list,
+                                             const CKXDrawList::Run& run,
+                                             CKXContextResources& context) {
+    const auto& shapes = list.shapeVertices();
+    for (uint32_t i = run.first; i + 1 < run.first + run.count; i += 2) {
+        const CKXDrawList::ShapeVertex& a = shapes[i];
+        const CKXDrawList::ShapeVertex& b = shapes[i + 1];
+        const LineQuad q = lineQuad(a.x, a.y, b.x, b.y, run.lineWidth);
+        const Vertex corner[4] = {{q.x[0], q.y[0], 0, 0, a.r, a.g, a.b, a.a, 0},
+                                  {q.x[1], q.y[1], 0, 0, b.r, b.g, b.b, b.a, 0},
+                                  {q.x[2], q.y[2], 0, 0, b.r, b.g, b.b, b.a, 0},
+                                  {q.x[3], q.y[3], 0, 0, a.r, a.g, a.b, a.a, 0}};
+        push({corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]}, context);
+    }
+}
+
+void ProgrammableBackend::streamTriangles(const CKXDrawList& list, const CKXDrawList::Run& run,
+                                          CKXContextResources& context) {
+    const auto& shapes = list.shapeVertices();
+    const auto at = [&shapes](uint32_t k) -> Vertex {
+        const CKXDrawList::ShapeVertex& s = shapes[k];
+        return {s.x, s.y, 0, 0, s.r, s.g, s.b, s.a, 0};
+    };
+    for (uint32_t i = run.first; i + 2 < run.first + run.count; i += 3)
+        push({at(i), at(i + 1), at(i + 2)}, context);
+}
+
+void ProgrammableBackend::streamGlyphs(const CKXDrawList& list, const CKXDrawList::Run& run,
+                                       CKXContextResources& context) {
     const auto& glyphs = list.glyphQuads();
+    for (uint32_t i = run.first; i + 3 < run.first + run.count; i += 4) {
+        const CKXDrawList::GlyphQuad& quad = glyphs[i / 4];
+        const auto at = [&quad](int k) -> Vertex {
+            const CKXDrawList::GlyphVertex g = quad.corner(k);
+            return {g.x, g.y, g.u, g.v, g.r, g.g, g.b, g.a, g.outlineGrey};
+        };
+        // Split as GL_QUADS is on llvmpipe: (0, 1, 3) and (1, 2, 3).
+        push({at(0), at(1), at(3), at(1), at(2), at(3)}, context);
+    }
+}
+
+void ProgrammableBackend::stream(const CKXDrawList& list, CKXContextResources& context) {
     for (const CKXDrawList::Run& run : list.runs()) {
         beginRun(run, list.pageOf(run));
-        if (run.kind == CKXDrawList::RunKind::Lines) {
-            for (uint32_t i = run.first; i + 1 < run.first + run.count; i += 2) {
-                const CKXDrawList::LineVertex& a = lines[i];
-                const CKXDrawList::LineVertex& b = lines[i + 1];
-                const LineQuad q = lineQuad(a.x, a.y, b.x, b.y, run.lineWidth);
-                // Each end keeps its own colour, as a GL line interpolates them.
-                const Vertex corner[4] = {{q.x[0], q.y[0], 0, 0, a.r, a.g, a.b, 1, 0},
-                                          {q.x[1], q.y[1], 0, 0, b.r, b.g, b.b, 1, 0},
-                                          {q.x[2], q.y[2], 0, 0, b.r, b.g, b.b, 1, 0},
-                                          {q.x[3], q.y[3], 0, 0, a.r, a.g, a.b, 1, 0}};
-                push({corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]}, context);
-            }
-        } else {
-            for (uint32_t i = run.first; i + 3 < run.first + run.count; i += 4) {
-                const CKXDrawList::GlyphQuad& quad = glyphs[i / 4];
-                const auto at = [&quad](int k) -> Vertex {
-                    const CKXDrawList::GlyphVertex g = quad.corner(k);
-                    return {g.x, g.y, g.u, g.v, g.r, g.g, g.b, g.a, g.outlineGrey};
-                };
-                // Split as GL_QUADS is on llvmpipe: (0, 1, 3) and (1, 2, 3).
-                push({at(0), at(1), at(3), at(1), at(2), at(3)}, context);
-            }
+        switch (run.kind) {
+            case CKXDrawList::RunKind::Lines:
+                streamLines(list, run, context);
+                break;
+            case CKXDrawList::RunKind::Glyphs:
+                streamGlyphs(list, run, context);
+                break;
+            case CKXDrawList::RunKind::BlendedLines:
+                streamBlendedLines(list, run, context);
+                break;
+            case CKXDrawList::RunKind::Triangles:
+                streamTriangles(list, run, context);
+                break;
         }
     }
     flush(context);
