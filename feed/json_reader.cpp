@@ -1,7 +1,9 @@
-// JSON lines (docs/feed-json.md) to batches, one line a frame.
+// JSON lines (docs/feed-json.md) to batches, one line a frame, and to shape sets and events.
 
 #include "api_guard.h"
 #include "box_mapping.h"
+#include "json_fields.h"
+#include "json_shapes.h"
 #include "reader_sink.h"
 #include "reader_style.h"
 #include "record_builder.h"
@@ -20,97 +22,6 @@ using json = nlohmann::json;
 using namespace kxfeed;
 
 namespace {
-
-// A line's failure: its code and what to tell the host.
-struct LineError {
-    int code;
-    std::string message;
-};
-
-[[noreturn]] void schemaError(const std::string& message) { throw LineError{KXF_ERR_SCHEMA, message}; }
-
-// Runs `read`, and puts the place it reads in front of what it reports.
-template <typename Read>
-void within(const std::string& place, Read read) {
-    try {
-        read();
-    } catch (LineError& e) {
-        e.message = place + ": " + e.message;
-        throw;
-    }
-}
-
-// Deepest nesting of arrays and objects outside strings: the parser's tree is only built for
-// lines that stay within KXF_JSON_MAX_DEPTH.
-size_t nestingDepth(const std::string& line) {
-    size_t depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : line) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
-std::string named(const std::string& name) { return "\"" + name + "\""; }
-
-// A value as the line gives it, cut short. ASCII only, so that the cut never splits a character.
-std::string shown(const json& value) {
-    std::string text = value.dump(-1, ' ', true);
-    if (text.size() > 48) text = text.substr(0, 45) + "...";
-    return text;
-}
-
-std::string integerRange(int64_t low, int64_t high) {
-    return "an integer from " + std::to_string(low) + " to " + std::to_string(high);
-}
-
-const json* field(const json& object, const char* name) {
-    auto it = object.find(name);
-    return it == object.end() ? nullptr : &*it;
-}
-
-double numberField(const json& object, const char* name, double fallback) {
-    const json* value = field(object, name);
-    if (value == nullptr) return fallback;
-    if (!value->is_number()) schemaError(named(name) + " is " + shown(*value) + ", not a number");
-    return value->get<double>();
-}
-
-// `label` names the value in messages.
-int64_t integerValue(const json* value, const std::string& label, int64_t low, int64_t high) {
-    if (value == nullptr) schemaError(label + " is missing (" + integerRange(low, high) + ")");
-    // Integers too large for int64 parse as unsigned or as floating point; both are out of range.
-    const bool fits = value->is_number_integer() &&
-                      !(value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(high)) &&
-                      value->get<int64_t>() >= low && value->get<int64_t>() <= high;
-    if (!fits) schemaError(label + " is " + shown(*value) + ", not " + integerRange(low, high));
-    return value->get<int64_t>();
-}
-
-int64_t integerField(const json& object, const char* name, int64_t low, int64_t high) {
-    return integerValue(field(object, name), named(name), low, high);
-}
-
-int64_t optionalInteger(const json& object, const char* name, int64_t low, int64_t high) {
-    return field(object, name) != nullptr ? integerField(object, name, low, high) : 0;
-}
-
-std::string stringField(const json& object, const char* name) {
-    const json* value = field(object, name);
-    if (value == nullptr) return std::string();
-    if (!value->is_string()) schemaError(named(name) + " is " + shown(*value) + ", not a string");
-    return value->get<std::string>();
-}
 
 const char kPixelsNeedASize[] = "\"units\": \"pixels\" needs \"frame_size\": [width, height]";
 
@@ -208,13 +119,7 @@ uint32_t showOf(const json& object) {
 
 // The line's "#rrggbb", or the class's own colour.
 uint32_t colorOf(const json& object, uint8_t classID) {
-    const std::string text = stringField(object, "color");
-    if (field(object, "color") == nullptr) return defaultColor(classID);
-    if (text.size() != 7 || text[0] != '#' ||
-        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
-        schemaError("\"color\" is " + shown(json(text)) + ", not \"#rrggbb\"");
-    }
-    return static_cast<uint32_t>(std::stoul(text.substr(1), nullptr, 16));
+    return colorField(object, "color", defaultColor(classID));
 }
 
 float floatField(const json& object, const char* name) {
@@ -383,7 +288,10 @@ std::string syntaxMessage(const json::exception& e) {
 }  // namespace
 
 struct kxf_json_reader {
-    explicit kxf_json_reader(const kxf_sink& s) : sink(s) { batch.reset(new kxf_batch()); }
+    explicit kxf_json_reader(const kxf_sink& s) : sink(s) {
+        batch.reset(new kxf_batch());
+        shapes.reset(new kxf_shapes());
+    }
 
     // One whole line, without its '\n'.
     int readLine(std::string& line) {
@@ -403,17 +311,40 @@ struct kxf_json_reader {
             } catch (const json::exception& e) {
                 throw LineError{KXF_ERR_SYNTAX, syntaxMessage(e)};
             }
-            readFrame(parsed);
+            readParsed(parsed);
         } catch (const LineError& e) {
             clearBatch(*batch);
+            clearShapes(*shapes);
             sink.error(e.code, lineNumber, e.message);
             return e.code;
         }
         return KXF_OK;
     }
 
-    void readFrame(const json& line) {
+    void readParsed(const json& line) {
         if (!line.is_object()) schemaError("the line is " + shown(line) + ", not a JSON object");
+        if (field(line, "shapes") != nullptr) return readShapeSet(line);
+        if (field(line, "event") != nullptr) return readEvent(line);
+        readFrame(line);
+    }
+
+    void readShapeSet(const json& line) {
+        readShapes(line, *shapes);
+        if (shapeSink.shapes != nullptr) shapeSink.shapes(shapeSink.user, shapes.get());
+        clearShapes(*shapes);
+    }
+
+    void readEvent(const json& line) {
+        const auto frame = static_cast<uint32_t>(integerField(line, "frame", 0, UINT32_MAX));
+        uint32_t pts = 0, id = 0;
+        within("event at frame " + std::to_string(frame), [&] {
+            pts = stampOf(line);
+            id = static_cast<uint32_t>(integerField(line, "event", 0, UINT32_MAX));
+        });
+        if (shapeSink.event != nullptr) shapeSink.event(shapeSink.user, id, frame, pts);
+    }
+
+    void readFrame(const json& line) {
         const auto frame = static_cast<uint32_t>(integerField(line, "frame", 0, UINT32_MAX));
         uint32_t pts = 0;
         within("frame " + std::to_string(frame), [&] {
@@ -470,7 +401,9 @@ struct kxf_json_reader {
     }
 
     ReaderSink sink;
+    kxf_shape_sink shapeSink{};
     std::unique_ptr<kxf_batch> batch;
+    std::unique_ptr<kxf_shapes> shapes; // the shapes line being read
     std::string pending;
     bool overlong = false;
     uint64_t lineNumber = 0;
@@ -488,6 +421,12 @@ void kxf_json_free(kxf_json_reader* reader) { delete reader; }
 int kxf_json_feed(kxf_json_reader* reader, const char* bytes, size_t length) {
     if (reader == nullptr || (bytes == nullptr && length > 0)) return KXF_ERR_ARGUMENT;
     return guarded([&] { return reader->feed(bytes, length); });
+}
+
+int kxf_json_set_shape_sink(kxf_json_reader* reader, const kxf_shape_sink* sink) {
+    if (reader == nullptr) return KXF_ERR_ARGUMENT;
+    reader->shapeSink = sink != nullptr ? *sink : kxf_shape_sink{};
+    return KXF_OK;
 }
 
 int kxf_json_finish(kxf_json_reader* reader) {

@@ -3,6 +3,8 @@
 #include "onvif_parse.h"
 
 #include "onvif_records.h"
+#include "onvif_tags.h"
+#include "onvif_values.h"
 #include "utc_time.h"
 #include "utf8_text.h"
 
@@ -13,11 +15,6 @@
 #include <new>
 
 namespace kxfeed {
-
-enum class OnvifTag : uint8_t {
-    Other, Frame, Message, Transformation, Translate, Scale, Object, BoundingBox, Class,
-    ClassCandidate, Type, Likelihood, PlateNumber, VehicleInfo, CellLayout, SimpleItem
-};
 
 namespace {
 
@@ -37,7 +34,15 @@ const TagName kTags[] = {
     {"ClassCandidate", OnvifTag::ClassCandidate}, {"Type", OnvifTag::Type},
     {"Likelihood", OnvifTag::Likelihood}, {"PlateNumber", OnvifTag::PlateNumber},
     {"VehicleInfo", OnvifTag::VehicleInfo}, {"CellLayout", OnvifTag::CellLayout},
-    {"SimpleItem", OnvifTag::SimpleItem}};
+    {"SimpleItem", OnvifTag::SimpleItem}, {"RuleEngineConfiguration", OnvifTag::RuleEngineConfiguration},
+    {"Rule", OnvifTag::Rule},             {"ElementItem", OnvifTag::ElementItem},
+    {"Polygon", OnvifTag::Polygon},       {"Polyline", OnvifTag::Polyline},
+    {"Point", OnvifTag::Point},           {"Event", OnvifTag::Event},
+    {"Source", OnvifTag::Source}};
+// Notifications are WS-BaseNotification's; a GetRulesResponse holds the analytics service's
+// tan:Rule.
+const char kNotificationSchema[] = "http://docs.oasis-open.org/wsn/b-2";
+const char kAnalyticsService[] = "http://www.onvif.org/ver20/analytics/wsdl";
 
 struct QName {
     std::string uri, local, prefix;
@@ -62,6 +67,11 @@ QName splitName(const char* name) {
 }
 
 OnvifTag tagOf(const QName& q) {
+    if (q.uri == kNotificationSchema) {
+        if (q.local == "NotificationMessage") return OnvifTag::NotificationMessage;
+        return q.local == "Topic" ? OnvifTag::Topic : OnvifTag::Other;
+    }
+    if (q.uri == kAnalyticsService) return q.local == "Rule" ? OnvifTag::Rule : OnvifTag::Other;
     if (q.uri != kOnvifSchema) return OnvifTag::Other;
     for (const TagName& t : kTags) {
         if (q.local == t.local) return t.tag;
@@ -70,37 +80,6 @@ OnvifTag tagOf(const QName& q) {
 }
 
 bool isFrameTag(OnvifTag tag) { return tag == OnvifTag::Frame || tag == OnvifTag::Message; }
-
-const char* attribute(const char** attributes, const char* name) {
-    for (size_t i = 0; attributes[i] != nullptr; i += 2) {
-        if (std::strcmp(attributes[i], name) == 0) return attributes[i + 1];
-    }
-    return nullptr;
-}
-
-// A decimal number in the C locale's form whatever the host's locale.
-bool parseNumber(const char* text, double& value) {
-    if (text == nullptr) return false;
-    while (*text == ' ') ++text;
-    const char* end = text + std::strlen(text);
-    while (end > text && end[-1] == ' ') --end;
-    if (*text == '+') ++text;
-    const auto result = std::from_chars(text, end, value);
-    return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
-}
-
-bool parseInteger(const char* text, int64_t low, int64_t high, int64_t& value) {
-    if (text == nullptr) return false;
-    const char* end = text + std::strlen(text);
-    const auto result = std::from_chars(text, end, value);
-    return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
-}
-
-std::string trimmed(std::string text) {
-    text.erase(0, text.find_first_not_of(" \t\r\n"));
-    text.erase(text.find_last_not_of(" \t\r\n") + 1);
-    return text;
-}
 
 }  // namespace
 
@@ -150,6 +129,11 @@ void OnvifParse::end() {
     parser_ = nullptr;
     frame_ = FrameState{};
     object_ = ObjectState{};
+    rule_ = RuleState{};
+    ruleSet_ = RuleSetState{};
+    looseRules_ = OnvifRuleSet{};
+    looseRulesSeen_ = false;
+    event_ = EventState{};
     tags_.clear();
 }
 
@@ -281,12 +265,14 @@ void OnvifParse::startElement(const char* name, const char** attributes) {
     capturing_ = false;
     text_.clear();
     if (tag == OnvifTag::CellLayout) readLayout(attributes);
-    if (!frame_.active) {
-        if (isFrameTag(tag)) startFrame(attributes);
-        return;
+    if (frame_.active) {
+        checkFrameSize();
+        startFrameElement(tag, attributes);
+    } else if (isFrameTag(tag) && !event_.active) {
+        startFrame(attributes);
+    } else {
+        startOutsideFrame(tag, attributes);
     }
-    checkFrameSize();
-    startFrameElement(tag, attributes);
 }
 
 // An element inside a frame.
@@ -322,6 +308,8 @@ void OnvifParse::endElement() {
         endFrameElement(tag);
         if (isFrameTag(tag) && depth_ == frame_.depth) endFrame();
         checkFrameSize();
+    } else {
+        endOutsideFrame(tag);
     }
     --depth_;
     if (!tags_.empty()) tags_.pop_back();
@@ -351,6 +339,9 @@ void OnvifParse::checkFrameSize() {
 }
 
 void OnvifParse::endDocument() {
+    if (looseRulesSeen_) records_.endRules(looseRules_);
+    looseRules_ = OnvifRuleSet{};
+    looseRulesSeen_ = false;
     documentEnded_ = true;
     documentEnd_ = absolute(XML_GetCurrentByteIndex(parser_) + XML_GetCurrentByteCount(parser_));
     XML_StopParser(parser_, XML_FALSE);

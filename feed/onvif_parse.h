@@ -58,6 +58,31 @@ struct OnvifFrame {
     OnvifFault fault;                   // a frame with a fault is reported, not handed out
 };
 
+// A tt:Rule's geometry as the document gives it: ONVIF's normalised points, y up.
+struct OnvifRule {
+    enum class Kind { None, Field, Segments };
+    std::string name;
+    Kind kind = Kind::None;
+    std::vector<std::pair<double, double>> points;
+    std::string direction; // a line's "Direction" item
+    uint64_t start = 0;    // stream offset of its start tag
+};
+
+// The rules of one tt:RuleEngineConfiguration (or of one document's loose rules).
+struct OnvifRuleSet {
+    uint64_t start = 0;
+    std::vector<OnvifRule> rules;
+    OnvifFault fault;
+};
+
+// A wsnt:NotificationMessage: its topic, and the rule and time of its tt:Message.
+struct OnvifEvent {
+    std::string topic;
+    std::string rule;
+    OnvifFrame message; // start, UtcTime and fault, stamped as a frame's
+    bool hasMessage = false;
+};
+
 // Prefix and URI of each namespace declaration in scope, outermost first.
 using OnvifNamespaces = std::vector<std::pair<std::string, std::string>>;
 
@@ -118,6 +143,21 @@ private:
         int depth = 0;
         OnvifFrame value;
     };
+    struct RuleState {
+        bool active = false;
+        std::string item;    // the Name of the tt:ElementItem being read
+        bool points = false; // in the item's tt:Polygon or tt:Polyline
+        OnvifRule value;
+    };
+    struct RuleSetState {
+        bool active = false; // in a tt:RuleEngineConfiguration
+        OnvifRuleSet value;
+    };
+    struct EventState {
+        bool active = false; // in a wsnt:NotificationMessage
+        bool inMessage = false;
+        OnvifEvent value;
+    };
 
     static void onStart(void* user, const XML_Char* name, const XML_Char** attributes);
     static void onEnd(void* user, const XML_Char* name);
@@ -158,6 +198,21 @@ private:
     void readSimpleItem(const char** attributes);
     void endObject();
     std::string currentObjectPlace() const;
+
+    // Rules and events, outside frames: onvif_parse_rules.cpp.
+    void startOutsideFrame(OnvifTag tag, const char** attributes);
+    void endOutsideFrame(OnvifTag tag);
+    void startRule(const char** attributes);
+    void startPoints(OnvifRule::Kind kind);
+    void readPoint(const char** attributes);
+    void endRule();
+    void endRuleSet();
+    void startNotification();
+    void startEventMessage(const char** attributes);
+    void readOutsideSimpleItem(const char** attributes);
+    void endNotification();
+    void ruleFault(int code, const std::string& message);
+    OnvifRuleSet& ruleSetOfRule() { return ruleSet_.active ? ruleSet_.value : looseRules_; }
     void frameFault(int code, const std::string& message) { frame_.value.fault.note(code, message); }
 
     OnvifRecords& records_;
@@ -184,6 +239,11 @@ private:
 
     FrameState frame_;
     ObjectState object_;
+    RuleState rule_;
+    RuleSetState ruleSet_;
+    OnvifRuleSet looseRules_; // tt:Rules outside a tt:RuleEngineConfiguration
+    bool looseRulesSeen_ = false;
+    EventState event_;
 };
 
 }  // namespace kxfeed

@@ -56,6 +56,20 @@ int kxf_onvif_set_cells(kxf_onvif_reader* reader, int32_t rows, int32_t cols) {
     return KXF_OK;
 }
 
+int kxf_onvif_set_shape_sink(kxf_onvif_reader* reader, const kxf_shape_sink* sink) {
+    if (reader == nullptr) return KXF_ERR_ARGUMENT;
+    reader->outlet.setShapeSink(sink != nullptr ? *sink : kxf_shape_sink{});
+    return KXF_OK;
+}
+
+uint32_t kxf_onvif_rule_id(const char* name) {
+    uint32_t hash = 2166136261u;
+    for (const char* c = name != nullptr ? name : ""; *c != '\0'; ++c) {
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    }
+    return hash;
+}
+
 int kxf_onvif_set_style(kxf_onvif_reader* reader, uint8_t classID, uint32_t show, uint32_t color) {
     if (reader == nullptr) return KXF_ERR_ARGUMENT;
     return reader->records.setStyle(classID, show, color);

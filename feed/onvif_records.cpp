@@ -4,6 +4,8 @@
 
 #include "box_mapping.h" // decimal
 #include "cell_bitmap.h"
+#include "onvif_rules.h"
+#include "onvif_space.h"
 #include "record_builder.h"
 
 #include <algorithm>
@@ -30,14 +32,6 @@ const OnvifCandidate& mostLikely(const std::vector<OnvifCandidate>& candidates) 
         if (c.likelihood > best->likelihood) best = &c;
     }
     return *best;
-}
-
-// ONVIF's normalised -1..1, y up, to the analysis space, y down.
-double analysisX(const OnvifTransformation& t, double x) {
-    return (t.scaleX * x + t.translateX + 1.0) / 2.0 * KX_ANALYSIS_SPACE;
-}
-double analysisY(const OnvifTransformation& t, double y) {
-    return (1.0 - (t.scaleY * y + t.translateY)) / 2.0 * KX_ANALYSIS_SPACE;
 }
 
 kxf_box analysisBox(const OnvifTransformation& t, const OnvifObject& object) {
@@ -130,6 +124,35 @@ void OnvifRecords::endFrame(OnvifFrame& frame) {
         outlet_.frame(*batch_, frameNo, pts);
     }
     clearBatch(*batch_);
+}
+
+void OnvifRecords::endRules(const OnvifRuleSet& rules) {
+    OnvifFault fault = rules.fault;
+    if (fault.code == KXF_OK) rulesToShapes(rules, *shapes_, fault);
+    if (fault.code != KXF_OK) {
+        outlet_.error(fault.code, rules.start, fault.message);
+    } else {
+        outlet_.shapes(*shapes_);
+    }
+    clearShapes(*shapes_);
+}
+
+void OnvifRecords::endEvent(OnvifEvent& event) {
+    if (!isRuleTopic(event.topic) || !event.hasMessage) return;
+    OnvifFrame& message = event.message;
+    if (message.fault.code == KXF_OK && event.rule.empty()) {
+        message.fault.note(KXF_ERR_SCHEMA, "a notification of topic " +
+                                               shownValue(event.topic.c_str()) +
+                                               " names no rule (a tt:Source tt:SimpleItem "
+                                               "Name=\"Rule\")");
+    }
+    uint32_t frameNo = 0, pts = 0;
+    if (message.fault.code == KXF_OK) stamp(message, frameNo, pts);
+    if (message.fault.code != KXF_OK) {
+        outlet_.error(message.fault.code, message.start, message.fault.message);
+        return;
+    }
+    outlet_.event(kxf_onvif_rule_id(event.rule.c_str()), frameNo, pts);
 }
 
 // UtcTime to frame number and PTS: by the host's map, or at the clock's rate from its origin.

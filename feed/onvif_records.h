@@ -7,6 +7,7 @@
 #include "onvif_parse.h"
 #include "reader_sink.h"
 #include "reader_style.h"
+#include "shape_set.h"
 
 #include <memory>
 #include <string>
@@ -26,11 +27,19 @@ public:
         lastError_ = code;
         sink_.error(code, where, message);
     }
+    void shapes(kxf_shapes& set) const {
+        if (shapeSink_.shapes != nullptr) shapeSink_.shapes(shapeSink_.user, &set);
+    }
+    void event(uint32_t id, uint32_t frameNo, uint32_t pts) const {
+        if (shapeSink_.event != nullptr) shapeSink_.event(shapeSink_.user, id, frameNo, pts & 0xFFFF);
+    }
+    void setShapeSink(const kxf_shape_sink& sink) { shapeSink_ = sink; }
     void startCall() { lastError_ = KXF_OK; }
     int lastError() const { return lastError_; }
 
 private:
     ReaderSink sink_;
+    kxf_shape_sink shapeSink_{};
     int lastError_ = KXF_OK;
 };
 
@@ -38,7 +47,7 @@ class OnvifRecords {
 public:
     // 'outlet' belongs to the reader and outlives the records.
     OnvifRecords(OnvifOutlet& outlet, const kxf_clock& clock)
-        : outlet_(outlet), clock_(clock), batch_(new kxf_batch()) {}
+        : outlet_(outlet), clock_(clock), batch_(new kxf_batch()), shapes_(new kxf_shapes()) {}
 
     int setStyle(uint8_t classID, uint32_t show, uint32_t color) {
         return styles_.set(classID, show, color);
@@ -54,6 +63,10 @@ public:
     void addObject(const OnvifObject& object, OnvifFrame& frame);
     void addActiveCells(const char* value, OnvifFrame& frame);
     void endFrame(OnvifFrame& frame);
+    // A set of rules to shapes, handed out whole or reported.
+    void endRules(const OnvifRuleSet& rules);
+    // A rule notification of the two topics to an event, stamped as a frame; others are skipped.
+    void endEvent(OnvifEvent& event);
 
 private:
     void stamp(OnvifFrame& frame, uint32_t& frameNo, uint32_t& pts);
@@ -65,6 +78,7 @@ private:
     StyleTable styles_;
     int32_t cellRows_ = 0, cellCols_ = 0;
     std::unique_ptr<kxf_batch> batch_; // the frame being read
+    std::unique_ptr<kxf_shapes> shapes_; // the rules being handed out
 };
 
 }  // namespace kxfeed

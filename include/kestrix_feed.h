@@ -36,6 +36,8 @@
  *   KXF_ONVIF_MAX_FRAME_BYTES, the bytes of a token that has not ended (as many, in a buffer of
  *   at most twice that), one batch, and its namespace declarations (at most 64).
  *   The FFmpeg reader holds its label table, at most KXF_FFMPEG_MAX_LABELS entries.
+ *   A shape set holds at most KXF_MAX_SHAPES shapes, KXF_MAX_SHAPE_POINTS points and a label of
+ *   255 bytes a shape: under 200 KiB. The readers hold one set being read besides.
  */
 #ifndef KESTRIX_FEED_H
 #define KESTRIX_FEED_H
@@ -65,6 +67,7 @@ extern "C" {
 #define KXF_ERR_SCHEMA -7   /* parses, but a field is missing or of the wrong type */
 #define KXF_ERR_LIMIT -8    /* a line, frame, nesting depth or declaration beyond the bounds */
 #define KXF_ERR_PORT -9     /* kxf_send: the port is not open */
+#define KXF_ERR_UNSUPPORTED -10 /* kxf_shapes_send, kxf_shape_event: a library without shapes */
 
 #define KXF_MAX_OBJECTS 4096
 #define KXF_MAX_MOTION_CELLS (4096 * 4096)
@@ -193,6 +196,84 @@ typedef struct kxf_sink {
     void* user;
 } kxf_sink;
 
+/* Shapes: the zones, tripwires, arrows, circles, dots and texts a port draws with the objects
+ * (kestrix.h, "Shapes"). A host builds a set from plain values, or has a reader make it from a
+ * JSON shapes line (docs/feed-json.md) or from the rules of an ONVIF analytics configuration;
+ * kxf_shapes_send replaces the port's whole set with it.
+ * Points and radius are in the analysis space (0..KX_ANALYSIS_SPACE) or normalised (0..1 of the
+ * picture), y downward as the boxes. A point must be finite and lie within the picture widened by
+ * one picture on every side, a radius from 0 to two pictures (KXF_ERR_RANGE otherwise). The set
+ * keeps the library's bounds, so that a set the builder takes is one the port takes:
+ * KXF_ERR_FULL for a shape past KXF_MAX_SHAPES, a point past KXF_MAX_SHAPE_POINTS in the set or
+ * past KXF_MAX_POINTS_A_SHAPE in one shape; KXF_ERR_ARGUMENT for an unknown kind, space or anchor,
+ * an id the set holds already, or fewer points than the kind needs (zone 3, line and arrow 2,
+ * circle and dots 1, a text at KX_ANCHOR_POINT 1; a text at a corner needs none). */
+#define KXF_MAX_SHAPES 256
+#define KXF_MAX_SHAPE_POINTS 4096
+#define KXF_MAX_POINTS_A_SHAPE 1024
+/* What the readers give a shape whose input names no colour. */
+#define KXF_COLOR_SHAPE 0xFFFFFFu /* white: outline, label and fill */
+#define KXF_COLOR_FLASH 0xFF0000u /* red: a count that changed, a rule that fired */
+
+typedef struct kxf_point {
+    double x;
+    double y;
+} kxf_point;
+
+typedef struct kxf_shape {
+    uint32_t id;           /* unique in the set: what events and counts name */
+    uint32_t kind;         /* KX_SHAPE_ZONE .. KX_SHAPE_TEXT */
+    uint32_t space;        /* KXF_SPACE_ANALYSIS or KXF_SPACE_NORMALISED: points and radius */
+    uint32_t flags;        /* KX_SHAPE_* (KX_SHAPE_NORMALISED comes from `space`) */
+    uint32_t color;        /* 0xRRGGBB: outline and label */
+    uint32_t fillColor;    /* 0xRRGGBB, with KX_SHAPE_FILL */
+    uint32_t flashColor;   /* 0xRRGGBB */
+    uint8_t lineWidth;     /* pixels; 0 the library's 2 */
+    uint8_t fillAlpha;     /* 0 transparent .. 255 opaque */
+    uint8_t anchor;        /* KX_ANCHOR_*, texts only */
+    uint32_t countClasses; /* KX_REPORT_* bits counted, with KX_SHAPE_COUNT; 0 all three */
+    double radius;         /* circles */
+    uint32_t textSize;     /* the label's size in the label rule's units; 0 the labels' own */
+    const char* label;     /* UTF-8 or null (KXF_ERR_TEXT when not); copied, cut to 255 bytes */
+} kxf_shape;
+
+typedef struct kxf_shapes kxf_shapes;
+/* A new empty set, or null without memory. */
+KXF_API kxf_shapes* kxf_shapes_new(void);
+KXF_API void kxf_shapes_free(kxf_shapes* shapes);
+KXF_API void kxf_shapes_clear(kxf_shapes* shapes);
+/* Adds one shape and its `count` points (copied); a set that refuses it stays as it was. */
+KXF_API int kxf_shape_add(kxf_shapes* shapes, const kxf_shape* shape, const kxf_point* points,
+                          size_t count);
+/* The record kxf_shapes_send hands over (colours in the records' byte order, points as floats);
+ * it and its arrays belong to the set and change with it. */
+KXF_API const KX_SHAPES* kxf_shapes_record(const kxf_shapes* shapes);
+/* KX_IOCTL_SET_SHAPES: the port draws this set from its next frame on, in place of the one it
+ * had (an empty set removes it). KXF_OK; KXF_ERR_PORT when the port is not open, KXF_ERR_RANGE
+ * when it refuses the set, KXF_ERR_UNSUPPORTED from a library without shapes. */
+KXF_API int kxf_shapes_send(const kxf_shapes* shapes, int port);
+/* KX_IOCTL_SHAPE_EVENT: the shape `id` of the port's set flashes from the frame stamped `pts`
+ * on (a rule that fired). As kxf_shapes_send; KXF_ERR_RANGE for an id the set lacks. */
+KXF_API int kxf_shape_event(int port, uint32_t id, uint32_t pts);
+
+/* A shapes file: a JSON shapes line (blank lines around it skipped), or an ONVIF analytics
+ * configuration when its first byte that is not white space is '<' (see the ONVIF reader). The
+ * set is emptied, then holds the file's set: the last one when it has several. A line or
+ * document that breaks is reported to sink->error (sink may be null) with its code; a file
+ * without a set is KXF_ERR_SCHEMA. Returns KXF_OK or the first code reported. */
+KXF_API int kxf_shapes_read(kxf_shapes* shapes, const char* bytes, size_t length,
+                            const kxf_sink* sink);
+
+/* What the readers read besides frames: a whole shape set (a JSON shapes line, an ONVIF rule
+ * configuration), and rule events (a JSON event line, an ONVIF rule's notification) naming a
+ * shape of the set, stamped as frames are. Called from inside the feed call, as the sink. */
+typedef struct kxf_shape_sink {
+    /* The set is the reader's and valid during the call: send it, or copy what is needed. */
+    void (*shapes)(void* user, kxf_shapes* shapes); /* may be null */
+    void (*event)(void* user, uint32_t id, uint32_t frameNo, uint32_t pts); /* may be null */
+    void* user;
+} kxf_shape_sink;
+
 /* JSON lines (docs/feed-json.md): one object a frame, one frame a line. Bytes may come in pieces
  * split anywhere; a line ends at '\n'. Each line that does not parse or breaks the schema is
  * reported and skipped. */
@@ -205,6 +286,9 @@ KXF_API void kxf_json_free(kxf_json_reader* reader);
 KXF_API int kxf_json_feed(kxf_json_reader* reader, const char* bytes, size_t length);
 /* Reads a last line that has no '\n'. */
 KXF_API int kxf_json_finish(kxf_json_reader* reader);
+/* Where shapes lines and event lines go; until one is given (or with null) they are read, their
+ * faults reported, and dropped. */
+KXF_API int kxf_json_set_shape_sink(kxf_json_reader* reader, const kxf_shape_sink* sink);
 
 /* ONVIF analytics metadata (tt:MetadataStream, one or many documents back to back, as from RTP
  * or a file), read as the bytes arrive, split anywhere: one frame out per tt:Frame. Coordinates
@@ -255,6 +339,28 @@ KXF_API int kxf_onvif_set_cells(kxf_onvif_reader* reader, int32_t rows, int32_t 
  * the class's KXF_COLOR_*. */
 KXF_API int kxf_onvif_set_style(kxf_onvif_reader* reader, uint8_t classID, uint32_t show,
                                 uint32_t color);
+
+/* Rules and their events, to the shape sink (until one is given they are read and dropped).
+ * Rule geometry: each tt:Rule (or tan:Rule of a GetRulesResponse) with a tt:ElementItem
+ * Name="Field" holding a tt:Polygon is a zone, one with Name="Segments" holding a tt:Polyline a
+ * line; its tt:Point x, y are ONVIF's normalised -1..1, y up, mapped into the analysis space as
+ * the boxes are (without a transformation). A line's tt:SimpleItem Name="Direction" of "ToLeft"
+ * or "ToRight" (walking the polyline in ONVIF's y-up plane) marks that side as "in"
+ * (KX_SHAPE_DIRECTION; the points are reversed for "ToLeft", since the y flip turns left and
+ * right). The shape's id is kxf_onvif_rule_id of the rule's Name, its label the Name, its colours
+ * KXF_COLOR_SHAPE and KXF_COLOR_FLASH; zones count every class and lines their crossings
+ * (KX_SHAPE_COUNT). The rules of a tt:RuleEngineConfiguration are one set, handed out at its end;
+ * rules outside one at the end of their document. A rule that breaks (a point that is not a
+ * number, too few points, past a bound) is reported at its offset and its set is not handed out.
+ * Other rules are skipped.
+ * Rule events: a wsnt:NotificationMessage of topic RuleEngine/LineDetector/Crossed or
+ * RuleEngine/FieldDetector/ObjectsInside (under any prefix) whose tt:Message names its rule in a
+ * tt:Source tt:SimpleItem Name="Rule" is an event naming kxf_onvif_rule_id of that name, stamped
+ * from the tt:Message's UtcTime by the reader's clock. A tt:Message inside a notification is an
+ * event, never a frame; notifications of other topics are skipped. */
+KXF_API int kxf_onvif_set_shape_sink(kxf_onvif_reader* reader, const kxf_shape_sink* sink);
+/* The id of the shape made from the rule of this Name: FNV-1a (32 bits) of its UTF-8 bytes. */
+KXF_API uint32_t kxf_onvif_rule_id(const char* name);
 
 /* FFmpeg: the AV_FRAME_DATA_DETECTION_BBOXES side data of a decoded frame. Boxes are in the
  * frame's pixels; each label is looked up in the reader's table (face, person, car, ... to start

@@ -35,7 +35,10 @@ TEST(FeedExports, ExactlyTheFeedFunctions) {
         "kxf_pts_from_ms", "kxf_json_new", "kxf_json_free", "kxf_json_feed", "kxf_json_finish",
         "kxf_onvif_new", "kxf_onvif_free", "kxf_onvif_feed", "kxf_onvif_set_cells",
         "kxf_onvif_set_style", "kxf_ffmpeg_new", "kxf_ffmpeg_free", "kxf_ffmpeg_set_label",
-        "kxf_ffmpeg_set_style", "kxf_ffmpeg_read"};
+        "kxf_ffmpeg_set_style", "kxf_ffmpeg_read", "kxf_shapes_new", "kxf_shapes_free",
+        "kxf_shapes_clear", "kxf_shape_add", "kxf_shapes_record", "kxf_shapes_send",
+        "kxf_shape_event", "kxf_shapes_read", "kxf_json_set_shape_sink",
+        "kxf_onvif_set_shape_sink", "kxf_onvif_rule_id"};
     EXPECT_EQ(definedSymbols(), expected);
 }
 
