@@ -58,23 +58,66 @@ bool bracketAround(const IntlHistory& history, uint32_t frameNo, uint32_t pts, u
     return static_cast<uint64_t>(bracket.toBefore) + bracket.toAfter <= maxGap;
 }
 
+// The frame being selected, and whether it takes paths.
+struct Selection {
+    uint32_t frameNo;
+    uint32_t pts;
+    const FrameTracking& tracking;
+    CKXFrameObjects& frame;
+};
+
+// The path of the object just added: the boxes of its history's entries from the oldest up to
+// `upTo` (one of them), at most kHistoryLimit, then the interpolated box when there is one.
+void addPath(const IntlHistory& history, const RV_KX_INTL_OBJECT& upTo,
+             const IntlBox* interpolated, const Selection& at) {
+    if (!at.tracking.paths) return;
+    at.frame.beginPath();
+    const IntlEntries::Stamps stamps = history.stamps();
+    size_t through = 0;
+    for (const Stamp& stamp : stamps) {
+        ++through;
+        if (&history.entryOf(stamp) == &upTo) break;
+    }
+    const size_t skipped = through > kHistoryLimit ? through - kHistoryLimit : 0;
+    size_t index = 0;
+    for (const Stamp& stamp : stamps) {
+        if (index >= through) break;
+        if (index++ < skipped) continue;
+        IntlBox box;
+        if (readIntlBox(history.entryOf(stamp), box))
+            at.frame.addPathPoint({box, stamp.nFrameNo, stamp.nPTS, false});
+    }
+    if (interpolated != nullptr)
+        at.frame.addPathPoint({*interpolated, at.frameNo, at.pts, true});
+}
+
 // Copies the nearer entry of the bracket, the earlier on a tie, with the box moved to where the
-// two entries put it at the drawn PTS. False, with nothing copied, when either has no box.
-bool addBetween(const Bracket& bracket, CKXFrameObjects& frame) {
+// two entries put it at the drawn PTS; its path leads through the earlier entry to that box.
+// False, with nothing copied, when either has no box.
+bool addBetween(const IntlHistory& history, const Bracket& bracket, const Selection& at) {
     IntlBox before, after;
     if (!readIntlBox(*bracket.before, before) || !readIntlBox(*bracket.after, after)) return false;
-    frame.add(bracket.toAfter < bracket.toBefore ? *bracket.after : *bracket.before);
-    writeIntlBox(frame[frame.size() - 1],
-                 interpolateBox(before, after, bracket.toBefore, bracket.toAfter));
+    at.frame.add(bracket.toAfter < bracket.toBefore ? *bracket.after : *bracket.before);
+    const IntlBox between = interpolateBox(before, after, bracket.toBefore, bracket.toAfter);
+    writeIntlBox(at.frame[at.frame.size() - 1], between);
+    addPath(history, *bracket.before, &between, at);
     return true;
 }
 
 // The history's bracket around the drawn PTS, copied as addBetween does. False, with nothing
 // copied, when there is no bracket.
-bool addInterpolated(const IntlHistory& history, uint32_t frameNo, uint32_t pts, uint32_t maxGap,
-                     CKXFrameObjects& frame) {
+bool addInterpolated(const IntlHistory& history, const Selection& at) {
     Bracket bracket;
-    return bracketAround(history, frameNo, pts, maxGap, bracket) && addBetween(bracket, frame);
+    return bracketAround(history, at.frameNo, at.pts, at.tracking.maxGapPts, bracket) &&
+           addBetween(history, bracket, at);
+}
+
+// The history's entry nearest the drawn PTS, with its path; nothing when none matches.
+void addNearest(const IntlHistory& history, const Selection& at) {
+    const RV_KX_INTL_OBJECT* chosen = chooseHistoryEntry(history, at.frameNo, at.pts);
+    if (chosen == nullptr) return;
+    at.frame.add(*chosen);
+    addPath(history, *chosen, nullptr, at);
 }
 
 // The reports in force for a frame, one a reported class, and the report after each.
@@ -123,18 +166,20 @@ bool strictlyBetween(const RV_KX_INTL_OBJECT& before, const RV_KX_INTL_OBJECT& a
 // when tracking interpolates and the drawn PTS lies between the two. Nothing for an object the
 // report does not hold.
 void addReported(const IntlHistory& history, const ReportsInForce& reports, int reported,
-                 uint32_t pts, const FrameTracking& tracking, CKXFrameObjects& frame) {
+                 const Selection& at) {
     if (!reports.held[reported]) return;
     const StoredIntlObject* entry = entryOfFrame(history, reports.stamp[reported].frameNo);
     if (entry == nullptr) return;
-    const StoredIntlObject* next = tracking.interpolate && reports.followed[reported]
+    const StoredIntlObject* next = at.tracking.interpolate && reports.followed[reported]
                                        ? entryOfFrame(history, reports.next[reported].frameNo)
                                        : nullptr;
     Bracket bracket;
-    if (next != nullptr && strictlyBetween(*entry, *next, pts, tracking.maxGapPts, bracket) &&
-        addBetween(bracket, frame))
+    if (next != nullptr &&
+        strictlyBetween(*entry, *next, at.pts, at.tracking.maxGapPts, bracket) &&
+        addBetween(history, bracket, at))
         return;
-    frame.add(*entry);
+    at.frame.add(*entry);
+    addPath(history, *entry, nullptr, at);
 }
 
 // Only a batch's first record is matched; of equal distances the lower frame number stays chosen.
@@ -166,12 +211,10 @@ void CKXObjectStore::selectFrameObjects(uint32_t frameNo, uint32_t pts, CKXFrame
                 selectReported(lock, frameNo, pts, tracking, frame);
                 return;
             }
+            const Selection at{frameNo, pts, tracking, frame};
             for (const auto& entry : histories_) {
-                if (tracking.interpolate &&
-                    addInterpolated(entry.second, frameNo, pts, tracking.maxGapPts, frame))
-                    continue;
-                const RV_KX_INTL_OBJECT* chosen = chooseHistoryEntry(entry.second, frameNo, pts);
-                if (chosen != nullptr) frame.add(*chosen);
+                if (tracking.interpolate && addInterpolated(entry.second, at)) continue;
+                addNearest(entry.second, at);
             }
         } else if (!goodsBatches_.empty() && firstIsGoods(goodsBatches_.begin()->second)) {
             const GoodsBatch* chosen = chooseGoodsBatch(goodsBatches_, frameNo, pts);
@@ -189,14 +232,14 @@ void CKXObjectStore::selectReported(const Lock&, uint32_t frameNo, uint32_t pts,
     const ReportsInForce reports = reportsInForce(reports_, frameNo, pts);
     if (std::any_of(std::begin(reports.held), std::end(reports.held), [](bool h) { return h; }))
         frame.noteReportInForce();
+    const Selection at{frameNo, pts, tracking, frame};
     for (const auto& entry : histories_) {
         const int reported = intlClassFigures(entry.first.classID).reportIndex;
         if (reported >= 0) {
-            addReported(entry.second, reports, reported, pts, tracking, frame);
+            addReported(entry.second, reports, reported, at);
             continue;
         }
         // Goods and unknown classes have no reports: they are matched as without the option.
-        const RV_KX_INTL_OBJECT* chosen = chooseHistoryEntry(entry.second, frameNo, pts);
-        if (chosen != nullptr) frame.add(*chosen);
+        addNearest(entry.second, at);
     }
 }
