@@ -6,7 +6,7 @@
 #include "gl/blend_state.h"
 #include "gl/context_resources.h"
 #include "gl/draw_backend.h"
-#include "gl/line_quads.h"
+#include "drawlist/line_quads.h"
 #include "gl/video_rect_state.h"
 #include "drawlist/reusable_storage.h"
 #include "log/os_log.h"

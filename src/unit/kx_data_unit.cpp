@@ -150,20 +150,21 @@ int CKXDataUnit::InputData(const uint8_t* buffer, int length, int typeIndex, int
     return status;
 }
 
-int CKXDataUnit::DrawPTS(void* display, void* window, uint32_t pts, uint32_t frameNo) {
-    if (drawer_ == nullptr) return 0;
+template <typename Setup, typename BeforeClean>
+void CKXDataUnit::drawFrame(void* window, uint32_t pts, uint32_t frameNo,
+                            const VideoRect& videoRect, Setup setup, BeforeClean beforeClean) {
     const auto start = std::chrono::steady_clock::now();
     KX_FRAME_STATS stats{};
     const LabelStyle labelStyle = options_.labelStyle();
-    const VideoRect videoRect = options_.videoRect();
     drawer_->SetVideoRect(videoRect);
     drawer_->SetTextSizing({labelStyle.textScale, labelStyle.minTextPixels});
-    drawer_->SetupDrawer(display, window);
+    setup();
     hits_.beginFrame();
     frameScale_.reset();
     drawKXIfAttriByPTS(window, frameNo, pts, labelStyle, videoRect, stats);
     hits_.publish();
     drawKXMotionFullByPTS(window, frameNo, pts, stats);
+    beforeClean();
     drawer_->CleanDrawer();
     const DrawCounts counts = drawer_->FrameCounts();
     stats.lines = counts.lines;
@@ -174,8 +175,62 @@ int CKXDataUnit::DrawPTS(void* display, void* window, uint32_t pts, uint32_t fra
     stats.drawNanoseconds = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
     options_.publishStats(stats);
+}
+
+int CKXDataUnit::DrawPTS(void* display, void* window, uint32_t pts, uint32_t frameNo) {
+    if (drawer_ == nullptr) return 0;
+    drawFrame(window, pts, frameNo, options_.videoRect(),
+              [&] { drawer_->SetupDrawer(display, window); }, [] {});
     return 0;
 }
+
+namespace {
+
+bool recordableArea(const KX_RECORD_FRAME& request) {
+    const auto inRange = [](int32_t size) { return size >= 1 && size <= KX_RECORD_MAX_AREA; };
+    return inRange(request.areaWidth) && inRange(request.areaHeight) &&
+           request.videoWidth >= 0 && request.videoHeight >= 0;
+}
+
+// The clip box the OpenGL path's scissor and viewport give the frame, in window terms.
+FrameArea recordedArea(const KX_RECORD_FRAME& request, const VideoRect& rect) {
+    const bool clip = !rect.wholeArea() && (rect.flags & KX_VIDEO_CLIP) != 0;
+    const int64_t lowerY = int64_t{request.areaHeight} - rect.y - rect.height;
+    return frameArea(request.areaWidth, request.areaHeight, clip, rect.x, lowerY, rect.width,
+                     rect.height);
+}
+
+}  // namespace
+
+int CKXDataUnit::recordFrame(KX_RECORD_FRAME& request) {
+    request.view = nullptr;
+    if (drawer_ == nullptr || !recordableArea(request)) {
+        recorded_.release();
+        return KX_ERROR_BOUNDS;
+    }
+    VideoRect rect;
+    rect.x = request.videoX;
+    rect.y = request.videoY;
+    rect.width = request.videoWidth;
+    rect.height = request.videoHeight;
+    rect.flags = request.videoFlags & KX_VIDEO_CLIP;
+    bool built = false;
+    drawFrame(
+        nullptr, request.pts, request.frameNo, rect,
+        [&] { drawer_->SetupRecording(request.areaWidth, request.areaHeight); },
+        [&] {
+            const CKXDrawList* list = drawer_->RecordedList();
+            built = list != nullptr && recorded_.build(*list, recordedArea(request, rect));
+        });
+    if (!built) {
+        recorded_.release();
+        return KX_ERROR_BOUNDS;
+    }
+    request.view = recorded_.view();
+    return 0;
+}
+
+void CKXDataUnit::releaseFrame() { recorded_.release(); }
 
 int CKXDataUnit::Draw(void* display, void* window, int /*unused*/) {
     if (drawer_ == nullptr) return 0;
@@ -292,7 +347,9 @@ void CKXDataUnit::Clean() {
 }
 
 int CKXDataUnit::Ioctl(int command, void* data, int length) {
-    return runPortIoctl({options_, tracking_, hits_, objects_}, command, data, length);
+    PortIoctlTargets targets{options_, tracking_, hits_, objects_};
+    targets.recording = this;
+    return runPortIoctl(targets, command, data, length);
 }
 
 int CKXDataUnit::SetTime(int64_t, int) { return 0; }

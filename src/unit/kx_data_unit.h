@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawer/base_drawer.h"
+#include "frameview/recorded_frame.h"
 #include "kestrix.h"
 #include "log/os_log.h"
 #include "motion/motion_store.h"
@@ -29,7 +30,7 @@ bool objectBox(const RV_KX_INTL_OBJECT& object, float sx, float sy, __KX_RECT* b
 // One open port: its settings, its two stores and its drawer. Input goes to the stores; a draw
 // copies the frame's objects out of them and shares the frame's grid, and renders those, so that
 // no store is locked while the drawer works.
-class CKXDataUnit : public ZR_Ref<CKXDataUnit> {
+class CKXDataUnit : public ZR_Ref<CKXDataUnit>, private PortFrameRecording {
 public:
     explicit CKXDataUnit(int port);
     ~CKXDataUnit() override;
@@ -39,6 +40,10 @@ public:
     int InputData(const uint8_t* buffer, int length, int typeIndex, int code, int frameNo);
     int DrawPTS(void* display, void* window, uint32_t pts, uint32_t frameNo);
     int Draw(void* display, void* window, int unused);
+    // KX_IOCTL_RECORD_FRAME: the frame DrawPTS would draw into a window of the request's size
+    // with its video rectangle, recorded into the port's view without a context.
+    int recordFrame(KX_RECORD_FRAME& request) override;
+    void releaseFrame() override;
     int Enable(int index, int value);
     int EnableEx(int index, int classCode, int value);
     int SetShapeLineType(int index, int value);
@@ -72,6 +77,11 @@ public:
 private:
     static bool validIndex(int index) { return index >= 0 && index < kTypeSettingCount; }
 
+    // One frame of the port: `setup` starts the drawer's frame, `beforeClean` reads what it
+    // recorded before CleanDrawer ends it.
+    template <typename Setup, typename BeforeClean>
+    void drawFrame(void* window, uint32_t pts, uint32_t frameNo, const VideoRect& videoRect,
+                   Setup setup, BeforeClean beforeClean);
     // Named for their log lines. Each picks the frame's data with its store locked, then draws
     // the copy without the lock.
     void drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pts,
@@ -97,4 +107,5 @@ private:
     WarningGate warnings_;
     HitBoxes hits_;
     std::optional<WindowScale> frameScale_;  // for the frame being drawn
+    CKXRecordedFrame recorded_;
 };

@@ -94,6 +94,26 @@ int noteCompleteReport(CKXObjectStore& objects, const void* data, int length) {
     return status;
 }
 
+// The view goes back into the host's record, its only field the library writes.
+int recordFrame(PortFrameRecording* recording, void* data, int length) {
+    if (recording == nullptr) return kIoctlUnknownCommand;
+    KX_RECORD_FRAME request;
+    int status = readRecord(data, length, KX_RECORD_FRAME_SIZE_V1, &request);
+    if (status != kIoctlDone) return status;
+    status = recording->recordFrame(request);
+    std::memcpy(static_cast<unsigned char*>(data) + offsetof(KX_RECORD_FRAME, view),
+                &request.view, sizeof request.view);
+    return status;
+}
+
+int releaseFrame(PortFrameRecording* recording, const void* data, int length) {
+    if (recording == nullptr) return kIoctlUnknownCommand;
+    KX_RELEASE_FRAME record;
+    const int status = readRecord(data, length, KX_RELEASE_FRAME_SIZE_V1, &record);
+    if (status == kIoctlDone) recording->releaseFrame();
+    return status;
+}
+
 int setLogSink(const void* data, int length) {
     KX_LOG_SINK sink;
     const int status = readRecord(data, length, KX_LOG_SINK_SIZE_V1, &sink);
@@ -212,6 +232,8 @@ int runPortIoctl(const PortIoctlTargets& port, int command, void* data, int leng
         case KX_IOCTL_HIT_TEST: return runHitTest(port.hits, data, length);
         case KX_IOCTL_SET_FONT: return setFont(data, length);
         case KX_IOCTL_REPORT_COMPLETE: return noteCompleteReport(port.objects, data, length);
+        case KX_IOCTL_RECORD_FRAME: return recordFrame(port.recording, data, length);
+        case KX_IOCTL_RELEASE_FRAME: return releaseFrame(port.recording, data, length);
         default: return kIoctlUnknownCommand;
     }
 }

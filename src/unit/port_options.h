@@ -68,12 +68,24 @@ class TrackingOption;
 class HitBoxes;
 class CKXObjectStore;
 
+// The port's recorded frame (KX_IOCTL_RECORD_FRAME, KX_IOCTL_RELEASE_FRAME): record() draws the
+// frame into the view and sets `request.view`, null when it fails.
+class PortFrameRecording {
+public:
+    virtual int recordFrame(KX_RECORD_FRAME& request) = 0;
+    virtual void releaseFrame() = 0;
+
+protected:
+    ~PortFrameRecording() = default;
+};
+
 // What of a port its options set or read.
 struct PortIoctlTargets {
     CKXPortOptions& options;
     TrackingOption& tracking;
     const HitBoxes& hits;
     CKXObjectStore& objects;
+    PortFrameRecording* recording = nullptr;  // null: the commands are not known
 };
 
 // KX_Ioctl of an open port. The one place where commands are told apart: a new command is a case

@@ -1,6 +1,6 @@
 // Wide lines widened on the CPU, for contexts without wide lines: the quads as a table, and the
 // pixels they light against those of a 3-pixel GL line on this GL (Mesa's llvmpipe in the suite).
-#include "gl/line_quads.h"
+#include "drawlist/line_quads.h"
 #include "support/gl_window.h"
 
 #include <gtest/gtest.h>

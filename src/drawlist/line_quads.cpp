@@ -1,4 +1,4 @@
-#include "gl/line_quads.h"
+#include "drawlist/line_quads.h"
 
 #include <cmath>
 

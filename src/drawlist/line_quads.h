@@ -1,7 +1,8 @@
 #pragma once
 
 // A wide line as the quad that covers the pixels a GL implementation lights for it, for contexts
-// without wide lines (core profiles allow only width 1, OpenGL ES may). As GL's non-antialiased
+// without wide lines (core profiles allow only width 1, OpenGL ES may) and for recorded frames,
+// which hosts draw as triangles. As GL's non-antialiased
 // wide lines do, the line is widened along its minor axis only: an x-major line by width / 2 up
 // and down, a y-major one left and right, so its ends stay cut square to that axis. Lines whose
 // |dx| equals |dy| count as x-major. On Mesa's llvmpipe this lights the very pixels of a 3-pixel
