@@ -163,7 +163,9 @@ void addOne(kxf_shapes& set, const json& object, uint32_t space) {
     const size_t heldPoints = set.points.size(), heldShapes = set.shapes.size();
     const int status = addShape(set, shape, points.data(), points.size());
     if (status != KXF_OK) {
-        throw LineError{status, refusal(status, points.size(), heldPoints, heldShapes)};
+        // What the builder takes for a wrong argument is a line that breaks the schema.
+        const int code = status == KXF_ERR_ARGUMENT ? KXF_ERR_SCHEMA : status;
+        throw LineError{code, refusal(status, points.size(), heldPoints, heldShapes)};
     }
 }
 

@@ -91,7 +91,9 @@ void rulesToShapes(const OnvifRuleSet& rules, kxf_shapes& set, OnvifFault& fault
         const std::vector<kxf_point> points = pointsOf(rule);
         const int status = addShape(set, shape, points.data(), points.size());
         if (status != KXF_OK) {
-            fault.note(status, refusal(status, rule, set));
+            // Too few points or a Name taken: a document that breaks the schema.
+            fault.note(status == KXF_ERR_ARGUMENT ? KXF_ERR_SCHEMA : status,
+                       refusal(status, rule, set));
             return;
         }
     }
