@@ -712,14 +712,17 @@ KX_STATIC_ASSERT(offsetof(KX_TRACKING, maxGapPts) == 8, "tracking maxGapPts");
  *
  * Coordinates are in the analysis space (0..8192, as the boxes) or, with KX_SHAPE_NORMALISED,
  * 0..1 of it; shapes follow the window size, the video rectangle and KX_VIDEO_CLIP exactly as
- * boxes do. Shapes are drawn before the objects, so boxes lie on top, or after them with
- * KX_SHAPE_OVER_OBJECTS; motion cells come first either way.
+ * boxes do (a circle becomes an ellipse where the window stretches the space unevenly). Shapes
+ * are drawn before the objects, so boxes lie on top, or after them with KX_SHAPE_OVER_OBJECTS;
+ * motion cells come after both either way. They are drawn whether or not objects are enabled.
  *
- * Bounds: at most 256 shapes, 4096 points over all of them (at most 1024 in one shape) and
- * labels of at most 255 bytes of UTF-8 (a longer one is cut at a character). A larger set, a
- * shape of an unknown kind, a kind given too few points (zone 3, line and arrow 2, circle, dots
- * and text 1), a first point and count beyond `pointCount`, a non-finite coordinate, or two
- * shapes with the same id, return -4 and leave the set in force as it was.
+ * Bounds: at most 256 shapes, 4096 points over all of them and in `points` (at most 1024 in one
+ * shape), labels of at most 255 bytes of UTF-8 (a longer one is cut at a character) and text
+ * sizes up to 1024. A larger set, a shape of an unknown kind or anchor, a kind given too few
+ * points (zone 3, line and arrow 2, circle, dots and text 1), a first point and count beyond
+ * `pointCount`, a non-finite coordinate, a negative radius, two shapes with the same id, or
+ * memory that cannot be had return -4 and leave the set in force as it was. A `shapeSize` below
+ * KX_SHAPE_SIZE_V1, or null `shapes` or `points` where the counts say there are some, is -2.
  *
  * Counts. A zone with KX_SHAPE_COUNT shows after its label how many of the frame's drawn objects
  * of `countClasses` stand in it: an object stands where the bottom centre of its box is, and it
@@ -732,11 +735,18 @@ KX_STATIC_ASSERT(offsetof(KX_TRACKING, maxGapPts) == 8, "tracking maxGapPts");
  * crosses a segment of the line (touching it counts as no crossing); it counts once per object,
  * line and direction, however often the object goes to and fro, until the host resets the
  * counts (KX_IOCTL_RESET_COUNTS) or replaces the set with one that lacks the line's id. A set
- * that keeps an id keeps its counts. KX_IOCTL_GET_SHAPE_COUNTS reads one shape's counts.
+ * that keeps an id keeps its counts. The port remembers at most 65536 counted crossings; past
+ * that it forgets the oldest, whose object may then count again. Objects count only while they
+ * are drawn (their class enabled), and only the entries of their history up to the drawn one:
+ * a history longer than 20 entries between two draws loses the oldest. A zone's label is
+ * followed by its count ("Door 3"), a line's by "in N out M"; a label of its own is drawn at
+ * the zone's top left or the shape's first point. KX_IOCTL_GET_SHAPE_COUNTS reads one shape's
+ * counts.
  *
  * Flashes. A counting shape is drawn in its flashColor for 500 ticks of the drawn PTS (on the
  * 16-bit circle) after the frame at which its count changed, and so is any shape the host names
- * in a KX_IOCTL_SHAPE_EVENT (an analytics rule that fired), from the event's PTS on.
+ * in a KX_IOCTL_SHAPE_EVENT (an analytics rule that fired), from the event's PTS on (an event
+ * ahead of the drawn PTS by less than half the circle waits for it).
  *
  * Free texts (KX_SHAPE_TEXT) stand at their point, or at a corner of the video rectangle
  * (anchor), and take the port's label style (plate, outline, contrast) and text size rule.
@@ -758,14 +768,14 @@ KX_STATIC_ASSERT(offsetof(KX_TRACKING, maxGapPts) == 8, "tracking maxGapPts");
 #define KX_SHAPE_LINE 2   /* a polyline of pointCount points: a tripwire */
 #define KX_SHAPE_ARROW 3  /* from its first point to its second, head at the second */
 #define KX_SHAPE_CIRCLE 4 /* centred at its point, radius in the space's units */
-#define KX_SHAPE_DOTS 5   /* each point a dot of twice the line width */
+#define KX_SHAPE_DOTS 5   /* each point a square dot of twice the line width */
 #define KX_SHAPE_TEXT 6   /* the label alone, at its point or at `anchor` */
 
 /* KX_SHAPE.flags; other bits are ignored. */
 #define KX_SHAPE_NORMALISED 0x1u    /* points and radius are 0..1 of the analysis space */
 #define KX_SHAPE_OVER_OBJECTS 0x2u  /* drawn after the objects instead of before them */
 #define KX_SHAPE_FILL 0x4u          /* zones and circles filled with fillColor at fillAlpha */
-#define KX_SHAPE_DIRECTION 0x8u     /* lines: a direction mark across each segment, pointing "in" */
+#define KX_SHAPE_DIRECTION 0x8u     /* lines: a mark across each segment, its head on the "in" side */
 #define KX_SHAPE_COUNT 0x10u        /* zones: objects inside; lines: crossings "in" and "out" */
 #define KX_SHAPE_CLOCK 0x20u        /* texts: the label is a strftime format of the frame's time */
 #define KX_SHAPE_UTC 0x40u          /* clock texts in UTC rather than local time */
@@ -797,7 +807,7 @@ typedef struct KX_SHAPE {
     float radius;          /* circles */
     uint32_t firstPoint;   /* index into KX_SHAPES.points */
     uint32_t pointCount;
-    uint32_t textSize;     /* the label's size in the label rule's units; 0 the labels' size */
+    uint32_t textSize;     /* the label's size in the label rule's units; 0 means 15 */
     const char* label;     /* UTF-8, or null for none; copied */
 } KX_SHAPE;
 
@@ -813,7 +823,7 @@ typedef struct KX_SHAPES {
 #define KX_SHAPE_SIZE_V1 56
 
 /* Names a shape of the set in force: it flashes from `pts` on (see above). -4 for an id that is
- * not in the set. */
+ * not in the set. The port keeps one event a shape until its next draw, the last given. */
 typedef struct KX_SHAPE_EVENT {
     uint32_t size; /* bytes of the record, sizeof(KX_SHAPE_EVENT) */
     uint32_t id;
@@ -822,8 +832,9 @@ typedef struct KX_SHAPE_EVENT {
 } KX_SHAPE_EVENT;
 #define KX_SHAPE_EVENT_SIZE_V1 16
 
-/* Sets the counts of one shape (or of every shape with KX_COUNTS_ALL) to 0; objects that
- * crossed before may cross again and count. */
+/* Sets the counts of one shape (or of every shape with KX_COUNTS_ALL) to 0, as GET reads them
+ * at once; objects that crossed before may cross again and count. -4 for an id (without
+ * KX_COUNTS_ALL) that is not in the set in force. */
 #define KX_COUNTS_ALL 0x1u
 typedef struct KX_RESET_COUNTS {
     uint32_t size;  /* bytes of the record, sizeof(KX_RESET_COUNTS) */

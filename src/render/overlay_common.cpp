@@ -17,7 +17,7 @@ int64_t clampLineHeight(int64_t q, const OverlayClass& overlayClass) {
 }
 
 float scaled(int32_t analysisValue, float scale) {
-    return static_cast<float>(analysisValue) * scale;
+    return windowPixels(static_cast<float>(analysisValue), scale);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// A length or coordinate of the analysis space in window pixels: every box and shape is placed
+// by this one mapping (the drawer moves the window to the video rectangle).
+inline float windowPixels(float analysisValue, float scale) { return analysisValue * scale; }
+
 // What the four object classes draw differently with the shared procedure.
 struct OverlayClass {
     int64_t divisor;     // box height per line-height step

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "drawer/base_drawer.h"
+#include "shapes/shape_counts.h"
+#include "shapes/shape_set.h"
+
+#include <cstdint>
+#include <vector>
+
+// Which of a set's shapes a call draws: those under the objects or those over them.
+enum class ShapeLayer { UnderObjects, OverObjects };
+
+// What a frame draws of its set besides the shapes themselves.
+struct ShapeFrame {
+    const ShapeSet& set;
+    const ShapeCounter& counts;  // begun and ended on this set
+    int64_t unixMicroseconds;    // the clocks' time; 0 the system's
+    TextStyle textStyle;         // the port's label style
+    float sx, sy;                // window pixels per analysis unit
+    int32_t width, height;       // the frame's window (the video rectangle's size when set)
+};
+
+// Draws shapes through the drawer's operations. Holds the points of the shape being drawn, kept
+// from frame to frame so that a drawn scene allocates nothing.
+class ShapeOverlay {
+public:
+    void draw(IBaseDrawer& drawer, const ShapeFrame& frame, ShapeLayer layer);
+
+private:
+    void drawShape(IBaseDrawer& drawer, const ShapeFrame& frame, size_t index);
+    // The shape's points in window pixels, into points_.
+    void mapPoints(const ShapeFrame& frame, const Shape& shape);
+    void drawPolyLine(IBaseDrawer& drawer, bool closed);
+    void fillZone(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape);
+    void drawCircle(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape);
+    void drawLabel(IBaseDrawer& drawer, const ShapeFrame& frame, size_t index, __KX_COLOR color);
+
+    std::vector<__KXPOINT> points_;
+    std::vector<__KXPOINT> triangles_;
+};
