@@ -9,7 +9,7 @@
 namespace {
 
 // What a reader handed out, in order: frames by number, stamp and object count, errors by code
-// and place.
+// and place, shape sets by count and ids, events by id and stamps.
 struct Outcome {
     std::vector<uint64_t> events;
     bool operator==(const Outcome& o) const { return events == o.events; }
@@ -29,8 +29,21 @@ Outcome readInPieces(const char* bytes, size_t size, size_t piece) {
         auto& events = static_cast<Outcome*>(user)->events;
         events.insert(events.end(), {2, static_cast<uint64_t>(-code), where});
     };
+    kxf_shape_sink shapes{};
+    shapes.user = &outcome;
+    shapes.shapes = [](void* user, kxf_shapes* set) {
+        const KX_SHAPES* record = kxf_shapes_record(set);
+        auto& events = static_cast<Outcome*>(user)->events;
+        events.insert(events.end(), {3, record->shapeCount, record->pointCount});
+        for (uint32_t i = 0; i < record->shapeCount; ++i) events.push_back(record->shapes[i].id);
+    };
+    shapes.event = [](void* user, uint32_t id, uint32_t frameNo, uint32_t pts) {
+        auto& events = static_cast<Outcome*>(user)->events;
+        events.insert(events.end(), {4, id, frameNo, pts});
+    };
     const kxf_clock clock{0, 25.0, nullptr, nullptr};
     kxf_onvif_reader* reader = kxf_onvif_new(&sink, &clock);
+    kxf_onvif_set_shape_sink(reader, &shapes);
     for (size_t at = 0; at < size; at += piece) {
         kxf_onvif_feed(reader, bytes + at, std::min(piece, size - at));
     }

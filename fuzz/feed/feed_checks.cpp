@@ -2,6 +2,7 @@
 
 #include "utf8_text.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,37 @@ void onFrame(void*, kxf_batch* batch, uint32_t frameNo, uint32_t pts) {
     checkAndSend(batch, frameNo, pts);
 }
 
+bool finitePoint(const KX_POINT_F& p, float side) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && p.x >= -side && p.x <= 2 * side &&
+           p.y >= -side && p.y <= 2 * side;
+}
+
+void checkShape(const KX_SHAPES& set, const KX_SHAPE& shape) {
+    if (shape.kind < KX_SHAPE_ZONE || shape.kind > KX_SHAPE_TEXT) broken("a shape of no kind");
+    if (shape.pointCount == 0 || shape.pointCount > KXF_MAX_POINTS_A_SHAPE ||
+        shape.firstPoint + uint64_t(shape.pointCount) > set.pointCount) {
+        broken("a shape's points outside the set's");
+    }
+    const float side = (shape.flags & KX_SHAPE_NORMALISED) != 0 ? 1.0f : float(KX_ANALYSIS_SPACE);
+    for (uint32_t i = 0; i < shape.pointCount; ++i) {
+        if (!finitePoint(set.points[shape.firstPoint + i], side)) broken("a point beyond the bound");
+    }
+    if (shape.label != nullptr) {
+        const size_t length = std::strlen(shape.label);
+        if (length > 255 || !kxfeed::isUtf8(shape.label, length)) broken("a label too long or not UTF-8");
+    }
+}
+
+void onShapes(void*, kxf_shapes* shapes) { checkAndSendShapes(shapes); }
+
+// An event may name an id the port's set lacks: the port says so, nothing else.
+void onEvent(void*, uint32_t id, uint32_t, uint32_t pts) {
+    const int status = kxf_shape_event(kPort, id, pts);
+    if (status != KXF_OK && status != KXF_ERR_RANGE && status != KXF_ERR_UNSUPPORTED) {
+        broken("the open port refused an event");
+    }
+}
+
 void onError(void*, int code, uint64_t, const char* message) {
     checkError(code);
     if (message == nullptr || message[0] == '\0') broken("an error without a message");
@@ -97,10 +129,37 @@ void checkAndSend(kxf_batch* batch, uint32_t frameNo, uint32_t pts) {
     }
 }
 
+void checkAndSendShapes(kxf_shapes* shapes) {
+    const KX_SHAPES* set = kxf_shapes_record(shapes);
+    if (set == nullptr || set->size != sizeof(KX_SHAPES) || set->shapeSize != sizeof(KX_SHAPE)) {
+        broken("a shape set without its record");
+    }
+    if (set->shapeCount > KXF_MAX_SHAPES || set->pointCount > KXF_MAX_SHAPE_POINTS) {
+        broken("a shape set beyond the bounds");
+    }
+    for (uint32_t i = 0; i < set->shapeCount; ++i) {
+        checkShape(*set, set->shapes[i]);
+        for (uint32_t j = 0; j < i; ++j) {
+            if (set->shapes[j].id == set->shapes[i].id) broken("two shapes of one id");
+        }
+    }
+    const int status = kxf_shapes_send(shapes, kPort);
+    if (status != KXF_OK && status != KXF_ERR_UNSUPPORTED) broken("the open port refused a set");
+}
+
+void dropPortShapes() {
+    kxf_shapes* empty = kxf_shapes_new();
+    if (empty == nullptr) return;
+    kxf_shapes_send(empty, kPort);
+    kxf_shapes_free(empty);
+}
+
 void checkError(int code) {
     if (code < KXF_ERR_PORT || code >= KXF_OK) broken("an error code the header does not list");
 }
 
 kxf_sink checkingSink() { return kxf_sink{onFrame, onError, nullptr}; }
+
+kxf_shape_sink checkingShapeSink() { return kxf_shape_sink{onShapes, onEvent, nullptr}; }
 
 }  // namespace feedfuzz

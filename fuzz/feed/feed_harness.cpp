@@ -14,6 +14,8 @@ void runFeedJson(const uint8_t* data, size_t size) {
     const size_t piece = 1 + data[0];
     const kxf_sink sink = feedfuzz::checkingSink();
     kxf_json_reader* reader = kxf_json_new(&sink);
+    const kxf_shape_sink shapes = feedfuzz::checkingShapeSink();
+    kxf_json_set_shape_sink(reader, &shapes);
     for (size_t at = 1; at < size; at += piece) {
         const int status = kxf_json_feed(reader, reinterpret_cast<const char*>(data) + at,
                                          std::min(piece, size - at));
@@ -21,6 +23,12 @@ void runFeedJson(const uint8_t* data, size_t size) {
     }
     kxf_json_finish(reader);
     kxf_json_free(reader);
+    // The same bytes as one shapes file.
+    kxf_shapes* file = kxf_shapes_new();
+    kxf_shapes_read(file, reinterpret_cast<const char*>(data) + 1, size - 1, nullptr);
+    feedfuzz::checkAndSendShapes(file);
+    kxf_shapes_free(file);
+    feedfuzz::dropPortShapes();
     KX_Clean(feedfuzz::kPort, 0);
 }
 
@@ -31,6 +39,8 @@ void runFeedOnvif(const uint8_t* data, size_t size) {
     const kxf_sink sink = feedfuzz::checkingSink();
     const kxf_clock clock{0, 25.0, nullptr, nullptr};
     kxf_onvif_reader* reader = kxf_onvif_new(&sink, &clock);
+    const kxf_shape_sink shapes = feedfuzz::checkingShapeSink();
+    kxf_onvif_set_shape_sink(reader, &shapes);
     if (data[1] & 1) kxf_onvif_set_cells(reader, 1 + (data[1] >> 1), 1 + data[1]);
     for (size_t at = 2; at < size; at += piece) {
         const int status = kxf_onvif_feed(reader, reinterpret_cast<const char*>(data) + at,
@@ -38,6 +48,7 @@ void runFeedOnvif(const uint8_t* data, size_t size) {
         if (status != KXF_OK) feedfuzz::checkError(status);
     }
     kxf_onvif_free(reader);
+    feedfuzz::dropPortShapes();
     KX_Clean(feedfuzz::kPort, 0);
 }
 
