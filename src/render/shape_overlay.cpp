@@ -17,6 +17,8 @@ constexpr int32_t kDirectionHalfLength = 12;
 // DrawPolyLine takes at most this many points a call.
 constexpr size_t kPolyLineChunk = 50;
 constexpr double kTwoPi = 6.283185307179586;
+// Every line drawn through the pen is this wide, whatever the pen's width.
+constexpr float kPenLineWidth = 3.0f;
 
 __KX_COLOR colorOf(IBaseDrawer& drawer, uint32_t rgb) {
     return drawer.MakeColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
@@ -52,11 +54,17 @@ void ShapeOverlay::mapPoints(const ShapeFrame& frame, const Shape& shape) {
     for (uint32_t i = 0; i < shape.pointCount; ++i) points_.push_back(windowPoint(frame, points[i]));
 }
 
-void ShapeOverlay::drawPolyLine(IBaseDrawer& drawer, bool closed) {
+// The pen's lines are 3 pixels wide; a shape of another width is drawn in opaque blended lines.
+void ShapeOverlay::drawPolyLine(IBaseDrawer& drawer, bool closed, const LineInk& ink) {
     if (closed && points_.size() > 2) points_.push_back(points_.front());
-    for (size_t first = 0; first + 1 < points_.size(); first += kPolyLineChunk - 1) {
-        const size_t count = std::min(kPolyLineChunk, points_.size() - first);
-        drawer.DrawPolyLine(&points_[first], static_cast<int32_t>(count));
+    if (ink.width == kPenLineWidth) {
+        for (size_t first = 0; first + 1 < points_.size(); first += kPolyLineChunk - 1) {
+            const size_t count = std::min(kPolyLineChunk, points_.size() - first);
+            drawer.DrawPolyLine(&points_[first], static_cast<int32_t>(count));
+        }
+    } else {
+        for (size_t i = 0; i + 1 < points_.size(); ++i)
+            drawer.DrawBlendedLine(points_[i], points_[i + 1], ink);
     }
     if (closed && points_.size() > 3) points_.pop_back();
 }
@@ -70,29 +78,30 @@ void ShapeOverlay::drawShape(IBaseDrawer& drawer, const ShapeFrame& frame, size_
     __KX_PEN* pen = drawer.CreateDrawPen(kPenStyleSolid, shape.lineWidth, color);
     if (pen == nullptr) return;
     drawer.SetDrawPen(pen);
+    const LineInk ink{color, static_cast<float>(shape.lineWidth), 1.0f, 1.0f};
     switch (shape.kind) {
-        case KX_SHAPE_ZONE: drawPolyLine(drawer, true); break;
+        case KX_SHAPE_ZONE: drawPolyLine(drawer, true, ink); break;
         case KX_SHAPE_LINE:
-            drawPolyLine(drawer, false);
+            drawPolyLine(drawer, false, ink);
             if (shape.has(KX_SHAPE_DIRECTION))
                 for (size_t i = 0; i + 1 < points_.size(); ++i)
                     drawer.DrawDirection(points_[i], points_[i + 1], kArrowToTheLeft,
                                          kDirectionHalfLength);
             break;
         case KX_SHAPE_ARROW:
-            drawer.DrawLine(points_[0], points_[1]);
+            points_.resize(2);
+            drawPolyLine(drawer, false, ink);
             drawer.DrawArrow(points_[0], points_[1], std::max(10, 4 * int32_t{shape.lineWidth}));
             break;
-        case KX_SHAPE_CIRCLE: drawCircle(drawer, frame, shape); break;
-        case KX_SHAPE_DOTS:
-            drawer.DestroyDrawPen(pen);
-            pen = drawer.CreateDrawPen(kPenStyleSolid, 2 * shape.lineWidth, color);
-            if (pen == nullptr) return;
-            drawer.SetDrawPen(pen);
+        case KX_SHAPE_CIRCLE: drawCircle(drawer, frame, shape, ink); break;
+        case KX_SHAPE_DOTS: {
             // A line as long as it is wide: a square dot of twice the width.
+            const float half = static_cast<float>(shape.lineWidth);
+            const LineInk dot{color, 2.0f * half, 1.0f, 1.0f};
             for (const __KXPOINT& p : points_)
-                drawer.DrawLine({p.x - shape.lineWidth, p.y}, {p.x + shape.lineWidth, p.y});
+                drawer.DrawBlendedLine({p.x - half, p.y}, {p.x + half, p.y}, dot);
             break;
+        }
         default: break;
     }
     drawer.DestroyDrawPen(pen);
@@ -110,7 +119,8 @@ void ShapeOverlay::fillZone(IBaseDrawer& drawer, const ShapeFrame& frame, const 
 }
 
 // An ellipse where the window's scales differ, as a box of the space stretches.
-void ShapeOverlay::drawCircle(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape) {
+void ShapeOverlay::drawCircle(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape,
+                              const LineInk& ink) {
     const __KXPOINT centre = points_[0];
     const float rx = windowPixels(shape.radius, frame.sx), ry = windowPixels(shape.radius, frame.sy);
     const int sides = circleSides(rx, ry);
@@ -129,7 +139,7 @@ void ShapeOverlay::drawCircle(IBaseDrawer& drawer, const ShapeFrame& frame, cons
         drawer.FillTriangles(triangles_.data(), static_cast<int32_t>(triangles_.size()),
                              colorOf(drawer, shape.fillColor), shape.fillAlpha / 255.0f);
     }
-    drawPolyLine(drawer, true);
+    drawPolyLine(drawer, true, ink);
     points_.assign(1, centre);
 }
 

@@ -30,9 +30,10 @@ private:
     void drawShape(IBaseDrawer& drawer, const ShapeFrame& frame, size_t index);
     // The shape's points in window pixels, into points_.
     void mapPoints(const ShapeFrame& frame, const Shape& shape);
-    void drawPolyLine(IBaseDrawer& drawer, bool closed);
+    void drawPolyLine(IBaseDrawer& drawer, bool closed, const LineInk& ink);
     void fillZone(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape);
-    void drawCircle(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape);
+    void drawCircle(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape,
+                    const LineInk& ink);
     void drawLabel(IBaseDrawer& drawer, const ShapeFrame& frame, size_t index, __KX_COLOR color);
 
     std::vector<__KXPOINT> points_;
