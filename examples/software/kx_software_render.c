@@ -144,8 +144,14 @@ typedef struct point {
     double x, y;
 } point;
 
+/* A pixel whose centre lies on a horizontal edge: OpenGL (Mesa) lights it when the edge is the
+ * triangle's lower one (in the image's rows), pixman when it is the upper one. Moving every vertex
+ * down by a fraction of a pixel far below anything the view places gives pixman OpenGL's choice;
+ * on vertical edges both light the pixels of the left one. */
+#define NUDGE_Y (1.0 / 256)
+
 static point image_point(const KX_FRAME_VERTEX* v, int height) {
-    point p = {v->x, (double)height - v->y};
+    point p = {v->x, (double)height - v->y + NUDGE_Y};
     return p;
 }
 
