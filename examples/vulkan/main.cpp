@@ -134,7 +134,7 @@ vk::Extent2D framebufferSize(GLFWwindow* window) {
 int runWindow(const Options& o, GLFWwindow* window) {
     uint32_t count = 0;
     const char** names = glfwGetRequiredInstanceExtensions(&count);
-    if (names == nullptr) throw NoVulkanDevice("GLFW finds no Vulkan surface for its windows");
+    if (names == nullptr) throw NoVulkanDevice("no Vulkan driver offers GLFW a surface for its windows");
     const VulkanDevice device(std::vector<const char*>(names, names + count), [window](VkInstance instance) {
         VkSurfaceKHR surface = VK_NULL_HANDLE;
         return glfwCreateWindowSurface(instance, window, nullptr, &surface) == VK_SUCCESS
@@ -176,7 +176,7 @@ int runInWindow(const Options& o) {
     }
     if (!glfwVulkanSupported()) {
         glfwTerminate();
-        throw NoVulkanDevice("GLFW finds no Vulkan loader or driver");
+        throw NoVulkanDevice("GLFW finds no Vulkan loader or Vulkan driver");
     }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     GLFWwindow* window = glfwCreateWindow(o.width, o.height, "kestrix Vulkan example", nullptr, nullptr);

@@ -165,58 +165,69 @@ INSTANTIATE_TEST_SUITE_P(Street, VulkanPicture, ::testing::ValuesIn(kPictureCase
 // What the host holds of each page: the generation it uploaded last.
 using HeldPages = std::map<uint32_t, uint64_t>;
 
-// Counts the view's pages the host does not hold at their generation, and holds them.
-int pagesToUpload(const KX_FRAME_VIEW& view, HeldPages& held) {
-    int stale = 0;
+struct PageChanges {
+    int fresh = 0;    // ids the host holds no texture of
+    int changed = 0;  // ids it holds at another generation
+    int uploads() const { return fresh + changed; }
+};
+
+// What the view's pages ask of a host holding `held`, which then holds them.
+PageChanges pageChanges(const KX_FRAME_VIEW& view, HeldPages& held) {
+    PageChanges c;
     for (uint32_t i = 0; i < view.pageCount; ++i) {
         const KX_FRAME_PAGE& page = view.pages[i];
         const auto it = held.find(page.id);
-        if (it == held.end() || it->second != page.generation) ++stale;
+        if (it == held.end())
+            ++c.fresh;
+        else if (it->second != page.generation)
+            ++c.changed;
         held[page.id] = page.generation;
     }
-    return stale;
+    return c;
 }
 
-// New text rasterised into the glyph atlas changes a page's generation; that page alone goes up
-// again. A frame drawn again, and the scene's next frame with its texts already laid out, upload
-// nothing.
+// The first frame uploads its pages; the same frame again and the scene's next frame (its texts
+// already rasterised) upload only what changed; new text rasterised into the glyph atlas changes a
+// page's generation, and that page goes up again.
 TEST_F(VulkanFrame, PagesUploadedOnlyWhenTheirGenerationChanges) {
     const int port = 62;
     openStreet(port, kReadable);
     OffscreenTarget target(*device_, streetport::kWidth, streetport::kHeight);
     HeldPages held;
+    struct Drawn {
+        int uploads;
+        PageChanges expected;
+    };
     auto draw = [&](uint32_t frame) {
         const KX_FRAME_VIEW* view = streetport::record(port, frame, std::nullopt);
         if (view == nullptr) throw std::runtime_error("the record failed");
         const uint64_t before = target.renderer().pageUploads();
-        const int expected = pagesToUpload(*view, held);
+        const PageChanges expected = pageChanges(*view, held);
         target.render(*view, {kGrey, kGrey, kGrey, 1});
-        return std::make_pair(static_cast<int>(target.renderer().pageUploads() - before), expected);
+        return Drawn{static_cast<int>(target.renderer().pageUploads() - before), expected};
     };
 
-    const auto first = draw(streetport::kFrame);
-    EXPECT_GT(first.first, 0) << "the first frame uploads its pages";
-    EXPECT_EQ(first.first, first.second);
-    const auto again = draw(streetport::kFrame);
-    EXPECT_EQ(again.first, 0) << "the same frame again";
-    EXPECT_EQ(again.second, 0);
+    const Drawn first = draw(streetport::kFrame);
+    EXPECT_GT(first.uploads, 0);
+    EXPECT_EQ(first.uploads, first.expected.fresh);
+    const Drawn again = draw(streetport::kFrame);
+    EXPECT_EQ(again.uploads, 0) << "the same frame again";
+    EXPECT_EQ(again.expected.uploads(), 0);
+    const uint32_t next = streetport::kFrame + 1;
+    const Drawn nextFrame = draw(next);
+    EXPECT_EQ(nextFrame.uploads, nextFrame.expected.uploads()) << "the scene's next frame";
 
-    // A face whose name no frame has shown: its glyphs change a page.
+    // A face whose name no frame has shown.
     std::vector<RV_KX_OBJECT_FACE> stranger(1);
     stranger[0].nID = 9001, stranger[0].dwColor = 0xFFFFFF, stranger[0].byShowMask = 0xFF;
     stranger[0].byShowMaskEx = 0x1;
     stranger[0].nCenterX = 4096, stranger[0].nCenterY = 4096;
     stranger[0].nHalfWidth = 400, stranger[0].nHalfHeight = 600;
     std::strcpy(stranger[0].szName, "Qzxjvw Kyphrq 7391");
-    const uint32_t next = streetport::kFrame + 1;
-    const auto nextFrame = draw(next);
-    EXPECT_EQ(nextFrame.first, nextFrame.second) << "the scene's next frame";
-
-    portscene::input(port, INTL_CLASS_FACE, stranger, next,
-                     streetport::displayPts(next), 9001);
-    const auto withName = draw(next);
-    EXPECT_GE(withName.first, 1) << "the stranger's name went into no page";
-    EXPECT_EQ(withName.first, withName.second);
+    portscene::input(port, INTL_CLASS_FACE, stranger, next, streetport::displayPts(next), 9001);
+    const Drawn withName = draw(next);
+    EXPECT_GE(withName.expected.changed, 1) << "the stranger's glyphs changed no page held";
+    EXPECT_EQ(withName.uploads, withName.expected.uploads());
 }
 
 }  // namespace
