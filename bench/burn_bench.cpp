@@ -1,0 +1,111 @@
+// kxburn's frames per second against FFmpeg decoding and encoding the same clip with no overlay,
+// at 768 x 576 (opencv-doc's street footage) and 1920 x 1080 (the same footage scaled up once
+// with ffmpeg), the street scene's overlay burned in. Beside them the floor: each frame through
+// the canvas and back with nothing drawn, the cost of llvmpipe's upload and read-back and the
+// two colour conversions. Prints a Markdown table. Arguments: none (others are ignored, as
+// scripts/bench passes its own to every program).
+#include "burn_run.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kStreet = "/usr/share/doc/opencv-doc/examples/data/vtest.avi";
+constexpr int kFrames = 200;
+constexpr int kRuns = 3;
+constexpr double kGoal = 1.3;
+
+struct Size {
+    const char* name;
+    int width, height;
+};
+constexpr Size kSizes[] = {{"768×576", 768, 576}, {"1920×1080", 1920, 1080}};
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// The street at this size: the file itself, or scaled once into the folder (H.264, nearly
+// lossless, so that decoding it costs what a camera's clip costs).
+std::string clipAt(const Size& size, const std::string& dir) {
+    if (size.width == 768) return kStreet;
+    const std::string path = dir + "/street-" + std::to_string(size.height) + "p.mp4";
+    if (exists(path)) return path;
+    const std::string command = "ffmpeg -v error -nostdin -y -i " + std::string(kStreet) +
+                                " -frames:v " + std::to_string(kFrames) + " -vf scale=" +
+                                std::to_string(size.width) + ":" + std::to_string(size.height) +
+                                " -c:v libx264 -preset veryfast -crf 16 -pix_fmt yuv420p " + path;
+    return std::system(command.c_str()) == 0 && exists(path) ? path : std::string();
+}
+
+// The median frames per second of kRuns runs of the stage.
+double framesPerSecond(const std::string& video, const std::string& output, BurnStage stage) {
+    BurnOptions o;
+    o.video = video;
+    o.output = output;
+    o.common.frames = kFrames;
+    o.common.completeReports = true;  // the players' defaults, as kxburn's command line has them
+    o.common.readableLabels = true;
+    std::vector<double> fps;
+    for (int run = 0; run < kRuns; ++run) {
+        const BurnResult r = burnClip(o, stage, false);
+        fps.push_back(static_cast<double>(r.frames) / r.seconds);
+    }
+    std::sort(fps.begin(), fps.end());
+    return fps[fps.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    av_log_set_level(AV_LOG_ERROR);
+    if (!exists(kStreet)) {
+        std::fprintf(stderr, "bench_burn: %s missing (opencv-doc)\n", kStreet);
+        return 1;
+    }
+    char folder[] = "/tmp/bench_burn.XXXXXX";
+    if (mkdtemp(folder) == nullptr) return 1;
+    const std::string dir = folder;
+    const std::string encoder = chosenEncoder("")->says;
+    std::printf("| Row | What is measured | Value | Ratio | Goal |\n|---|---|---:|---|---|\n");
+    for (const Size& size : kSizes) {
+        const std::string clip = clipAt(size, dir);
+        if (clip.empty()) {
+            std::fprintf(stderr, "bench_burn: ffmpeg could not scale the street to %s\n", size.name);
+            return 1;
+        }
+        const std::string out = dir + "/out.mp4";
+        const double transcode = framesPerSecond(clip, out, BurnStage::Transcode);
+        const double floor = framesPerSecond(clip, out, BurnStage::Canvas);
+        const double burn = framesPerSecond(clip, out, BurnStage::Overlay);
+        const double ratio = transcode / burn;
+        std::printf("| 1 Transcode %s | %d frames decoded and encoded (%s), no overlay | %.1f fps "
+                    "| | |\n",
+                    size.name, kFrames, encoder.c_str(), transcode);
+        std::printf("| 1 Canvas floor %s | the same through the canvas and back: RGBA in, "
+                    "upload, read-back, RGBA out, nothing drawn | %.1f fps | floor/transcode "
+                    "%.2f | |\n",
+                    size.name, floor, transcode / floor);
+        std::printf("| 1 Burn %s | kxburn: the street scene's overlay burned in | %.1f fps | "
+                    "burn/transcode %.2f; burn/floor %.2f | burn/transcode ≤ %.1f: %s |\n",
+                    size.name, burn, ratio, floor / burn, kGoal,
+                    ratio <= kGoal ? "met" : "**missed**");
+        std::remove(out.c_str());
+    }
+    for (const Size& size : kSizes)
+        if (size.width != 768) std::remove(clipAt(size, dir).c_str());
+    rmdir(folder);
+    return 0;
+}
