@@ -233,7 +233,7 @@ private:
         st.size = sizeof st;
         KX_Ioctl(call.ints[0], KX_IOCTL_GET_FRAME_STATS, &st, sizeof st);
         const kxrec::DrawTarget& d = call.draw;
-        s_.say("draw %zu thread %u port %d frame %u pts %u area %dx%d %s %s: held %u drawn %u "
+        s_.say("draw %zu thread %u port %d frame %u pts %u area %dx%d %s (recorded in %s): held %u drawn %u "
                "too old %u goods %u cells %u lines %u glyphs %u fonts %u rasterised %u %.3f ms\n",
                index, static_cast<unsigned>(call.thread), call.ints[0], d.frameNo, d.a, d.width,
                d.height, contextKindName(w.kind()), backendName(d.backend), st.objectsHeld,
