@@ -25,6 +25,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--gles", "--video"}, 2, "--video takes a file name"},
         CommandLineCase{{"--frames", "0", "--gles"}, 2, "--frames takes"},
         CommandLineCase{{"--gles=1"}, 2, "--gles takes no value"},
+        // The shapes file is read before GTK opens the display.
+        CommandLineCase{{"--shapes", "/nonexistent/shapes.json"}, 1,
+                        "kxgtk: cannot read the shapes file /nonexistent/shapes.json"},
         CommandLineCase{{"--gles", "--no-such-thing"}, 2, "unknown option --no-such-thing"}));
 
 // kxgtk's help had lost four of kxplay's options it accepted.

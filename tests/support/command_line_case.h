@@ -52,6 +52,7 @@ inline std::vector<AcceptedOption> playAcceptedOptions() {
     std::vector<AcceptedOption> options = demoAcceptedOptions();
     options.insert(options.end(), {{"--video", {"clip.mp4"}},
                                    {"--metadata", {"scene.jsonl"}},
+                                   {"--shapes", {"shapes.json"}},
                                    {"--metadata-lag", {"2"}},
                                    {"--pause-at", {"4"}},
                                    {"--pause-draws", {"3"}},

@@ -26,6 +26,10 @@ void addPlayOptions(OptionTable& t, PlayOptions& o, const PlayerWords& words) {
            "or an ONVIF stream when it starts with '<' (kxdemo --write-metadata);\n"
            "JSON frames by number (from 0 in decode order, as an analyser counts\n"
            "the frames it decodes), ONVIF by UtcTime from its first frame");
+    t.path("--shapes", "FILE", o.shapes,
+           "draw the zones, tripwires and texts of FILE with the objects: a JSON\n"
+           "shapes line (docs/feed-json.md) or an ONVIF analytics configuration\n"
+           "(its field and line detector rules) when it starts with '<'");
     t.number("--metadata-lag", "N", 0, 1000, o.metadataLag,
              "the analyser runs N frames behind the picture instead of ahead of it");
     t.number("--pause-at", "F", 0, INT32_MAX, o.pauseAt,

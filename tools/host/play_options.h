@@ -14,6 +14,7 @@ struct PlayOptions {
     int pauseAt = -1;       // frame number at which the player holds the picture
     int pauseDraws = 0;     // how many more times the held frame is drawn
     std::string metadata{}; // a sidecar file reported in place of the scene's analyser
+    std::string shapes{};   // a shapes file given to the port (ShapeFile)
     bool keepAspect = false;  // the picture keeps its aspect ratio; its bars told to the port
 };
 

@@ -24,6 +24,7 @@ size_t payloadSize(uint8_t classID) {
 // What the reader's sink fills: the frames kept, and where the errors are told.
 struct Reading {
     std::map<int64_t, SidecarMetadata::Frame>* frames;
+    std::map<int64_t, std::vector<uint32_t>>* events;
     int64_t* repeated;  // set at the first frame number reported twice
     std::string where;  // "FILE line" or "FILE byte"
     const char* program;
@@ -54,6 +55,11 @@ void keepFrame(void* user, kxf_batch* batch, uint32_t frameNo, uint32_t pts) {
         f.motion.push_back(*grid);
         f.motion[0].pCells = f.cells.data();
     }
+}
+
+// Kept apart from the frames: an event is no report of the frame's objects.
+void keepEvent(void* user, uint32_t id, uint32_t frameNo, uint32_t) {
+    (*static_cast<Reading*>(user)->events)[frameNo].push_back(id);
 }
 
 void sayError(void* user, int, uint64_t where, const char* message) {
@@ -103,23 +109,34 @@ SidecarMetadata::SidecarMetadata(const std::string& path, double fps, const char
     const size_t first = bytes.find_first_not_of(" \t\r\n");
     const bool onvif = first != std::string::npos && bytes[first] == '<';
     onvif_ = onvif;
-    Reading reading{&frames_, &repeated_, path + (onvif ? " byte" : " line"), program};
+    Reading reading{&frames_, &events_, &repeated_, path + (onvif ? " byte" : " line"), program};
     reading.fps = fps;
     const kxf_sink sink{keepFrame, sayError, &reading};
+    const kxf_shape_sink events{nullptr, keepEvent, &reading};
     if (onvif) {
         const kxf_clock clock{0, fps, onvifFrameOf, &reading};
         std::unique_ptr<kxf_onvif_reader, OnvifReaderFree> reader(kxf_onvif_new(&sink, &clock));
         if (!reader) throw std::runtime_error("cannot make an ONVIF reader");
+        kxf_onvif_set_shape_sink(reader.get(), &events);
         kxf_onvif_feed(reader.get(), bytes.data(), bytes.size());
     } else {
         std::unique_ptr<kxf_json_reader, JsonReaderFree> reader(kxf_json_new(&sink));
         if (!reader) throw std::runtime_error("cannot make a JSON lines reader");
+        kxf_json_set_shape_sink(reader.get(), &events);
         kxf_json_feed(reader.get(), bytes.data(), bytes.size());
         kxf_json_finish(reader.get());
     }
 }
 
 void SidecarMetadata::report(int port, int64_t frame, uint32_t pts) const {
+    reportFrameRecords(port, frame, pts);
+    const auto events = events_.find(frame);
+    if (events == events_.end()) return;
+    // An id the port's set lacks is refused by the port; nothing else to do about it.
+    for (uint32_t id : events->second) kxf_shape_event(port, id, pts);
+}
+
+void SidecarMetadata::reportFrameRecords(int port, int64_t frame, uint32_t pts) const {
     const auto found = frames_.find(frame);
     if (found == frames_.end()) return;
     // Copies, stamped: the stored envelopes stay as read, the library reads these during the call.

@@ -26,7 +26,7 @@ public:
 
     // Hands the frame's records to the port stamped with this frame number and PTS, as an analyser
     // does, and says the frame's report is complete (one with no objects too); nothing for a
-    // frame the file has no report of.
+    // frame the file has no report of. The file's rule events of the frame follow, stamped so.
     void report(int port, int64_t frame, uint32_t pts) const;
     size_t frameCount() const { return frames_.size(); }
     // The file's frame numbers and stamps, to be held against the video's.
@@ -42,7 +42,10 @@ public:
     };
 
 private:
+    void reportFrameRecords(int port, int64_t frame, uint32_t pts) const;
+
     std::map<int64_t, Frame> frames_;
+    std::map<int64_t, std::vector<uint32_t>> events_;  // shape ids by frame number
     bool onvif_ = false;
     int64_t repeated_ = -1;  // the first frame number two reports fell on
 };

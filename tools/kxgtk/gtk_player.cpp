@@ -6,6 +6,7 @@
 #include "host_session.h"
 #include "mpv_player.h"
 #include "played_analysis.h"
+#include "shape_file.h"
 #include "test_clip.h"
 #include "toolkit_leaks.h"
 #include "virtual_display.h"
@@ -30,7 +31,8 @@ constexpr int kPort = 1;
 // once, in order (a held frame several times), as in kxplay.
 class GtkPlayer {
 public:
-    GtkPlayer(const GtkOptions& o, std::string video) : o_(o), c_(o.play.common), video_(video) {}
+    GtkPlayer(const GtkOptions& o, std::string video, const ShapeFile& shapes)
+        : o_(o), c_(o.play.common), video_(video), shapes_(shapes) {}
     ~GtkPlayer() { stopPlaying(); }
     GtkPlayer(const GtkPlayer&) = delete;
     GtkPlayer& operator=(const GtkPlayer&) = delete;
@@ -61,6 +63,7 @@ private:
     const GtkOptions& o_;
     const HostOptions& c_;
     const std::string video_;
+    const ShapeFile& shapes_;
     GtkWidget* window_ = nullptr;
     GtkGLArea* area_ = nullptr;
     std::unique_ptr<GlAreaSurface> surface_;
@@ -185,6 +188,7 @@ bool GtkPlayer::startPlaying() {
         fail(error);
         return false;
     }
+    shapes_.send(kPort, "kxgtk");
     try {
         analysis_ = std::make_unique<PlayedAnalysis>(o_.play, *player_, kPort, "kxgtk");
     } catch (const std::runtime_error& e) {  // a --metadata file that cannot be read
@@ -313,6 +317,7 @@ int GtkPlayer::run() {
 
 int runGtkPlayer(const GtkOptions& o) {
     const HostOptions& c = o.play.common;
+    const ShapeFile shapes(o.play.shapes);
     if (c.pngEvery > 0 && !makeDirectory(c.pngDir, "kxgtk")) return 1;
     std::string error;
     const std::string video = videoToPlay(o.play, error);
@@ -320,6 +325,6 @@ int runGtkPlayer(const GtkOptions& o) {
         std::fprintf(stderr, "kxgtk: %s\n", error.c_str());
         return 1;
     }
-    GtkPlayer player(o, video);
+    GtkPlayer player(o, video, shapes);
     return player.run();
 }

@@ -6,6 +6,7 @@
 #include "host_window.h"
 #include "mpv_player.h"
 #include "played_analysis.h"
+#include "shape_file.h"
 #include "test_clip.h"
 #include "window_run.h"
 
@@ -77,6 +78,7 @@ private:
 }  // namespace
 
 int runPlayer(const PlayOptions& o) {
+    const ShapeFile shapes(o.shapes);
     std::string error;
     const std::string video = videoToPlay(o, error);
     if (video.empty()) {
@@ -91,6 +93,7 @@ int runPlayer(const PlayOptions& o) {
         return 1;
     }
     if (!run.openPort()) return 1;
+    shapes.send(WindowRun::kPort, "kxplay");
     VideoFrames frames(o, video, player, run);
     return run.play(frames, player.fps());
 }
