@@ -866,11 +866,17 @@ typedef struct KX_FRAME_TIME {
 #define KX_FRAME_TIME_SIZE_V1 16
 
 /* Tracks: behind each drawn object of faces, vehicles and bodies, the path of its box's bottom
- * centre (or centre, KX_TRACKS_CENTRE) through the entries of its history up to the drawn one
- * (at most maxPoints of them, 0 meaning 20, the history's length), as a polyline in the object's
- * colour, its older segments fainter (the newest opaque, the oldest at a quarter). With
- * KX_TRACK_INTERPOLATE in force the path ends at the interpolated box. Tracks are drawn before
- * the objects. A port opens with tracks off; GET reads back what SET stored. */
+ * centre (or centre, KX_TRACKS_CENTRE) through the entries of its history from the oldest up to
+ * the drawn one, as a polyline in the object's colour and lineWidth pixels wide, placed as its
+ * boxes are (window, video rectangle, KX_VIDEO_CLIP). Its points fade with age: the newest is
+ * opaque, the oldest at a quarter, those between evenly apart, and the whole is blended over
+ * what lies below it. When KX_TRACK_INTERPOLATE draws the box between two entries, the path
+ * goes through the earlier one and ends at that box. At most maxPoints points are drawn (0
+ * means 20, the history's length), the newest, the interpolated end among them; an object of one
+ * point has no track. Tracks are drawn after the shapes under the objects and before the
+ * objects. A port opens with tracks off (flags 0); KX_TRACKS_CENTRE alone draws nothing.
+ * SET returns -4 for maxPoints above 20 or lineWidth above 16 and keeps what was set; GET reads
+ * back what SET stored, 0s as they were given. */
 #define KX_IOCTL_SET_TRACKS 0x4B580010
 #define KX_IOCTL_GET_TRACKS 0x4B580011
 #define KX_TRACKS_ON 0x1u
@@ -878,8 +884,8 @@ typedef struct KX_FRAME_TIME {
 typedef struct KX_TRACKS {
     uint32_t size;      /* bytes of the record, sizeof(KX_TRACKS) */
     uint32_t flags;     /* KX_TRACKS_*; other bits are ignored and read back as 0 */
-    uint32_t maxPoints; /* 0 means 20; at most 20 */
-    uint32_t lineWidth; /* pixels; 0 means 2, at most 16 */
+    uint32_t maxPoints; /* points of the polyline; 0 means 20; at most 20 */
+    uint32_t lineWidth; /* pixels; 0 means 2; at most 16 */
 } KX_TRACKS;
 #define KX_TRACKS_SIZE_V1 16
 

@@ -244,17 +244,32 @@ void CKXDataUnit::drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pt
                                      KX_FRAME_STATS& stats) {
     OS_OutputDebugString("Info | Enter drawKXIfAttriByPTS.\n");
     const KX_TYPE_SETTING& setting = typeSettings_[kTypeIndexIntl];
-    if (setting.enable() != 1) return;
+    const ShapeSetRef shapes = shapes_.current();  // this frame's set, whatever the host sends now
+    const bool objectsOn = setting.enable() == 1;
+    if (!objectsOn && !shapes) return;
     const WindowScale& scale = frameScale(window);
-    labelLayout_.beginFrame(labelStyle.flags, labelBounds(*drawer_, scale));
-    objects_.selectFrameObjects(frameNo, pts, frameObjects_, tracking_.forFrame());
     const ObjectStyle style = objectStyle(setting, langID_, &labelLayout_, labelStyle);
+    const TrackLook tracks = tracks_.forFrame();
+    if (objectsOn) {
+        labelLayout_.beginFrame(labelStyle.flags, labelBounds(*drawer_, scale));
+        FrameTracking tracking = tracking_.forFrame();
+        if (shapes && !shapes->wireSegments().empty()) tracking.paths = true;  // for crossings
+        if (tracks.on) tracking.paths = true;
+        objects_.selectFrameObjects(frameNo, pts, frameObjects_, tracking);
+    }
+    if (shapes) {
+        countShapes(shapes, objectsOn, style, pts);
+        drawShapes(*shapes, ShapeLayer::UnderObjects, scale, labelStyle);
+    }
+    if (objectsOn && tracks.on) drawTracks(tracks, style, scale);
     size_t drawn = 0;
-    for (size_t i = 0; i < frameObjects_.size(); ++i) {
+    for (size_t i = 0; objectsOn && i < frameObjects_.size(); ++i) {
         if (!drawKXIfObject(*drawer_, style, frameObjects_[i], scale.sx, scale.sy)) continue;
         ++drawn;
         keepHitBox(hits_, frameObjects_[i], scale, videoRect);
     }
+    if (shapes) drawShapes(*shapes, ShapeLayer::OverObjects, scale, labelStyle);
+    if (!objectsOn) return;
     warnOfUndrawnObjects(frameNo, pts);
     if (frameObjects_.fromGoodsBatch()) {
         stats.goodsDrawn = clampedCount(drawn);
@@ -264,6 +279,88 @@ void CKXDataUnit::drawKXIfAttriByPTS(void* window, uint32_t frameNo, uint32_t pt
         stats.objectsTooOld = clampedCount(frameObjects_.historiesHeld() - frameObjects_.size());
     }
     OS_OutputDebugString("Info | Leave drawKXIfAttriByPTS.\n");
+}
+
+namespace {
+
+// The KX_REPORT_* bit of a class, 0 for goods and codes without a row.
+uint32_t reportBitOf(uint8_t classID) {
+    const int index = intlClassFigures(classID).reportIndex;
+    return index >= 0 ? 1u << index : 0u;
+}
+
+// Where an object stands: the bottom centre of its box, in the analysis space.
+KX_POINT_F standingPoint(const ObjectPlacement& placement) {
+    return {static_cast<float>(placement.nCenterX),
+            static_cast<float>(int32_t{placement.nCenterY} + placement.nHalfHeight)};
+}
+
+}  // namespace
+
+void CKXDataUnit::countShapes(const ShapeSetRef& shapes, bool objectsDrawn,
+                              const ObjectStyle& style, uint32_t pts) {
+    shapes_.takeRequests(shapeRequests_);
+    shapeCounts_.beginFrame(shapes, shapeRequests_, pts);
+    if (objectsDrawn && shapes->hasCounts() && !frameObjects_.fromGoodsBatch()) {
+        for (size_t i = 0; i < frameObjects_.size(); ++i) {
+            const RV_KX_INTL_OBJECT& object = frameObjects_[i];
+            CountedObject counted;
+            counted.classBit = reportBitOf(object.byClassID);
+            const int flag = intlClassFigures(object.byClassID).flagIndex;
+            // Only what the frame draws counts: the class shown and a payload to show.
+            if (counted.classBit == 0 || object.pObject == nullptr || flag < 0 ||
+                style.drawn[flag] != 1)
+                continue;
+            counted.key = uint64_t{object.byClassID} << 32 | static_cast<uint32_t>(object.nObjectID);
+            visitPayload(object, [&](const auto& payload, auto) {
+                counted.standsAt = standingPoint(placementOf(payload));
+            });
+            // Crossings are between the history's entries, not a box moved between two.
+            pathSteps_.clear();
+            for (const auto& point : frameObjects_.path(i))
+                if (!point.interpolated)
+                    pathSteps_.push_back({{static_cast<float>(point.bottomX()),
+                                           static_cast<float>(point.bottomY())},
+                                          point.frameNo, point.pts});
+            counted.path = pathSteps_.data();
+            counted.pathLength = pathSteps_.size();
+            shapeCounts_.countObject(counted);
+        }
+    }
+    shapeCounts_.endFrame();
+    shapes_.publish(shapes.get(), shapeCounts_);
+}
+
+void CKXDataUnit::drawTracks(const TrackLook& look, const ObjectStyle& style,
+                             const WindowScale& scale) {
+    for (size_t i = 0; i < frameObjects_.size(); ++i) {
+        const RV_KX_INTL_OBJECT& object = frameObjects_[i];
+        const int flag = intlClassFigures(object.byClassID).flagIndex;
+        // Behind what the frame draws of faces, vehicles and bodies only.
+        if (reportBitOf(object.byClassID) == 0 || object.pObject == nullptr || flag < 0 ||
+            style.drawn[flag] != 1)
+            continue;
+        const ObjectPathView path = frameObjects_.path(i);
+        const size_t first = path.size() > look.maxPoints ? path.size() - look.maxPoints : 0;
+        trackPoints_.clear();
+        for (size_t k = first; k < path.size(); ++k) {
+            const ObjectPathPoint& point = path[k];
+            trackPoints_.push_back(look.centre ? TrackPoint{point.centreX(), point.centreY()}
+                                               : TrackPoint{point.bottomX(), point.bottomY()});
+        }
+        uint32_t colour = 0;
+        visitPayload(object, [&](const auto& payload, auto) { colour = payload.dwColor; });
+        drawTrack(*drawer_, trackPoints_.data(), trackPoints_.size(), colour, look.lineWidth,
+                  scale.sx, scale.sy);
+    }
+}
+
+void CKXDataUnit::drawShapes(const ShapeSet& shapes, ShapeLayer layer, const WindowScale& scale,
+                             const LabelStyle& labelStyle) {
+    const ShapeFrame frame{shapes,       shapeCounts_, shapes_.frameTime(),
+                           textStyleOf(labelStyle), scale.sx, scale.sy, scale.width,
+                           scale.height};
+    shapeOverlay_.draw(*drawer_, frame, layer);
 }
 
 // The drawing area, asked for once a frame by whichever type draws first.
@@ -349,6 +446,8 @@ void CKXDataUnit::Clean() {
 int CKXDataUnit::Ioctl(int command, void* data, int length) {
     PortIoctlTargets targets{options_, tracking_, hits_, objects_};
     targets.recording = this;
+    targets.shapes = &shapes_;
+    targets.tracks = &tracks_;
     return runPortIoctl(targets, command, data, length);
 }
 

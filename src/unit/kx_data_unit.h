@@ -10,9 +10,13 @@
 #include "store/object_store.h"
 #include "render/label_layout.h"
 #include "render/object_overlays.h"
+#include "render/shape_overlay.h"
+#include "render/track_overlay.h"
+#include "shapes/port_shapes.h"
 #include "unit/hit_boxes.h"
 #include "unit/port_options.h"
 #include "unit/tracking_option.h"
+#include "unit/tracks_option.h"
 #include "unit/type_setting.h"
 
 #include <cstdint>
@@ -88,6 +92,13 @@ private:
                             const LabelStyle& labelStyle, const VideoRect& videoRect,
                             KX_FRAME_STATS& stats);
     const WindowScale& frameScale(void* window);
+    // The frame's drawn objects counted by the set's zones and lines (objects off: none).
+    void countShapes(const ShapeSetRef& shapes, bool objectsDrawn, const ObjectStyle& style,
+                     uint32_t pts);
+    void drawShapes(const ShapeSet& shapes, ShapeLayer layer, const WindowScale& scale,
+                    const LabelStyle& labelStyle);
+    // Each drawn face's, vehicle's and body's path, behind the objects.
+    void drawTracks(const TrackLook& look, const ObjectStyle& style, const WindowScale& scale);
     // Warnings for a frame that draws less than the port holds.
     void warnOfUndrawnObjects(uint32_t frameNo, uint32_t pts);
     void drawKXMotionFullByPTS(void* window, uint32_t frameNo, uint32_t pts,
@@ -97,6 +108,7 @@ private:
     // 0x0409 (English, United States): nothing in the interface sets it.
     const uint16_t langID_ = 0x0409;
     TrackingOption tracking_;
+    TracksOption tracks_;
     IBaseDrawer* drawer_ = nullptr;
     CKXObjectStore objects_;
     CKXMotionStore motion_;
@@ -106,6 +118,13 @@ private:
     LabelLayout labelLayout_;
     WarningGate warnings_;
     HitBoxes hits_;
+    // The host's shapes; their counts, the host's requests and the drawing kept by the draw.
+    PortShapes shapes_;
+    ShapeCounter shapeCounts_;
+    CountRequests shapeRequests_;
+    ShapeOverlay shapeOverlay_;
+    std::vector<PathStep> pathSteps_;  // one object's path at a time
+    std::vector<TrackPoint> trackPoints_;  // one object's track at a time
     std::optional<WindowScale> frameScale_;  // for the frame being drawn
     CKXRecordedFrame recorded_;
 };

@@ -2,9 +2,11 @@
 
 #include "text/text_font_factory.h"
 #include "log/os_log.h"
+#include "shapes/port_shapes.h"
 #include "store/object_store.h"
 #include "unit/hit_boxes.h"
 #include "unit/tracking_option.h"
+#include "unit/tracks_option.h"
 #include "unit/versioned_record.h"
 
 #include <algorithm>
@@ -112,6 +114,57 @@ int releaseFrame(PortFrameRecording* recording, const void* data, int length) {
     const int status = readRecord(data, length, KX_RELEASE_FRAME_SIZE_V1, &record);
     if (status == kIoctlDone) recording->releaseFrame();
     return status;
+}
+
+int setShapes(PortShapes* shapes, const void* data, int length) {
+    if (shapes == nullptr) return kIoctlUnknownCommand;
+    KX_SHAPES record;
+    const int status = readRecord(data, length, KX_SHAPES_SIZE_V1, &record);
+    return status == kIoctlDone ? shapes->replace(record) : status;
+}
+
+int shapeEvent(PortShapes* shapes, const void* data, int length) {
+    if (shapes == nullptr) return kIoctlUnknownCommand;
+    KX_SHAPE_EVENT record;
+    const int status = readRecord(data, length, KX_SHAPE_EVENT_SIZE_V1, &record);
+    return status == kIoctlDone ? shapes->event(record.id, record.pts) : status;
+}
+
+int resetCounts(PortShapes* shapes, const void* data, int length) {
+    if (shapes == nullptr) return kIoctlUnknownCommand;
+    KX_RESET_COUNTS record;
+    const int status = readRecord(data, length, KX_RESET_COUNTS_SIZE_V1, &record);
+    return status == kIoctlDone ? shapes->resetCounts(record.flags, record.id) : status;
+}
+
+int getShapeCounts(const PortShapes* shapes, void* data, int length) {
+    if (shapes == nullptr) return kIoctlUnknownCommand;
+    KX_SHAPE_COUNTS record;
+    const int status = readRecord(data, length, KX_SHAPE_COUNTS_SIZE_V1, &record);
+    if (status != kIoctlDone) return status;
+    shapes->readCounts(record);
+    return writeRecord(data, length, KX_SHAPE_COUNTS_SIZE_V1, record);
+}
+
+int setFrameTime(PortShapes* shapes, const void* data, int length) {
+    if (shapes == nullptr) return kIoctlUnknownCommand;
+    KX_FRAME_TIME record;
+    const int status = readRecord(data, length, KX_FRAME_TIME_SIZE_V1, &record);
+    if (status == kIoctlDone) shapes->setFrameTime(record.unixMicroseconds);
+    return status;
+}
+
+int setTracks(TracksOption* tracks, const void* data, int length) {
+    if (tracks == nullptr) return kIoctlUnknownCommand;
+    KX_TRACKS record;
+    const int status = readRecord(data, length, KX_TRACKS_SIZE_V1, &record);
+    if (status != kIoctlDone) return status;
+    return tracks->set(record) ? kIoctlDone : KX_ERROR_BOUNDS;
+}
+
+int getTracks(const TracksOption* tracks, void* data, int length) {
+    if (tracks == nullptr) return kIoctlUnknownCommand;
+    return writeRecord(data, length, KX_TRACKS_SIZE_V1, tracks->get());
 }
 
 int setLogSink(const void* data, int length) {
@@ -234,6 +287,13 @@ int runPortIoctl(const PortIoctlTargets& port, int command, void* data, int leng
         case KX_IOCTL_REPORT_COMPLETE: return noteCompleteReport(port.objects, data, length);
         case KX_IOCTL_RECORD_FRAME: return recordFrame(port.recording, data, length);
         case KX_IOCTL_RELEASE_FRAME: return releaseFrame(port.recording, data, length);
+        case KX_IOCTL_SET_SHAPES: return setShapes(port.shapes, data, length);
+        case KX_IOCTL_SHAPE_EVENT: return shapeEvent(port.shapes, data, length);
+        case KX_IOCTL_RESET_COUNTS: return resetCounts(port.shapes, data, length);
+        case KX_IOCTL_GET_SHAPE_COUNTS: return getShapeCounts(port.shapes, data, length);
+        case KX_IOCTL_SET_FRAME_TIME: return setFrameTime(port.shapes, data, length);
+        case KX_IOCTL_SET_TRACKS: return setTracks(port.tracks, data, length);
+        case KX_IOCTL_GET_TRACKS: return getTracks(port.tracks, data, length);
         default: return kIoctlUnknownCommand;
     }
 }

@@ -65,8 +65,10 @@ private:
 };
 
 class TrackingOption;
+class TracksOption;
 class HitBoxes;
 class CKXObjectStore;
+class PortShapes;
 
 // The port's recorded frame (KX_IOCTL_RECORD_FRAME, KX_IOCTL_RELEASE_FRAME): record() draws the
 // frame into the view and sets `request.view`, null when it fails.
@@ -86,6 +88,8 @@ struct PortIoctlTargets {
     const HitBoxes& hits;
     CKXObjectStore& objects;
     PortFrameRecording* recording = nullptr;  // null: the commands are not known
+    PortShapes* shapes = nullptr;             // null: the shape commands are not known
+    TracksOption* tracks = nullptr;           // null: the track commands are not known
 };
 
 // KX_Ioctl of an open port. The one place where commands are told apart: a new command is a case

@@ -1,0 +1,131 @@
+// Tracks through the exported functions on every backend, read back: a walk from left to right
+// leaves a line along its boxes' bottom centres, fainter towards its oldest end, blended over
+// the picture; with the option off none of it is there.
+#include "host_contexts.h"
+
+#include "kestrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
+constexpr int kPort = 70;
+constexpr uint32_t kFrame = 800;
+
+enum class Kind { FixedFunction, Glsl150, GlslEs300 };
+
+void PrintTo(Kind kind, std::ostream* out) {
+    *out << (kind == Kind::FixedFunction ? "FixedFunction"
+             : kind == Kind::Glsl150     ? "Glsl150"
+                                         : "GlslEs300");
+}
+
+// A white face walking right along one row: its boxes' bottom centres at x 48, 146, 244 and
+// 341, all at y 153 (window pixels of 400 x 300, y down).
+void inputWalk(int port) {
+    const int16_t centres[] = {1000, 3000, 5000, 7000};
+    for (uint32_t i = 0; i < 4; ++i) {
+        RV_KX_OBJECT_FACE face{};
+        face.dwColor = 0xFFFFFF;
+        face.nCenterX = centres[i];
+        face.nCenterY = 4000;
+        face.nHalfWidth = 100;
+        face.nHalfHeight = 200;
+        face.byShowMask = 0x2;
+        RV_KX_INTL_OBJECT object{};
+        object.byClassID = INTL_CLASS_FACE;
+        object.nObjectID = 1;
+        object.nFrameNo = kFrame + i;
+        object.nPTS = 100 * (i + 1);
+        object.pObject = &face;
+        ASSERT_EQ(KX_InputCommonData(port, KX_DATATYPE_INTL, &object, sizeof object,
+                                     static_cast<int>(kFrame + i)),
+                  0);
+    }
+}
+
+class TracksOn : public ::testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Kind::GlslEs300) {
+            egl_ = std::make_unique<EglEsHost>();
+            if (!egl_->ok()) GTEST_SKIP() << egl_->error();
+            framebuffer_ = std::make_unique<HostFramebuffer>(kWidth, kHeight);
+            ASSERT_TRUE(framebuffer_->complete());
+            glViewport(0, 0, kWidth, kHeight);
+        } else {
+            if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
+            glx_ = std::make_unique<GlxHost>(kWidth, kHeight,
+                                             GetParam() == Kind::FixedFunction
+                                                 ? HostProfile::Compatibility
+                                                 : HostProfile::Core33);
+            ASSERT_TRUE(glx_->ok()) << glx_->error();
+            if (GetParam() == Kind::FixedFunction) glx_->setFixedFunctionProjection();
+        }
+        ASSERT_EQ(KX_Open(kPort), 1);
+        KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
+        KX_SetShapeLineType(kPort, KX_DATATYPE_INTL, 0);
+        inputWalk(kPort);
+    }
+    void TearDown() override {
+        KX_Close(kPort);
+        framebuffer_.reset();
+        if (egl_) egl_->release();
+        if (glx_) glx_->release();
+    }
+    // The newest entry's frame, on black.
+    Picture draw() {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_EQ(glx_ ? KX_Draw_PTS(kPort, glx_->display(), glx_->window(), 400, kFrame)
+                       : KX_Draw_PTS(kPort, nullptr, 0, 400, kFrame),
+                  0);
+        return readPicture(kWidth, kHeight, !framebuffer_);
+    }
+
+private:
+    std::unique_ptr<GlxHost> glx_;
+    std::unique_ptr<EglEsHost> egl_;
+    std::unique_ptr<HostFramebuffer> framebuffer_;
+};
+
+int red(const Picture& picture, int x, int y) {
+    return picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+}
+
+TEST_P(TracksOn, FadeTowardsTheOldestEndOverThePicture) {
+    const Picture without = draw();
+    KX_TRACKS tracks{sizeof tracks, KX_TRACKS_ON, 0, 4};
+    ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_SET_TRACKS, &tracks, sizeof tracks), 0);
+    const Picture with = draw();
+    // Midway along each segment: white at 0.375, 0.625 and 0.875 of full opacity.
+    struct Sample {
+        int x, level;
+    };
+    for (const Sample& s : {Sample{97, 95}, Sample{195, 159}, Sample{292, 222}}) {
+        SCOPED_TRACE(s.x);
+        EXPECT_EQ(red(without, s.x, 153), 0);
+        EXPECT_NEAR(red(with, s.x, 153), s.level, 8);
+        EXPECT_NEAR(red(with, s.x, 152), s.level, 8) << "4 pixels wide";
+        EXPECT_EQ(red(with, s.x, 148), 0) << "above the line";
+        EXPECT_EQ(red(with, s.x, 158), 0) << "below it";
+    }
+    EXPECT_EQ(red(with, 30, 153), 0) << "nothing before the oldest point";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBackend, TracksOn,
+                         ::testing::Values(Kind::FixedFunction, Kind::Glsl150, Kind::GlslEs300),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return info.param == Kind::FixedFunction ? "FixedFunction"
+                                    : info.param == Kind::Glsl150     ? "Glsl150"
+                                                                      : "GlslEs300";
+                         });
+
+}  // namespace
