@@ -115,6 +115,36 @@ void FrameListBuild(benchmark::State& state) {
 }
 BENCHMARK(FrameListBuild)->Apply(glRow);
 
+// Row 1's frame recorded for a host that draws it itself (KX_IOCTL_RECORD_FRAME), with no
+// context: the list of row 1 List build, turned into the view's triangles, its pages checked.
+void FrameRecord(benchmark::State& state) {
+    if (!worldReady(state)) return;
+    BenchWorld& world = benchWorld();
+    const OverlayPort& port = world.port(1);
+    KX_RECORD_FRAME request{};
+    request.size = sizeof request;
+    request.frameNo = port.frameNo();
+    request.pts = port.pts();
+    request.areaWidth = world.window().width();
+    request.areaHeight = world.window().height();
+    // The view's storage grown and the pages copied once, as a host's first frame does.
+    if (KX_Ioctl(port.port(), KX_IOCTL_RECORD_FRAME, &request, sizeof request) != 0) {
+        state.SkipWithError("the frame is not recorded");
+        return;
+    }
+    CpuMeter cpu;
+    for (auto _ : state) {
+        cpu.start();
+        KX_Ioctl(port.port(), KX_IOCTL_RECORD_FRAME, &request, sizeof request);
+        cpu.stop(state);
+    }
+    cpu.report(state);
+    state.counters["vertices"] = request.view != nullptr ? request.view->vertexCount : 0;
+    KX_RELEASE_FRAME release{sizeof release, 0};
+    KX_Ioctl(port.port(), KX_IOCTL_RELEASE_FRAME, &release, sizeof release);
+}
+BENCHMARK(FrameRecord)->Apply(glRow);
+
 void FrameFloor(benchmark::State& state) {
     if (!worldReady(state)) return;
     const GlFloor& floor = benchWorld().floor();

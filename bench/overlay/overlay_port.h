@@ -15,6 +15,8 @@ public:
 
     bool ok() const { return open_; }
     int port() const { return port_; }
+    uint32_t frameNo() const { return frameNo_; }
+    uint32_t pts() const { return pts_; }
     // One KX_Draw_PTS of the scene's frame into the window's context, which must be current.
     void draw(const GlWindow& window) const;
     // The same into any window's context, which must be current.

@@ -130,6 +130,12 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
           "FrameListBuild", 1,
           ratioText("list/frame", list, frame) + format("; list build %.2f ms", list * 1e3),
           "≤ 0.12 ms: " + verdict(list > 0, list <= 0.12e-3));
+    const double record = t.median("FrameRecord");
+    t.row("1 Record",
+          "row 1 recorded for a host that draws it itself (`KX_IOCTL_RECORD_FRAME`), no context: "
+          "row 1 List build's list as the view's triangles, its glyph pages checked",
+          "FrameRecord", 1, ratioText("record/list", record, list),
+          "≤ 1.2: " + verdict(record > 0 && list > 0, record <= 1.2 * list));
 
     const double floor = t.median("FrameFloor");
     t.row("2 Floor", "same lines in one `glBegin`/`glEnd`, same texts, prebuilt FTGL fonts",
