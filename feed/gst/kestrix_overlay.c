@@ -28,7 +28,8 @@ enum {
     PROP_LINE_TYPE,
     PROP_PLAIN,
     PROP_INTERPOLATE,
-    PROP_STATS
+    PROP_STATS,
+    PROP_SHAPES
 };
 
 #define ALL_LABEL_FLAGS                                                                        \
@@ -73,10 +74,36 @@ static void apply_options(GstKestrixOverlay* self) {
     KX_SetShapeLineType(self->port, KX_DATATYPE_INTL, self->lineType);
 }
 
+/* The file's set to the port: after it is given, and whenever the port is opened or cleaned
+ * anew. Nothing while no file was ever given, so that the port draws as without shapes. */
+static void send_shapes(GstKestrixOverlay* self) {
+    GST_OBJECT_LOCK(self);
+    if (self->port >= 0 && self->shapes.path != NULL && self->shapes.set != NULL) {
+        const int status = kxf_shapes_send(self->shapes.set, self->port);
+        if (status != KXF_OK && kxf_shapes_record(self->shapes.set)->shapeCount > 0)
+            GST_WARNING_OBJECT(self, "the port took no shapes from %s (%d)", self->shapes.path,
+                               status);
+    }
+    GST_OBJECT_UNLOCK(self);
+}
+
+static void set_shapes(GstKestrixOverlay* self, const gchar* path) {
+    kx_shape_file read;
+    kx_shape_file_init(&read);
+    kx_shape_file_load(&read, path);
+    if (read.error != NULL) GST_WARNING_OBJECT(self, "%s", read.error);
+    GST_OBJECT_LOCK(self);
+    kx_shape_file_swap(&self->shapes, &read);
+    GST_OBJECT_UNLOCK(self);
+    kx_shape_file_clear(&read);
+    send_shapes(self);
+}
+
 static void enable_port(GstKestrixOverlay* self) {
     if (self->port < 0) return;
     KX_SetEnable(self->port, KX_DATATYPE_INTL, 1);
     apply_options(self);
+    send_shapes(self);
 }
 
 static void reopen_port(GstKestrixOverlay* self) {
@@ -366,10 +393,23 @@ static void gst_kestrix_overlay_gl_stop(GstGLBaseFilter* base) {
 static void forget_past(GstKestrixOverlay* self) {
     KX_Clean(self->port, 0);
     kx_region_ids_forget(&self->ids);
+    send_shapes(self);
+}
+
+/* A shapes file that gave no set stops the pipeline with the reader's words. */
+static gboolean shapes_usable(GstKestrixOverlay* self) {
+    GST_OBJECT_LOCK(self);
+    gchar* error = g_strdup(self->shapes.error);
+    GST_OBJECT_UNLOCK(self);
+    if (error == NULL) return TRUE;
+    GST_ELEMENT_ERROR(self, RESOURCE, SETTINGS, ("%s", error), (NULL));
+    g_free(error);
+    return FALSE;
 }
 
 static gboolean gst_kestrix_overlay_start(GstBaseTransform* transform) {
     GstKestrixOverlay* self = GST_KESTRIX_OVERLAY(transform);
+    if (!shapes_usable(self)) return FALSE;
     forget_past(self);
     kx_upload_metas_watch(&self->uploaded, GST_BASE_TRANSFORM_SINK_PAD(transform));
     return GST_BASE_TRANSFORM_CLASS(gst_kestrix_overlay_parent_class)->start(transform);
@@ -398,6 +438,7 @@ static void gst_kestrix_overlay_set_property(GObject* object, guint id, const GV
         case PROP_LINE_TYPE: self->lineType = g_value_get_int(value); break;
         case PROP_PLAIN: set_plain(self, g_value_get_boolean(value)); break;
         case PROP_INTERPOLATE: self->interpolate = g_value_get_boolean(value); break;
+        case PROP_SHAPES: set_shapes(self, g_value_get_string(value)); return;
         default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property); return;
     }
     apply_options(self);
@@ -414,6 +455,11 @@ static void gst_kestrix_overlay_get_property(GObject* object, guint id, GValue* 
         case PROP_PLAIN: g_value_set_boolean(value, is_plain(self)); break;
         case PROP_INTERPOLATE: g_value_set_boolean(value, self->interpolate); break;
         case PROP_STATS: g_value_take_boxed(value, frame_stats(self)); break;
+        case PROP_SHAPES:
+            GST_OBJECT_LOCK(self);
+            g_value_set_string(value, self->shapes.path);
+            GST_OBJECT_UNLOCK(self);
+            break;
         default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property); break;
     }
 }
@@ -422,6 +468,7 @@ static void gst_kestrix_overlay_finalize(GObject* object) {
     GstKestrixOverlay* self = GST_KESTRIX_OVERLAY(object);
     if (self->port >= 0) KX_Close(self->port);
     kxf_batch_free(self->batch);
+    kx_shape_file_clear(&self->shapes);
     kx_region_ids_free(&self->ids);
     kx_upload_metas_clear(&self->uploaded);
     g_array_free(self->regions, TRUE);
@@ -432,6 +479,7 @@ static void gst_kestrix_overlay_finalize(GObject* object) {
 static void gst_kestrix_overlay_init(GstKestrixOverlay* self) {
     self->port = open_free_port();
     self->batch = kxf_batch_new();
+    kx_shape_file_init(&self->shapes);
     self->regions = g_array_new(FALSE, FALSE, sizeof(kx_region));
     self->details = g_array_new(FALSE, FALSE, sizeof(region_details));
     kx_region_ids_init(&self->ids);
@@ -483,6 +531,14 @@ static void gst_kestrix_overlay_class_init(GstKestrixOverlayClass* klass) {
                              "KX_TRACK_INTERPOLATE; each buffer being a complete report of its "
                              "own, boxes stay where its metas put them (default false)",
                              FALSE, flags));
+    g_object_class_install_property(
+        object_class, PROP_SHAPES,
+        g_param_spec_string("shapes", "Shapes file",
+                            "Zones, tripwires and texts drawn with the regions: a file of a JSON "
+                            "shapes line (docs/feed-json.md) or an ONVIF analytics configuration "
+                            "(its field and line detector rules); one that breaks stops the "
+                            "pipeline at start with the place and field (default none)",
+                            NULL, flags));
     g_object_class_install_property(
         object_class, PROP_STATS,
         g_param_spec_boxed("stats", "Stats", "What the last frame's draw did", GST_TYPE_STRUCTURE,

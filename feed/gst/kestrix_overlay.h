@@ -8,6 +8,7 @@
 
 #include "kestrix_feed.h"
 #include "region_ids.h"
+#include "shape_file.h"
 #include "upload_metas.h"
 
 G_BEGIN_DECLS
@@ -36,6 +37,7 @@ struct _GstKestrixOverlay {
     uint32_t drawFrame;
     GstGLShader* flip;      /* draws a texture upside down */
     GstGLMemory* scratch;   /* the frame the right way up for the library, made at first use */
+    kx_shape_file shapes;   /* the `shapes` file, under the object lock: set from any thread */
 };
 
 G_END_DECLS
