@@ -274,9 +274,9 @@ typedef struct kxf_shape_sink {
     void* user;
 } kxf_shape_sink;
 
-/* JSON lines (docs/feed-json.md): one object a frame, one frame a line. Bytes may come in pieces
- * split anywhere; a line ends at '\n'. Each line that does not parse or breaks the schema is
- * reported and skipped. */
+/* JSON lines (docs/feed-json.md): one object a frame, one frame a line; a shapes line or an event
+ * line goes to the shape sink instead. Bytes may come in pieces split anywhere; a line ends at
+ * '\n'. Each line that does not parse or breaks the schema is reported and skipped. */
 #define KXF_JSON_MAX_LINE (1u << 20)
 #define KXF_JSON_MAX_DEPTH 16
 typedef struct kxf_json_reader kxf_json_reader;
@@ -313,9 +313,9 @@ KXF_API int kxf_json_set_shape_sink(kxf_json_reader* reader, const kxf_shape_sin
 #define KXF_ONVIF_MAX_FRAME_BYTES (1u << 20)
 #define KXF_ONVIF_MAX_TEXT 4096
 
-/* The host's clock: UtcTime to frame number and PTS. With `map` null, frame = round((utc -
- * originUtc) x fps) and pts = kxf_pts_from_seconds(utc - originUtc); an originUtc of 0 takes the
- * first frame's time. A frame before the origin is reported (KXF_ERR_RANGE) and dropped. */
+/* The host's clock: UtcTime to frame number and PTS, of frames and rule events alike. With `map`
+ * null, frame = round((utc - originUtc) x fps) and pts = kxf_pts_from_seconds(utc - originUtc);
+ * an originUtc of 0 takes the time of the first frame (or rule event) read. A frame before the origin is reported (KXF_ERR_RANGE) and dropped. */
 typedef struct kxf_clock {
     double originUtc; /* seconds since 1970-01-01T00:00:00Z */
     double fps;

@@ -1,3 +1,4 @@
+#include "onvif_parser_work.h"
 #include "shape_view.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,37 @@ TEST(FeedOnvifShapes, BrokenRulesAndNotificationsAreReported) {
     const std::string text = configuration(twoPoints);
     EXPECT_EQ(readOnvif(text).frames.errorPlaces,
               (std::vector<uint64_t>{text.find("<tt:RuleEngineConfiguration")}));
+}
+
+// The new elements keep the reader's promise: a byte at a time, long names, long topics and
+// many points are read in work linear in the bytes, to the same sets and events.
+TEST(FeedOnvifShapes, RulesAndNotificationsInOneBytePiecesAreReadInLinearWork) {
+    const std::string longName(300 * 1024, 'n');
+    std::string manyPoints;
+    for (int i = 0; i < KXF_MAX_POINTS_A_SHAPE; ++i) manyPoints += point(i / 1024.0, 0.5);
+    const std::string topic = "tns1:RuleEngine/LineDetector/Crossed" + std::string(4000, ' ');
+    const std::string text =
+        configuration(rule(longName, "Field", "Polygon", point(0, 0) + point(1, 0) + point(1, 1)) +
+                      rule("Many", "Segments", "Polyline", manyPoints)) +
+        stream(frame("2024-05-01T12:00:00.000Z") +
+               notification(topic, "2024-05-01T12:00:00.400Z", "Many"));
+    const CollectedShapes whole = readOnvif(text);
+    ASSERT_TRUE(whole.frames.errorCodes.empty()) << whole.frames.messages[0];
+    ASSERT_EQ(whole.sets.size(), 1u);
+    ASSERT_EQ(whole.sets[0].size(), 2u);
+    EXPECT_EQ(whole.sets[0][1].points.size(), size_t(KXF_MAX_POINTS_A_SHAPE));
+    EXPECT_EQ(whole.events, (std::vector<ShapeEvent>{{kxf_onvif_rule_id("Many"), 10, 400}}));
+
+    CollectedShapes pieces;
+    const kxf_sink sink = pieces.frames.sink();
+    const kxf_shape_sink shapes = pieces.shapeSink();
+    const kxf_clock clock{0, 25.0, nullptr, nullptr};
+    std::unique_ptr<kxf_onvif_reader, OnvifDeleter> reader(kxf_onvif_new(&sink, &clock));
+    kxf_onvif_set_shape_sink(reader.get(), &shapes);
+    for (char c : text) kxf_onvif_feed(reader.get(), &c, 1);
+    EXPECT_EQ(pieces.sets, whole.sets);
+    EXPECT_EQ(pieces.events, whole.events);
+    EXPECT_LE(kxfeed::onvifParserWork(reader.get()), 2 * text.size());
 }
 
 // A shapes file in either form, read alone.
