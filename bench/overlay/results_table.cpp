@@ -162,6 +162,15 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
     t.row("4 Core profile", "row 1 into a GLX 3.3 core-profile context: the programmable backend",
           "FrameCoreProfile", 1,
           ratioText("core/peer", core, peer) + "; " + ratioText("core/frame", core, frame), "");
+    const double vulkan = t.median("VulkanFrame");
+    const double recording = t.median("VulkanFrame:record_wall");
+    t.row("4 Vulkan",
+          "the Vulkan example's frame on lavapipe: row 1's port records the heavy frame with no "
+          "context (`KX_IOCTL_RECORD_FRAME`), examples/vulkan draws it into a 1920×1080 image "
+          "with one pipeline, its pages already uploaded, and waits for it; against row 1, the "
+          "OpenGL frame on llvmpipe" +
+              (recording > 0 ? " (recording " + duration(recording) + " of it)" : std::string()),
+          "VulkanFrame", 1, ratioText("vulkan/gl", vulkan, frame), "");
 
     const double input = t.median("Input/1", in1);
     const double copyFloor = t.median("InputFloor/1", in1);

@@ -34,25 +34,29 @@ OffscreenTarget::OffscreenTarget(const VulkanDevice& device, int width, int heig
                                    vk::BufferUsageFlagBits::eTransferDst);
 }
 
-std::vector<uint8_t> OffscreenTarget::render(const KX_FRAME_VIEW& view,
-                                             const std::array<float, 4>& clear) {
+void OffscreenTarget::draw(const KX_FRAME_VIEW& view, const std::array<float, 4>& clear) {
     if (view.areaWidth != width_ || view.areaHeight != height_)
         throw VulkanError("a frame recorded for " + std::to_string(view.areaWidth) + " x " +
                           std::to_string(view.areaHeight) + " pixels drawn into an image of " +
                           std::to_string(width_) + " x " + std::to_string(height_));
-    const vk::Extent2D extent(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_));
-    // The clear colour premultiplied, as the blending expects what lies below.
+    // The clear colour premultiplied, as the blending takes what lies below.
     const vk::ClearValue background(vk::ClearColorValue(
         std::array<float, 4>{clear[0] * clear[3], clear[1] * clear[3], clear[2] * clear[3], clear[3]}));
     device_.submitAndWait([&](const vk::raii::CommandBuffer& commands) {
         renderer_.upload(commands, view);
         commands.beginRenderPass(vk::RenderPassBeginInfo(*renderer_.renderPass(), *framebuffer_,
-                                                         vk::Rect2D({0, 0}, extent), background),
+                                                         vk::Rect2D({0, 0}, extent()), background),
                                  vk::SubpassContents::eInline);
         renderer_.draw(commands, view);
         commands.endRenderPass();
+    });
+}
+
+// The render pass leaves the image ready to be copied from (its final layout).
+std::vector<uint8_t> OffscreenTarget::readBack() const {
+    device_.submitAndWait([&](const vk::raii::CommandBuffer& commands) {
         const vk::BufferImageCopy region(0, 0, 0, {vk::ImageAspectFlagBits::eColor, 0, 0, 1},
-                                         {0, 0, 0}, vk::Extent3D(extent, 1));
+                                         {0, 0, 0}, vk::Extent3D(extent(), 1));
         commands.copyImageToBuffer(*image_, vk::ImageLayout::eTransferSrcOptimal, *readback_.buffer,
                                    region);
         const vk::BufferMemoryBarrier toHost(vk::AccessFlagBits::eTransferWrite,
