@@ -99,7 +99,11 @@ void OnvifParse::readPoint(const char** attributes) {
 void OnvifParse::endRule() {
     if (!rule_.active) return;
     OnvifRuleSet& set = ruleSetOfRule();
-    if (!ruleSet_.active) looseRulesSeen_ = true;
+    // Loose rules are reported where the first of them starts.
+    if (!ruleSet_.active && !looseRulesSeen_) {
+        looseRulesSeen_ = true;
+        looseRules_.start = rule_.value.start;
+    }
     if (rule_.value.kind != OnvifRule::Kind::None) {
         // Past the set's bound the set is refused; the rules need not be kept.
         if (set.rules.size() < KXF_MAX_SHAPES) {
