@@ -144,14 +144,19 @@ typedef struct point {
     double x, y;
 } point;
 
-/* A pixel whose centre lies on a horizontal edge: OpenGL (Mesa) lights it when the edge is the
- * triangle's lower one (in the image's rows), pixman when it is the upper one. Moving every vertex
- * down by a fraction of a pixel far below anything the view places gives pixman OpenGL's choice;
- * on vertical edges both light the pixels of the left one. */
-#define NUDGE_Y (1.0 / 256)
+/* Mesa rasterises positions snapped to 1/256 of a pixel; so does this. A pixel whose centre lies
+ * on an edge then: OpenGL lights it when the edge is the triangle's left one or, for a horizontal
+ * edge, its lower one (in the image's rows); pixman decides another way. Moving every vertex by
+ * (-e, +e / 16), far below the snapping, puts such centres inside exactly where OpenGL lights
+ * them: inside when the move has a part along the edge's outward normal. */
+#define SUBPIXELS 256.0
+#define NUDGE_X (-1.0 / 4096)
+#define NUDGE_Y (1.0 / 65536)
+
+static double snapped(double v) { return floor(v * SUBPIXELS + 0.5) / SUBPIXELS; }
 
 static point image_point(const KX_FRAME_VERTEX* v, int height) {
-    point p = {v->x, (double)height - v->y + NUDGE_Y};
+    point p = {snapped(v->x) + NUDGE_X, snapped((double)height - v->y) + NUDGE_Y};
     return p;
 }
 

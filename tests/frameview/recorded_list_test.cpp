@@ -146,6 +146,7 @@ struct Look {
     const char* name;
     uint32_t labelFlags;
     recorded::Rect rect;  // also set on the GL port, through KX_IOCTL_SET_VIDEO_RECT
+    bool shapes = false;
 };
 
 void applyLook(int port, const Look& look) {
@@ -154,6 +155,7 @@ void applyLook(int port, const Look& look) {
     style.flags = look.labelFlags;
     style.plateAlpha = 160;
     KX_Ioctl(port, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
+    if (look.shapes) recorded::setShapesAndTracks(port);
 }
 
 void setPortRect(int port, const recorded::Rect& r) {
@@ -229,7 +231,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Look{"EveryLabelStyle", kAllLabelStyles, {}},
                       Look{"VideoRectangle", KX_LABEL_PLATE, {0, 200, 90, 800, 450}},
                       Look{"ClippedVideoRectangle", KX_LABEL_OUTLINE | KX_LABEL_KEEP_INSIDE,
-                           {KX_VIDEO_CLIP, 300, 120, 700, 400}}),
+                           {KX_VIDEO_CLIP, 300, 120, 700, 400}},
+                      Look{"ShapesAndTracks", KX_LABEL_PLATE, {}, true},
+                      Look{"ClippedShapes", KX_LABEL_CONTRAST, {KX_VIDEO_CLIP, 100, 50, 900, 500},
+                           true}),
     [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The recorded frame drawn by the pixman renderer of examples/software against the OpenGL path's
 // picture of the same frame (glReadPixels), both over a grey of 64 (exact in both: dark plates and
-// outlines show against it).
+// outlines show against it). The GL side is a core profile, whose GLSL backend draws lines as the
+// view's triangles, and a compatibility one, whose GL wide lines light other pixels at the ends
+// of sloped lines (drawlist/line_quads.h): that one is compared where lines are upright only.
 //
 // Measure: a pixel differs when one of its channels differs by more than kRounding (8 of 255:
 // blending and bilinear weights rounded otherwise, 7-bit weights in pixman, 8-bit in llvmpipe).
 // At most 0.5 % of the pixels may differ, and no channel by more than kStep (64 of 255, a quarter
 // of full scale: what one pixel of a glyph's antialiased edge weighs between two texels), so that
 // a line or a glyph drawn a pixel off, or a pixel lit that OpenGL leaves dark, fails.
+// epoxy's header first: it stands in for GL/gl.h, which the fixtures include.
+#include "../hosts/host_contexts.h"
 #include "recorded_scene.h"
 
 #include "support/gl_port.h"
@@ -34,6 +38,8 @@ struct Look {
     const char* name;
     uint32_t labelFlags;
     recorded::Rect rect;
+    bool shapes = false;
+    HostProfile profile = HostProfile::Core33;
 };
 
 struct Difference {
@@ -94,29 +100,36 @@ void setLook(int port, const Look& look, bool onPort) {
     style.flags = look.labelFlags;
     style.plateAlpha = 160;
     KX_Ioctl(port, KX_IOCTL_SET_LABEL_STYLE, &style, sizeof style);
+    if (look.shapes) recorded::setShapesAndTracks(port);
     if (!onPort) return;
     const recorded::Rect& r = look.rect;
     KX_VIDEO_RECT rect{sizeof(KX_VIDEO_RECT), r.flags, r.x, r.y, r.width, r.height};
     KX_Ioctl(port, KX_IOCTL_SET_VIDEO_RECT, &rect, sizeof rect);
 }
 
-class RecordedPixels : public GlPortTestWithParam<Look> {
-protected:
-    RecordedPixels() : GlPortTestWithParam<Look>(73, kWidth, kHeight, nothingEnabled()) {}
-};
+class RecordedPixels : public ::testing::TestWithParam<Look> {};
 
 TEST_P(RecordedPixels, SoftwareRendererDrawsTheGlPathsPicture) {
 #ifndef KESTRIX_SOFTWARE_RENDER
     GTEST_SKIP() << "examples/software is not built (pixman missing)";
 #else
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
     const Look& look = GetParam();
-    recorded::feedDemoStreet(glPort.id());
-    setLook(glPort.id(), look, true);
-    gl.makeCurrent();
-    gl.clear(kGrey / 255.0f, kGrey / 255.0f, kGrey / 255.0f);
-    ASSERT_EQ(KX_Draw_PTS(glPort.id(), gl.display(), gl.handle(), recorded::demoPts(),
+    GlxHost host(kWidth, kHeight, look.profile);
+    ASSERT_TRUE(host.ok()) << host.error();
+    OpenPort drawing(73, nothingEnabled());
+    ASSERT_TRUE(drawing.ok());
+    recorded::feedDemoStreet(drawing.id());
+    setLook(drawing.id(), look, true);
+    host.makeCurrent();
+    if (look.profile == HostProfile::Compatibility) host.setFixedFunctionProjection();
+    glClearColor(kGrey / 255.0f, kGrey / 255.0f, kGrey / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_EQ(KX_Draw_PTS(drawing.id(), host.display(), host.window(), recorded::demoPts(),
                           recorded::kDemoFrame), 0);
-    const std::vector<unsigned char> byGl = gl.readPixels();
+    const std::vector<unsigned char> byGl = readPicture(kWidth, kHeight, true).rgb;
+    drawing.close();
+    host.release();
 
     OpenPort recording(74, nothingEnabled());
     ASSERT_TRUE(recording.ok());
@@ -148,7 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Look{"DemoFrame", 0, {}},
                       Look{"LabelStyles", kLabelStyles, {}},
                       Look{"ClippedVideoRectangle", KX_LABEL_PLATE | KX_LABEL_KEEP_INSIDE,
-                           {KX_VIDEO_CLIP, 160, 60, 640, 360}}),
+                           {KX_VIDEO_CLIP, 160, 60, 640, 360}},
+                      Look{"ShapesAndTracks", KX_LABEL_OUTLINE, {}, true},
+                      Look{"ClippedShapes", KX_LABEL_PLATE, {KX_VIDEO_CLIP, 100, 40, 800, 480},
+                           true},
+                      Look{"DemoFrameFixedFunction", 0, {}, false, HostProfile::Compatibility},
+                      Look{"LabelStylesFixedFunction", kLabelStyles, {}, false,
+                           HostProfile::Compatibility}),
     [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -34,6 +34,49 @@ void feedDemoStreet(int port) {
     }
 }
 
+void setShapesAndTracks(int port) {
+    static const KX_POINT_F points[] = {{600, 600},   {3000, 900},  {2600, 3000}, {900, 2600},
+                                        {500, 5000},  {7600, 5400}, {4200, 7000}, {6400, 7600},
+                                        {6000, 1500}, {1500, 7000}, {1800, 7300}, {2100, 7000},
+                                        {300, 300}};
+    KX_SHAPE shapes[7] = {};
+    const auto shape = [&](int i, uint16_t kind, uint16_t flags, uint32_t first, uint32_t count) {
+        shapes[i].id = static_cast<uint32_t>(i + 1);
+        shapes[i].kind = kind;
+        shapes[i].flags = flags;
+        shapes[i].color = 0x30C0F0;
+        shapes[i].fillColor = 0xF04080;
+        shapes[i].flashColor = 0xFFFFFF;
+        shapes[i].fillAlpha = 96;
+        shapes[i].firstPoint = first;
+        shapes[i].pointCount = count;
+    };
+    shape(0, KX_SHAPE_ZONE, KX_SHAPE_FILL | KX_SHAPE_COUNT, 0, 4);
+    shapes[0].label = "Zone A";
+    shape(1, KX_SHAPE_LINE, KX_SHAPE_DIRECTION | KX_SHAPE_COUNT, 4, 2);
+    shapes[1].label = "Line";
+    shape(2, KX_SHAPE_ARROW, KX_SHAPE_OVER_OBJECTS, 6, 2);
+    shapes[2].lineWidth = 4;
+    shape(3, KX_SHAPE_CIRCLE, KX_SHAPE_FILL, 8, 1);
+    shapes[3].radius = 700;
+    shape(4, KX_SHAPE_DOTS, 0, 9, 3);
+    shape(5, KX_SHAPE_TEXT, 0, 12, 1);
+    shapes[5].label = "Camera 7";
+    shape(6, KX_SHAPE_TEXT, 0, 12, 1);
+    shapes[6].anchor = KX_ANCHOR_BOTTOM_RIGHT;
+    shapes[6].label = "Entrance";
+    KX_SHAPES set{};
+    set.size = sizeof set;
+    set.shapeSize = sizeof(KX_SHAPE);
+    set.shapeCount = 7;
+    set.pointCount = sizeof points / sizeof points[0];
+    set.shapes = shapes;
+    set.points = points;
+    KX_Ioctl(port, KX_IOCTL_SET_SHAPES, &set, sizeof set);
+    KX_TRACKS tracks{sizeof(KX_TRACKS), KX_TRACKS_ON, 0, 3};
+    KX_Ioctl(port, KX_IOCTL_SET_TRACKS, &tracks, sizeof tracks);
+}
+
 uint32_t demoPts() { return kxscene::Scene(kDemoSeed).displayPts(kDemoFrame); }
 
 Record recordFrame(int port, int width, int height, uint32_t frameNo, uint32_t pts,

@@ -17,6 +17,11 @@ constexpr uint32_t kDemoFrame = 4;
 void feedDemoStreet(int port);
 uint32_t demoPts();
 
+// A set of shapes of every kind (a filled zone, a counting line with direction marks, an arrow, a
+// filled circle, dots, a text) and tracks behind the objects: the blended lines and filled
+// triangles of a frame.
+void setShapesAndTracks(int port);
+
 // KX_VIDEO_RECT's values, for a record's rectangle.
 struct Rect {
     uint32_t flags = 0;
