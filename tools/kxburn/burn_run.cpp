@@ -1,5 +1,6 @@
 #include "burn_run.h"
 
+#include "bounded_queue.h"
 #include "burn_analysis.h"
 #include "canvas_pictures.h"
 #include "clip_writer.h"
@@ -12,8 +13,11 @@
 
 #include "kestrix.h"
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -81,6 +85,160 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Pictures between the threads at once: enough for each stage to have one at hand and one
+// waiting, without holding much memory at 4K.
+constexpr size_t kPicturesInFlight = 6;
+// Pieces a queue holds: a frame's audio packets travel with it.
+constexpr size_t kQueuedPieces = 32;
+
+using Picture = std::unique_ptr<std::vector<uint8_t>>;
+
+// What goes from thread to thread, in the order the file was read.
+struct Piece {
+    enum class Kind { Picture, Decoded, Packet } kind = Kind::Packet;
+    Picture picture;   // the frame in RGBA, bottom row first
+    FramePtr decoded;  // a frame passed on as decoded (the transcode stage)
+    PacketPtr packet;  // another stream's packet
+    int64_t number = 0;
+    int64_t pts = 0;
+};
+
+// The burn's three threads: the file read and decoded, each picture through the canvas on the
+// thread whose context is current, the clip encoded and written. The first failure of any of
+// them stops the others and is thrown by run().
+class BurnPipeline {
+public:
+    BurnPipeline(const BurnOptions& o, BurnStage stage, VideoInput& input, ClipWriter& writer,
+                 CanvasPictures& pictures, OffscreenCanvas* canvas, OverlayPort* overlay,
+                 SavedPictures& saved, ProgressBar* bar)
+        : o_(o), stage_(stage), input_(input), writer_(writer), pictures_(pictures),
+          canvas_(canvas), overlay_(overlay), saved_(saved), bar_(bar),
+          free_(kPicturesInFlight), toCanvas_(kQueuedPieces), toWriter_(kQueuedPieces) {
+        for (size_t i = 0; i < kPicturesInFlight; ++i)
+            free_.push(std::make_unique<std::vector<uint8_t>>(pictures.bytes()));
+    }
+
+    // The frames decoded; `whole` is set when the file ended before --frames did.
+    int64_t run(bool& whole) {
+        std::thread reader([this] { guarded([this] { read(); }); });
+        std::thread encoder([this] { guarded([this] { encode(); }); });
+        guarded([this] { paint(); });
+        reader.join();
+        encoder.join();
+        if (failure_) std::rethrow_exception(failure_);
+        whole = whole_;
+        return decoded_;
+    }
+
+private:
+    template <class F>
+    void guarded(F work) {
+        try {
+            work();
+        } catch (...) {
+            {
+                std::lock_guard<std::mutex> lock(failureMutex_);
+                if (!failure_) failure_ = std::current_exception();
+            }
+            free_.close();
+            toCanvas_.close();
+            toWriter_.close();
+        }
+    }
+
+    void read() {
+        FramePtr frame = allocFrame();
+        PacketPtr packet = allocPacket();
+        const int width = input_.decoder()->width, height = input_.decoder()->height;
+        while (decoded_ < o_.common.frames) {
+            if (stopSignal != 0) throw std::runtime_error("stopped by a signal, nothing written");
+            const VideoInput::Item item = input_.next(frame.get(), packet.get());
+            if (item == VideoInput::Item::End) {
+                whole_ = true;
+                break;
+            }
+            Piece piece;
+            if (item == VideoInput::Item::Packet) {
+                piece.packet = allocPacket();
+                av_packet_move_ref(piece.packet.get(), packet.get());
+            } else if (stage_ == BurnStage::Transcode && frame->format == writer_.pixelFormat() &&
+                       frame->width == width && frame->height == height) {
+                piece.kind = Piece::Kind::Decoded;
+                piece.decoded = allocFrame();
+                av_frame_move_ref(piece.decoded.get(), frame.get());
+            } else {
+                piece.kind = Piece::Kind::Picture;
+                if (!free_.pop(piece.picture)) return;
+                pictures_.fromFrame(frame.get(), piece.picture->data());
+                piece.pts = frame->pts;
+                piece.number = decoded_;
+                av_frame_unref(frame.get());
+            }
+            if (piece.kind != Piece::Kind::Packet) ++decoded_;
+            if (!toCanvas_.push(std::move(piece))) return;
+        }
+        toCanvas_.close();
+    }
+
+    void paint() {
+        const int width = input_.decoder()->width, height = input_.decoder()->height;
+        for (Piece piece; toCanvas_.pop(piece);) {
+            if (piece.kind == Piece::Kind::Picture) {
+                uint8_t* rgba = piece.picture->data();
+                if (canvas_ != nullptr) {
+                    canvas_->upload(rgba);
+                    if (overlay_ != nullptr)
+                        overlay_->analysis->draw(piece.number, input_.seconds(piece.pts),
+                                                 overlay_->stats.get());
+                    canvas_->readBack(rgba);
+                }
+                saved_.frame(piece.number, rgba, width, height);
+            }
+            if (!toWriter_.push(std::move(piece))) return;
+        }
+        toWriter_.close();
+    }
+
+    void encode() {
+        FramePtr burned = allocFrame();
+        int64_t written = 0;
+        for (Piece piece; toWriter_.pop(piece);) {
+            switch (piece.kind) {
+                case Piece::Kind::Packet: writer_.copyPacket(piece.packet.get()); continue;
+                case Piece::Kind::Decoded: writer_.writeVideo(piece.decoded.get()); break;
+                case Piece::Kind::Picture:
+                    pictures_.toFrame(piece.picture->data(), burned.get());
+                    burned->pts = piece.pts;
+                    writer_.writeVideo(burned.get());
+                    if (!free_.push(std::move(piece.picture))) return;
+                    break;
+            }
+            if (bar_ != nullptr) bar_->update(++written);
+        }
+    }
+
+    const BurnOptions& o_;
+    const BurnStage stage_;
+    VideoInput& input_;
+    ClipWriter& writer_;
+    CanvasPictures& pictures_;
+    OffscreenCanvas* const canvas_;
+    OverlayPort* const overlay_;
+    SavedPictures& saved_;
+    ProgressBar* const bar_;
+    BoundedQueue<Picture> free_;
+    BoundedQueue<Piece> toCanvas_;
+    BoundedQueue<Piece> toWriter_;
+    std::mutex failureMutex_;
+    std::exception_ptr failure_;
+    int64_t decoded_ = 0;  // the reader's until it has joined
+    bool whole_ = false;
+};
+
+}  // namespace
+
 BurnResult burnClip(const BurnOptions& o, BurnStage stage, bool progress) {
     const auto begin = std::chrono::steady_clock::now();
     VideoInput input(o.video);
@@ -90,56 +248,23 @@ BurnResult burnClip(const BurnOptions& o, BurnStage stage, bool progress) {
                                                  : "this libavcodec has no " + o.codec + " encoder");
     const int width = input.decoder()->width, height = input.decoder()->height;
     // The metadata is read whole before anything is written: a file that gives no report leaves
-    // no clip behind.
-    // The port goes before the canvas's context, so that the library cleans up in it.
+    // no clip behind. The port goes before the canvas's context, so that the library cleans up
+    // in it.
     std::unique_ptr<OffscreenCanvas> canvas;
     std::unique_ptr<OverlayPort> overlay;
     if (stage != BurnStage::Transcode) canvas = std::make_unique<OffscreenCanvas>(width, height);
     if (stage == BurnStage::Overlay) overlay = std::make_unique<OverlayPort>(o, input);
     SavedPictures saved(o.common);
     ClipWriter writer(o.output, *encoder, input, o.audio);
-    CanvasPictures pictures(width, height, writer.pixelFormat());
+    CanvasPictures pictures(width, height, writer.pixelFormat(), BandWorkers::forMachine());
 
     const int64_t estimate = input.frameEstimate();
-    const int64_t limit = o.common.frames;
     std::optional<ProgressBar> bar;
-    if (progress) bar.emplace(estimate > 0 ? std::min(estimate, limit) : -1, stderr);
-    FramePtr frame = allocFrame(), burned = allocFrame();
-    PacketPtr packet = allocPacket();
-    int64_t done = 0;
+    if (progress) bar.emplace(estimate > 0 ? std::min(estimate, int64_t{o.common.frames}) : -1, stderr);
+    BurnPipeline pipeline(o, stage, input, writer, pictures, canvas.get(), overlay.get(), saved,
+                          bar ? &*bar : nullptr);
     bool whole = false;
-    while (done < limit) {
-        const VideoInput::Item item = input.next(frame.get(), packet.get());
-        if (item == VideoInput::Item::End) {
-            whole = true;
-            break;
-        }
-        if (stopSignal != 0) throw std::runtime_error("stopped by a signal, nothing written");
-        if (item == VideoInput::Item::Packet) {
-            writer.copyPacket(packet.get());
-            continue;
-        }
-        const bool asDecoded = frame->format == writer.pixelFormat() && frame->width == width &&
-                               frame->height == height;
-        if (stage == BurnStage::Transcode && asDecoded) {
-            writer.writeVideo(frame.get());
-        } else {
-            const uint8_t* rgba = pictures.fromFrame(frame.get());
-            if (canvas) {
-                canvas->upload(rgba);
-                if (overlay) overlay->analysis->draw(done, input.seconds(frame->pts), overlay->stats.get());
-                canvas->readBack(pictures.rgba());
-                rgba = pictures.rgba();
-            }
-            saved.frame(done, rgba, width, height);
-            pictures.toFrame(rgba, burned.get());
-            burned->pts = frame->pts;
-            writer.writeVideo(burned.get());
-        }
-        av_frame_unref(frame.get());
-        ++done;
-        if (bar) bar->update(done);
-    }
+    const int64_t done = pipeline.run(whole);
     if (done == 0) throw std::runtime_error(o.video + " gave no video frame");
     writer.finish();
     saved.finish();

@@ -1,35 +1,108 @@
 #include "canvas_pictures.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
 // The picture is not scaled (but for a frame of another size): the flag picks the chroma filter.
 constexpr int kScaleFlags = SWS_BILINEAR;
+// Band edges on whole rows of every plane's subsampling.
+constexpr int kBandAlign = 16;
+
+// Whether a format's planes are rows of the picture that a band can start inside.
+bool splitsIntoBands(AVPixelFormat format) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    return d != nullptr &&
+           (d->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)) ==
+               0 &&
+           (1 << d->log2_chroma_h) <= kBandAlign;
+}
+
+// The planes' pointers at picture row `top`.
+void planesAt(AVPixelFormat format, uint8_t* const data[4], const int linesize[4], int top,
+              uint8_t* out[4]) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    for (int p = 0; p < 4; ++p) {
+        bool chroma = false;
+        for (int c = 1; c <= 2 && c < d->nb_components; ++c)
+            chroma |= d->comp[c].plane == p && (d->flags & AV_PIX_FMT_FLAG_RGB) == 0;
+        const int row = chroma ? top >> d->log2_chroma_h : top;
+        out[p] = data[p] != nullptr ? data[p] + static_cast<ptrdiff_t>(row) * linesize[p] : nullptr;
+    }
+}
+
+// Rows a band: the picture in about `bands` bands on whole aligned rows.
+int bandRows(int height, int bands) {
+    return (height / bands + kBandAlign - 1) / kBandAlign * kBandAlign;
+}
+
+int bandCount(int height, int bands) {
+    const int rows = bandRows(height, bands);
+    return (height + rows - 1) / rows;
+}
+
+ScalePtr converter(int width, int rows, AVPixelFormat from, AVPixelFormat to) {
+    ScalePtr s(sws_getContext(width, rows, from, width, rows, to, kScaleFlags, nullptr, nullptr,
+                              nullptr));
+    if (!s)
+        throw std::runtime_error(std::string("libswscale cannot convert ") +
+                                 av_get_pix_fmt_name(from) + " to " + av_get_pix_fmt_name(to));
+    return s;
+}
 
 }  // namespace
 
-CanvasPictures::CanvasPictures(int width, int height, AVPixelFormat encoderFormat)
+CanvasPictures::CanvasPictures(int width, int height, AVPixelFormat encoderFormat, int bands)
     : width_(width),
       height_(height),
       encoderFormat_(encoderFormat),
-      rgba_(static_cast<size_t>(width) * height * 4) {
-    out_.reset(sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, encoderFormat,
-                              kScaleFlags, nullptr, nullptr, nullptr));
-    if (!out_) throw std::runtime_error("libswscale cannot convert RGBA to the encoder's format");
+      inWorkers_(bandCount(height, bands)),
+      outWorkers_(bandCount(height, bands)) {
+    const int rows = bandRows(height, bands);
+    for (int top = 0; top < height; top += rows) {
+        Band band{top, std::min(rows, height - top), nullptr,
+                  converter(width, std::min(rows, height - top), AV_PIX_FMT_RGBA, encoderFormat)};
+        bands_.push_back(std::move(band));
+    }
 }
 
-const uint8_t* CanvasPictures::fromFrame(const AVFrame* frame) {
-    in_.reset(sws_getCachedContext(in_.release(), frame->width, frame->height,
-                                   static_cast<AVPixelFormat>(frame->format), width_, height_,
-                                   AV_PIX_FMT_RGBA, kScaleFlags, nullptr, nullptr, nullptr));
-    if (!in_) throw std::runtime_error("libswscale cannot convert the video's frames");
-    // The last row first, stepping back: the picture lands bottom row first.
-    const int stride = width_ * 4;
-    uint8_t* const last[4] = {rgba_.data() + static_cast<size_t>(height_ - 1) * stride};
-    const int strides[4] = {-stride};
-    sws_scale(in_.get(), frame->data, frame->linesize, 0, frame->height, last, strides);
-    return rgba_.data();
+// The canvas's picture, bottom row first: picture row `top` and those below it run backwards.
+uint8_t* CanvasPictures::canvasRow(const uint8_t* rgba, int top) const {
+    return const_cast<uint8_t*>(rgba) + static_cast<size_t>(height_ - 1 - top) * width_ * 4;
+}
+
+void CanvasPictures::makeBandsFrom(AVPixelFormat format) {
+    for (Band& b : bands_) b.in = converter(width_, b.rows, format, AV_PIX_FMT_RGBA);
+    bandsFrom_ = format;
+}
+
+void CanvasPictures::fromFrame(const AVFrame* frame, uint8_t* rgba) {
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    const int stride = -width_ * 4;
+    if (frame->width != width_ || frame->height != height_ || !splitsIntoBands(format)) {
+        whole_.reset(sws_getCachedContext(whole_.release(), frame->width, frame->height, format,
+                                          width_, height_, AV_PIX_FMT_RGBA, kScaleFlags, nullptr,
+                                          nullptr, nullptr));
+        if (!whole_) throw std::runtime_error("libswscale cannot convert the video's frames");
+        uint8_t* const last[4] = {canvasRow(rgba, 0)};
+        const int strides[4] = {stride};
+        sws_scale(whole_.get(), frame->data, frame->linesize, 0, frame->height, last, strides);
+        return;
+    }
+    if (format != bandsFrom_) makeBandsFrom(format);
+    inWorkers_.run([&](int i) {
+        const Band& b = bands_[static_cast<size_t>(i)];
+        uint8_t* from[4];
+        planesAt(format, frame->data, frame->linesize, b.top, from);
+        uint8_t* const to[4] = {canvasRow(rgba, b.top)};
+        const int strides[4] = {stride};
+        sws_scale(b.in.get(), from, frame->linesize, 0, b.rows, to, strides);
+    });
 }
 
 void CanvasPictures::toFrame(const uint8_t* rgba, AVFrame* frame) {
@@ -38,8 +111,12 @@ void CanvasPictures::toFrame(const uint8_t* rgba, AVFrame* frame) {
     frame->width = width_;
     frame->height = height_;
     if (av_frame_get_buffer(frame, 0) < 0) throw std::bad_alloc();
-    const int stride = width_ * 4;
-    const uint8_t* const last[4] = {rgba + static_cast<size_t>(height_ - 1) * stride};
-    const int strides[4] = {-stride};
-    sws_scale(out_.get(), last, strides, 0, height_, frame->data, frame->linesize);
+    outWorkers_.run([&](int i) {
+        const Band& b = bands_[static_cast<size_t>(i)];
+        const uint8_t* const from[4] = {canvasRow(rgba, b.top)};
+        const int strides[4] = {-width_ * 4};
+        uint8_t* to[4];
+        planesAt(encoderFormat_, frame->data, frame->linesize, b.top, to);
+        sws_scale(b.out.get(), from, strides, 0, b.rows, to, frame->linesize);
+    });
 }

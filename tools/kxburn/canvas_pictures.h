@@ -1,29 +1,43 @@
 #pragma once
 
 // The decoded frames into the canvas's RGBA, rows from the bottom up, and the canvas's picture
-// back into the encoder's format, both through libswscale at the video's size.
+// back into the encoder's format, both through libswscale at the video's size. A conversion
+// takes longer than the encoder's share of a frame, so each works on bands of the picture on a
+// few threads at once.
 
 #include "av_handles.h"
+#include "band_workers.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+// The two ways are apart: each may run on a thread of its own.
 class CanvasPictures {
 public:
-    CanvasPictures(int width, int height, AVPixelFormat encoderFormat);
+    CanvasPictures(int width, int height, AVPixelFormat encoderFormat, int bands);
 
-    // The decoded frame in RGBA, upside down as GL holds pictures; a frame of another size is
-    // scaled to the canvas's.
-    const uint8_t* fromFrame(const AVFrame* frame);
+    size_t bytes() const { return static_cast<size_t>(width_) * height_ * 4; }
+    // The decoded frame into `rgba` (bytes() of them), upside down as GL holds pictures; a frame
+    // of another size is scaled to the canvas's.
+    void fromFrame(const AVFrame* frame, uint8_t* rgba);
     // RGBA rows from the bottom up into a frame of the encoder's format, its buffers its own.
     void toFrame(const uint8_t* rgba, AVFrame* frame);
-    uint8_t* rgba() { return rgba_.data(); }
 
 private:
+    struct Band {
+        int top, rows;
+        ScalePtr in, out;
+    };
+    void makeBandsFrom(AVPixelFormat format);
+    uint8_t* canvasRow(const uint8_t* rgba, int top) const;
+
     int width_;
     int height_;
     AVPixelFormat encoderFormat_;
-    std::vector<uint8_t> rgba_;
-    ScalePtr in_;  // made again when the frames' size or format changes
-    ScalePtr out_;
+    std::vector<Band> bands_;
+    AVPixelFormat bandsFrom_ = AV_PIX_FMT_NONE;  // the decoded format the bands' `in` take
+    ScalePtr whole_;  // frames of another size, or of a format whose planes bands cannot split
+    BandWorkers inWorkers_;
+    BandWorkers outWorkers_;
 };
