@@ -126,6 +126,8 @@ bool decodeInput(Cursor& c, Call& call) {
     getInts(c, call, 4);
     call.flags = c.get<uint32_t>();
     if (!c.ok() || (call.flags & kInputCaptured) == 0) return c.done();
+    // The library reads only a buffer it was given.
+    if ((call.flags & kInputBufferGiven) == 0) return false;
     const int32_t type = call.ints[1], length = call.ints[2];
     const int32_t size = type == KX_DATATYPE_INTL ? 32 : type == KX_DATATYPE_MOTION ? 24 : 0;
     if (size == 0 || length <= 0 || length % size != 0) return false;
