@@ -256,7 +256,8 @@ BurnResult burnClip(const BurnOptions& o, BurnStage stage, bool progress) {
     if (stage == BurnStage::Overlay) overlay = std::make_unique<OverlayPort>(o, input);
     SavedPictures saved(o.common);
     ClipWriter writer(o.output, *encoder, input, o.audio);
-    CanvasPictures pictures(width, height, writer.pixelFormat(), BandWorkers::forMachine());
+    CanvasPictures pictures(width, height, writer.pixelFormat(), input.decoder()->colorspace,
+                            BandWorkers::forMachine());
 
     const int64_t estimate = input.frameEstimate();
     std::optional<ProgressBar> bar;

@@ -46,27 +46,47 @@ int bandCount(int height, int bands) {
     return (height + rows - 1) / rows;
 }
 
-ScalePtr converter(int width, int rows, AVPixelFormat from, AVPixelFormat to) {
+// The video's YUV matrix both ways (libswscale's own is BT.601): the picture comes back as it
+// was, and the overlay's colours are those the clip's player shows for them.
+void useMatrix(SwsContext* s, AVColorSpace colorspace) {
+    if (colorspace == AVCOL_SPC_UNSPECIFIED) return;
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(s, &inverse, &srcRange, &table, &dstRange, &brightness,
+                                 &contrast, &saturation) < 0)
+        return;
+    const int* coefficients = sws_getCoefficients(colorspace);
+    sws_setColorspaceDetails(s, coefficients, srcRange, coefficients, dstRange, brightness,
+                             contrast, saturation);
+}
+
+ScalePtr converter(int width, int rows, AVPixelFormat from, AVPixelFormat to,
+                   AVColorSpace colorspace) {
     ScalePtr s(sws_getContext(width, rows, from, width, rows, to, kScaleFlags, nullptr, nullptr,
                               nullptr));
     if (!s)
         throw std::runtime_error(std::string("libswscale cannot convert ") +
                                  av_get_pix_fmt_name(from) + " to " + av_get_pix_fmt_name(to));
+    useMatrix(s.get(), colorspace);
     return s;
 }
 
 }  // namespace
 
-CanvasPictures::CanvasPictures(int width, int height, AVPixelFormat encoderFormat, int bands)
+CanvasPictures::CanvasPictures(int width, int height, AVPixelFormat encoderFormat,
+                               AVColorSpace colorspace, int bands)
     : width_(width),
       height_(height),
       encoderFormat_(encoderFormat),
+      colorspace_(colorspace),
       inWorkers_(bandCount(height, bands)),
       outWorkers_(bandCount(height, bands)) {
     const int rows = bandRows(height, bands);
     for (int top = 0; top < height; top += rows) {
         Band band{top, std::min(rows, height - top), nullptr,
-                  converter(width, std::min(rows, height - top), AV_PIX_FMT_RGBA, encoderFormat)};
+                  converter(width, std::min(rows, height - top), AV_PIX_FMT_RGBA, encoderFormat,
+                            colorspace)};
         bands_.push_back(std::move(band));
     }
 }
@@ -77,7 +97,7 @@ uint8_t* CanvasPictures::canvasRow(const uint8_t* rgba, int top) const {
 }
 
 void CanvasPictures::makeBandsFrom(AVPixelFormat format) {
-    for (Band& b : bands_) b.in = converter(width_, b.rows, format, AV_PIX_FMT_RGBA);
+    for (Band& b : bands_) b.in = converter(width_, b.rows, format, AV_PIX_FMT_RGBA, colorspace_);
     bandsFrom_ = format;
 }
 
@@ -89,6 +109,7 @@ void CanvasPictures::fromFrame(const AVFrame* frame, uint8_t* rgba) {
                                           width_, height_, AV_PIX_FMT_RGBA, kScaleFlags, nullptr,
                                           nullptr, nullptr));
         if (!whole_) throw std::runtime_error("libswscale cannot convert the video's frames");
+        useMatrix(whole_.get(), colorspace_);
         uint8_t* const last[4] = {canvasRow(rgba, 0)};
         const int strides[4] = {stride};
         sws_scale(whole_.get(), frame->data, frame->linesize, 0, frame->height, last, strides);

@@ -15,7 +15,9 @@
 // The two ways are apart: each may run on a thread of its own.
 class CanvasPictures {
 public:
-    CanvasPictures(int width, int height, AVPixelFormat encoderFormat, int bands);
+    // `colorspace`: the video's YUV matrix, used both ways.
+    CanvasPictures(int width, int height, AVPixelFormat encoderFormat, AVColorSpace colorspace,
+                   int bands);
 
     size_t bytes() const { return static_cast<size_t>(width_) * height_ * 4; }
     // The decoded frame into `rgba` (bytes() of them), upside down as GL holds pictures; a frame
@@ -35,6 +37,7 @@ private:
     int width_;
     int height_;
     AVPixelFormat encoderFormat_;
+    AVColorSpace colorspace_;
     std::vector<Band> bands_;
     AVPixelFormat bandsFrom_ = AV_PIX_FMT_NONE;  // the decoded format the bands' `in` take
     ScalePtr whole_;  // frames of another size, or of a format whose planes bands cannot split
