@@ -63,6 +63,7 @@ enum Call {
     kPortChecks,
     kSetLogOption,
     kAdvance,
+    kRecordFrame,
     kCallCount
 };
 
@@ -218,6 +219,7 @@ private:
             }
             case kClean: KX_Clean(target, in_.i32()); break;
             case kIoctl: ioctl(target); break;
+            case kRecordFrame: recordFrame(target); break;
             case kStartupCleanup:
                 // Cleanup releases nothing: the ports stay open, as the following calls check.
                 if (in_.byte() & 1)
@@ -263,6 +265,71 @@ private:
         if (in_.byte() % 4 != 0)
             data = memory.allocate(length >= 0 && length <= 64 ? static_cast<size_t>(length) : 1);
         expect("KX_Ioctl", target, KX_Ioctl(target, command, data, length), status(target));
+    }
+
+    // A record of any area and rectangle: refused with -4 out of bounds, else a view whose every
+    // index, command and page is walked, so that a sanitizer sees any read past what it holds.
+    void recordFrame(int target) {
+        KX_RECORD_FRAME request{};
+        request.size = sizeof request;
+        request.frameNo = frame();
+        request.pts = pts();
+        const uint8_t area = in_.byte();
+        request.areaWidth = area < 0xE0 ? 1 + area % 97 * 13 : in_.pick(kExtremeSizes);
+        request.areaHeight = area < 0xE0 ? 1 + in_.byte() % 61 * 11 : in_.pick(kExtremeSizes);
+        const uint8_t rect = in_.byte();
+        if (rect & 1) {
+            request.videoFlags = rect & 2 ? KX_VIDEO_CLIP : 0;
+            request.videoX = in_.pick(kExtremeSizes) / (rect & 4 ? 1 : 64);
+            request.videoY = in_.pick(kExtremeSizes) / (rect & 8 ? 1 : 64);
+            request.videoWidth = in_.pick(kExtremeSizes) / (rect & 16 ? 1 : 16);
+            request.videoHeight = in_.pick(kExtremeSizes) / (rect & 32 ? 1 : 16);
+        }
+        const auto inBounds = [](int32_t size) { return size >= 1 && size <= KX_RECORD_MAX_AREA; };
+        const bool recordable = inBounds(request.areaWidth) && inBounds(request.areaHeight) &&
+                                request.videoWidth >= 0 && request.videoHeight >= 0;
+        expect("KX_IOCTL_RECORD_FRAME", target,
+               KX_Ioctl(target, KX_IOCTL_RECORD_FRAME, &request, sizeof request),
+               status(target, recordable ? kDone : KX_ERROR_BOUNDS));
+        if (request.view != nullptr) walkView(*request.view, request);
+        if (rect & 0x80) {
+            KX_RELEASE_FRAME release{sizeof release, 0};
+            expect("KX_IOCTL_RELEASE_FRAME", target,
+                   KX_Ioctl(target, KX_IOCTL_RELEASE_FRAME, &release, sizeof release),
+                   status(target));
+        }
+    }
+
+    static void walkView(const KX_FRAME_VIEW& view, const KX_RECORD_FRAME& request) {
+        if (view.areaWidth != request.areaWidth || view.areaHeight != request.areaHeight)
+            mismatch("KX_FRAME_VIEW area", 0, view.areaWidth, request.areaWidth);
+        if (view.indexCount % 3 != 0) mismatch("KX_FRAME_VIEW indexCount", 0, 0, 0);
+        volatile float sum = 0;
+        for (uint32_t i = 0; i < view.indexCount; ++i) {
+            if (view.indices[i] >= view.vertexCount)
+                mismatch("KX_FRAME_VIEW index", 0, static_cast<int>(view.indices[i]),
+                         static_cast<int>(view.vertexCount));
+            sum = sum + view.vertices[view.indices[i]].x;
+        }
+        for (uint32_t c = 0; c < view.commandCount; ++c) {
+            const KX_FRAME_COMMAND& command = view.commands[c];
+            if (command.firstIndex > view.indexCount ||
+                command.indexCount > view.indexCount - command.firstIndex ||
+                command.clipX < 0 || command.clipY < 0 ||
+                command.clipX + command.clipWidth > view.areaWidth ||
+                command.clipY + command.clipHeight > view.areaHeight)
+                mismatch("KX_FRAME_COMMAND", 0, static_cast<int>(c), 0);
+            bool listed = command.page == 0;
+            for (uint32_t p = 0; p < view.pageCount; ++p) listed = listed || view.pages[p].id == command.page;
+            if (!listed) mismatch("KX_FRAME_COMMAND page", 0, static_cast<int>(command.page), 0);
+        }
+        for (uint32_t p = 0; p < view.pageCount; ++p) {
+            const KX_FRAME_PAGE& page = view.pages[p];
+            const size_t bytes = size_t{page.width} * page.height * page.channels;
+            if (bytes == 0 || (page.channels != 1 && page.channels != 2))
+                mismatch("KX_FRAME_PAGE", 0, static_cast<int>(page.channels), 0);
+            sum = sum + page.pixels[0] + page.pixels[bytes - 1];
+        }
     }
 
     void portChecks(int target) {

@@ -14,14 +14,20 @@ namespace {
 
 using WindowScale = CKXDataUnit::WindowScale;
 
-// Window pixels per analysis unit, for objects and motion grids alike.
+int32_t saturated(float value) {
+    if (!(value > -2147483648.0f)) return INT32_MIN;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+// Window pixels per analysis unit, for objects and motion grids alike. A video rectangle of up
+// to INT32_MAX pixels a side is a float that rounds beyond the int range.
 WindowScale windowScale(IBaseDrawer& drawer, void* window) {
     __KX_RECT rect = {};
     drawer.GetDrawWindowRect(window, &rect);
     return {(rect.right - rect.left) / KX_ANALYSIS_SPACE,
-            (rect.bottom - rect.top) / KX_ANALYSIS_SPACE,
-            static_cast<int32_t>(rect.right - rect.left),
-            static_cast<int32_t>(rect.bottom - rect.top)};
+            (rect.bottom - rect.top) / KX_ANALYSIS_SPACE, saturated(rect.right - rect.left),
+            saturated(rect.bottom - rect.top)};
 }
 
 // Where KEEP_INSIDE keeps label columns: the window, or what the drawer says of its video
@@ -64,12 +70,6 @@ ObjectStyle objectStyle(const KX_TYPE_SETTING& setting, uint16_t langID, LabelLa
                       labelStyle.has(KX_LABEL_NAME_BANDS)};
     for (int i = 0; i < kClassFlagCount; ++i) style.drawn[i] = setting.subEnable(i);
     return style;
-}
-
-int32_t saturated(float value) {
-    if (!(value > -2147483648.0f)) return INT32_MIN;
-    if (value >= 2147483648.0f) return INT32_MAX;
-    return static_cast<int32_t>(value);
 }
 
 // The object's box in the area's pixels: moved to the video rectangle when there is one.
