@@ -24,9 +24,15 @@ struct ExampleRun {
     std::string output;
 };
 
-// VK_ICD_FILENAMES names the one driver the loader may use.
+// VK_ICD_FILENAMES names the one driver the loader may use. Under AddressSanitizer the example
+// runs without leak checks: the loader unloads Mesa's driver at vkDestroyInstance with allocations
+// its globals still hold, reported from an unknown module (the in-process tests keep the driver
+// resident and are leak-checked).
 ExampleRun runExample(const std::string& arguments, const std::string& driver = kLavapipe) {
-    const std::string command = "VK_ICD_FILENAMES=" + driver + " " +
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakChecks =
+        asan != nullptr ? "ASAN_OPTIONS='" + std::string(asan) + ":detect_leaks=0' " : "";
+    const std::string command = noLeakChecks + "VK_ICD_FILENAMES=" + driver + " " +
                                 KX_EXAMPLE_VULKAN + " " + arguments + " 2>&1";
     ExampleRun run;
     FILE* pipe = popen(command.c_str(), "r");

@@ -22,6 +22,7 @@
 #include "kx_png.h"
 #include "offscreen_target.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -45,6 +46,14 @@ bool fileExists(const char* path) {
     return stat(path, &s) == 0;
 }
 
+// The loader unloads the driver with the last instance, while allocations its globals hold are
+// still live; LeakSanitizer would report them from an unknown module. Kept resident, they stay
+// reachable, as the OpenGL tests keep Mesa's GL driver.
+void keepVulkanDriverResident() {
+    static void* const driver = dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    (void)driver;
+}
+
 // Lavapipe alone, so that no other device of the machine is picked.
 std::unique_ptr<VulkanDevice> lavapipe(std::string& why) {
     if (!fileExists(kLavapipe)) {
@@ -52,6 +61,7 @@ std::unique_ptr<VulkanDevice> lavapipe(std::string& why) {
         return nullptr;
     }
     setenv("VK_ICD_FILENAMES", kLavapipe, 1);
+    keepVulkanDriverResident();
     try {
         return std::make_unique<VulkanDevice>();
     } catch (const NoVulkanDevice& e) {
