@@ -293,6 +293,16 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
               "; " + ratioText("on/row 1", t.median("FrameInterpolated/1"), frame),
           "");
 
+    const double recordingOn = t.median("FrameRecording/1");
+    const double recordingOff = t.median("FrameRecording/0");
+    t.row("8 Recording", "row 1's draw with a session recording running "
+          "(`KX_IOCTL_START_RECORDING`)", "FrameRecording/1", 1,
+          ratioText("recording on/off", recordingOn, recordingOff) +
+              format("; %.0f file bytes per frame of input and draw",
+                     t.median("FrameRecording/1:file_bytes_per_frame")),
+          "on/off ≤ 1.05: " +
+              verdict(recordingOn > 0 && recordingOff > 0, recordingOn <= 1.05 * recordingOff));
+
     std::ostringstream out;
     out << "Machine: " << machine.cpu << ", " << machine.cores << " cores; GL renderer: "
         << machine.renderer << "; " << machine.date << "; load average " << machine.load
