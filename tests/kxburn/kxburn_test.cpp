@@ -187,23 +187,29 @@ TEST(KxburnClip, FailuresSayWhyAndLeaveNoClip) {
     writeFile(dir + "/not-a-folder", "");
     writeFile(dir + "/broken.jsonl", "{\"frame\": 0, \"objects\": [\n{frame 1}\nno json\n");
     writeFile(dir + "/good.jsonl", streetSidecar());
+    writeFile(dir + "/broken-shapes.json", "{\"shapes\": [{\"id\": 1, \"kind\": \"zone\"}]}\n");
     const struct {
         const char* what;
         std::string video, metadata, output;
         const char* says;
+        std::vector<std::string> more;
     } cases[] = {
-        {"missing input", dir + "/missing.avi", "good.jsonl", "out.mp4", "cannot read the video"},
+        {"missing input", dir + "/missing.avi", "good.jsonl", "out.mp4", "cannot read the video", {}},
         {"unreadable input", dir + "/not-a-video.avi", "good.jsonl", "out.mp4",
-         "cannot read the video"},
-        {"unwritable output", kStreet, "good.jsonl", "not-a-folder/out.mp4", "cannot write"},
+         "cannot read the video", {}},
+        {"unwritable output", kStreet, "good.jsonl", "not-a-folder/out.mp4", "cannot write", {}},
         {"sidecar that does not parse", kStreet, "broken.jsonl", "out.mp4",
-         "gives no report that the feed library can read"},
+         "gives no report that the feed library can read", {}},
+        {"shapes file that does not parse", kStreet, "good.jsonl", "out.mp4",
+         "the shapes file broken-shapes.json", {"--shapes", "broken-shapes.json"}},
     };
     const std::set<std::string> before = filesIn(dir);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const PlayResult run = runKxburn(
-            {"--video", c.video, "--metadata", c.metadata, "--output", c.output}, dir);
+        std::vector<std::string> args = {"--video", c.video, "--metadata", c.metadata,
+                                         "--output", c.output};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const PlayResult run = runKxburn(args, dir);
         EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_NE(run.output.find("kxburn: "), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;

@@ -60,6 +60,10 @@ void addBurnOptions(OptionTable& t, BurnOptions& o) {
            "the analysis metadata beside it: JSON lines, or an ONVIF stream when\n"
            "it starts with '<', read as kxplay --metadata reads it (default: the\n"
            "street scene's analyser, as kxplay's)");
+    t.path("--shapes", "FILE", o.shapes,
+           "burn the zones, tripwires and texts of FILE in with the objects, as\n"
+           "kxplay --shapes: a JSON shapes line or an ONVIF analytics\n"
+           "configuration when it starts with '<'");
     t.path("--output", "FILE", o.output,
            "the clip written (required): the video's size, frame rate and\n"
            "timestamps, its container told by the name (.mp4, .mkv, .mov ...);\n"

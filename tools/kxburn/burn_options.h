@@ -12,6 +12,7 @@ struct BurnOptions {
     std::string video;       // the clip in
     std::string metadata;    // a sidecar file; empty: the street scene's analyser, as kxplay's
     std::string output;      // the clip out; its name tells the container
+    std::string shapes;      // zones and tripwires drawn with the objects (ShapeFile); empty: none
     std::string codec;       // "h264" or "mpeg4"; empty: the first this libavcodec can encode
     bool audio = true;       // the audio streams copied as they are
 };

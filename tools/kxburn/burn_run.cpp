@@ -9,6 +9,7 @@
 #include "video_input.h"
 
 #include "host_session.h"
+#include "shape_file.h"
 #include "stats_line.h"
 
 #include "kestrix.h"
@@ -43,15 +44,18 @@ kxpng::Image imageOf(const uint8_t* rgba, int width, int height) {
     return image;
 }
 
-// The library's port and what draws through it, for the Overlay stage.
+// The library's port and what draws through it, for the Overlay stage. The files beside the
+// video are read whole first.
 struct OverlayPort {
-    OverlayPort(const BurnOptions& o, const VideoInput& input) {
+    OverlayPort(const BurnOptions& o, const VideoInput& input) : shapes(o.shapes) {
+        analysis = std::make_unique<BurnAnalysis>(o, input, kPort, kProgram);
         std::string error;
         session = openConfiguredPort(kPort, o.common, error);
         if (!session) throw std::runtime_error(error);
+        shapes.send(kPort, kProgram);
         if (o.common.stats) stats = std::make_unique<StatsLine>(kPort, kPort + 1);
-        analysis = std::make_unique<BurnAnalysis>(o, input, kPort, kProgram);
     }
+    const ShapeFile shapes;
     std::unique_ptr<PortSession> session;
     std::unique_ptr<StatsLine> stats;
     std::unique_ptr<BurnAnalysis> analysis;
