@@ -259,6 +259,7 @@ TEST(KxburnCommandLine, RefusesWhatAClipCannotTake) {
         {{"--video", kStreet, "--output", "out.mp4", "--width", "640"}, "--width is a window's"},
         {{"--video", kStreet, "--output", "out.mp4", "--codec", "vp9"}, "--codec takes h264 or mpeg4"},
         {{"--video", kStreet, "--output", "out"}, "cannot tell a container from the name"},
+        {{"--video", kStreet, "--output", kStreet}, "--output names the video itself"},
     };
     for (const auto& c : cases) {
         const PlayResult run = runKxburn(c.args, dir);

@@ -5,6 +5,8 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 const EncoderName kEncoders[2] = {{"h264", "libx264", "H.264 (libx264)"},
                                   {"mpeg4", "mpeg4", "MPEG-4 part 2"}};
@@ -91,5 +93,8 @@ std::string burnRefusal(const BurnOptions& o) {
                    " is a window's: the clip keeps the video's size and frame rate";
     if (o.video.empty()) return "--video FILE is required";
     if (o.output.empty()) return "--output FILE is required";
+    std::error_code missing;
+    if (std::filesystem::equivalent(o.video, o.output, missing))
+        return "--output names the video itself, which the clip would replace";
     return {};
 }
