@@ -60,13 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--video-rect", "1,2,3,-4"}, 2, "--video-rect takes"},
         CommandLineCase{{"--video-rect", "1,,3,4"}, 2, "--video-rect takes"},
         CommandLineCase{{"--letterbox=1"}, 2, "--letterbox takes no value"},
+        CommandLineCase{{"--objects-only=1"}, 2, "--objects-only takes no value"},
         CommandLineCase{{"--no-such-thing"}, 2, "unknown option --no-such-thing"}));
 
 TEST(DemoHelp, ListsExactlyTheAcceptedOptions) {
     const std::string dir = freshOutputDir();
+    std::vector<AcceptedOption> accepted = kxdemoAcceptedOptions();
+    accepted.push_back({"--objects-only", {}});  // the demo's own, not the other hosts'
     expectHelpListsExactlyTheAcceptedOptions(
-        [&](const std::vector<std::string>& args) { return runKxdemo(args, dir); },
-        kxdemoAcceptedOptions());
+        [&](const std::vector<std::string>& args) { return runKxdemo(args, dir); }, accepted);
 }
 
 class DemoThreadedRun : public ::testing::Test {

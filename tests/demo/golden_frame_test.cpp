@@ -1,17 +1,19 @@
 // The whole chain, as a player sees it: kxdemo (a host linked to libkestrix.so) renders one fixed
 // frame of the street scene on Mesa, and the picture is compared with a reference a person has
-// looked at. A fault in any renderer, the text, the selection by frame and PTS or the motion
-// drawing changes the picture.
+// looked at. A fault in any renderer, the text, the selection by frame and PTS, the motion
+// drawing, the shapes, their counts or the tracks changes the picture. The frame is drawn twice:
+// as the demo plays it, with the operator's zone, tripwire, tracks and texts, and with
+// --objects-only, the objects and motion grid alone as a port without those options draws them.
 //
 // The frame is frame 4 of seed 109 (a frame whose labels stand clear of each other): it is shown
 // just before the PTS wrap while its metadata is stamped just after it, so nothing is drawn
 // unless the selection goes round the 16-bit circle.
 //
 // On failure the test writes actual.png and diff.png (differing pixels in red) to
-// <build>/tests/demo/output/DemoGolden.StreetFrameMatchesTheReference/. After an intended change of
-// the picture, regenerate the reference with
+// <build>/tests/demo/output/<the test's name>/. After an intended change of the picture,
+// regenerate the references with
 //     KESTRIX_UPDATE_GOLDEN=1 ctest --test-dir build -R DemoGolden
-// look at tests/demo/golden/street_frame4.png, and commit it.
+// look at tests/demo/golden/street_frame4.png and street_frame4_objects.png, and commit them.
 #include "demo_process.h"
 #include "image_compare.h"
 
@@ -19,12 +21,25 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 
 namespace {
 
 const std::vector<std::string> kGoldenRun = {"--width", "1024", "--height", "576", "--frames", "5",
                                              "--seed", "109", "--fast"};
-const char* const kReference = KXDEMO_GOLDEN_DIR "/street_frame4.png";
+
+struct GoldenCase {
+    const char* name;
+    std::vector<std::string> extra;  // after kGoldenRun
+    const char* reference;
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
+const GoldenCase kGoldenCases[] = {
+    {"WithZoneWireTracksAndTexts", {}, KXDEMO_GOLDEN_DIR "/street_frame4.png"},
+    {"ObjectsOnly", {"--objects-only"}, KXDEMO_GOLDEN_DIR "/street_frame4_objects.png"},
+};
 // Same software stack, same picture: the slack covers rounding in another Mesa or FreeType build,
 // not a missing label (a short label covers a few hundred pixels).
 constexpr int kChannelTolerance = 24;
@@ -37,11 +52,15 @@ bool updateRequested() {
 
 }  // namespace
 
-TEST(DemoGolden, StreetFrameMatchesTheReference) {
+class DemoGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(DemoGolden, StreetFrameMatchesTheReference) {
     if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+    const char* const kReference = GetParam().reference;
     const std::string dir = freshOutputDir();
     const std::string actualPath = dir + "/actual.png";
     std::vector<std::string> args = kGoldenRun;
+    args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
     args.insert(args.end(), {"--png", actualPath});
     const DemoResult run = runKxdemo(args, dir);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -65,3 +84,6 @@ TEST(DemoGolden, StreetFrameMatchesTheReference) {
     EXPECT_LE(c.differing, allowed) << "largest channel difference " << c.largestDelta << "; see "
                                     << dir << "/diff.png and actual.png";
 }
+
+INSTANTIATE_TEST_SUITE_P(Street, DemoGolden, ::testing::ValuesIn(kGoldenCases),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -2,5 +2,6 @@
 
 #include "host_options.h"
 
-// Plays the scene in a window through the library; returns the process exit status.
-int runDemo(const HostOptions& options);
+// Plays the scene in a window through the library, with the operator's zone, tripwire, tracks
+// and texts unless `operatorOverlay` is false; returns the process exit status.
+int runDemo(const HostOptions& options, bool operatorOverlay);

@@ -6,10 +6,12 @@
 
 int main(int argc, char** argv) {
     HostOptions options;
+    bool operatorOverlay = true;
     OptionTable table(argv[0],
                       "Plays a synthetic street scene with analytics metadata through "
                       "libkestrix in an X\n"
-                      "window: faces, vehicles, pedestrians, shelf goods and a motion grid.",
+                      "window: faces, vehicles, pedestrians, shelf goods and a motion grid, with a\n"
+                      "counting zone, a tripwire, tracks, the camera's name and a clock.",
                       "Escape or q closes the window early.");
     addHostOptions(table, options);
     table.values("--write-metadata", "FILE", 1, "a file name ending .jsonl, .json or .xml",
@@ -20,5 +22,9 @@ int main(int argc, char** argv) {
                      return metadataFormOf(v[0]).has_value();
                  });
     addStreetPictureOptions(table, options);
-    return runCommandLine("kxdemo", table, argc, argv, [&] { return runDemo(options); });
+    table.flag("--objects-only", operatorOverlay, false,
+               "no zone, tripwire, tracks, camera name or clock: the objects\n"
+               "and the motion grid alone");
+    return runCommandLine("kxdemo", table, argc, argv,
+                          [&] { return runDemo(options, operatorOverlay); });
 }
