@@ -38,6 +38,16 @@ void transition(const vk::raii::CommandBuffer& commands, vk::Image image, vk::Im
     commands.pipelineBarrier(fromStage, toStage, {}, nullptr, nullptr, barrier);
 }
 
+// The clip is glScissor's, y up; Vulkan's scissor runs from the top and may not leave the area.
+vk::Rect2D scissorOf(const KX_FRAME_COMMAND& c, int32_t areaWidth, int32_t areaHeight) {
+    const int32_t top = areaHeight - c.clipY - c.clipHeight;
+    const int32_t x0 = std::max(c.clipX, 0), y0 = std::max(top, 0);
+    const int32_t x1 = std::min(c.clipX + c.clipWidth, areaWidth);
+    const int32_t y1 = std::min(top + c.clipHeight, areaHeight);
+    return vk::Rect2D({x0, y0}, {static_cast<uint32_t>(std::max(x1 - x0, 0)),
+                                 static_cast<uint32_t>(std::max(y1 - y0, 0))});
+}
+
 vk::DeviceSize grownSize(vk::DeviceSize needed) {
     vk::DeviceSize size = 4096;
     while (size < needed) size *= 2;
@@ -248,11 +258,8 @@ void FrameRenderer::draw(const vk::raii::CommandBuffer& commands, const KX_FRAME
     commands.bindIndexBuffer(*indices_.buffer, 0, vk::IndexType::eUint32);
     for (uint32_t i = 0; i < view.commandCount; ++i) {
         const KX_FRAME_COMMAND& c = view.commands[i];
-        if (c.indexCount == 0 || c.clipWidth <= 0 || c.clipHeight <= 0) continue;
-        // The clip is glScissor's, y up; Vulkan's scissor runs from the top.
-        const vk::Rect2D scissor({c.clipX, view.areaHeight - c.clipY - c.clipHeight},
-                                 {static_cast<uint32_t>(c.clipWidth),
-                                  static_cast<uint32_t>(c.clipHeight)});
+        const vk::Rect2D scissor = scissorOf(c, view.areaWidth, view.areaHeight);
+        if (c.indexCount == 0 || scissor.extent.width == 0 || scissor.extent.height == 0) continue;
         commands.setScissor(0, scissor);
         commands.bindDescriptorSets(vk::PipelineBindPoint::eGraphics, *pipelineLayout_, 0,
                                     setOf(c.page), nullptr);
