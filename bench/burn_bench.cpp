@@ -83,7 +83,8 @@ int main() {
     for (const Size& size : kSizes) {
         const std::string clip = clipAt(size, dir);
         if (clip.empty()) {
-            std::fprintf(stderr, "bench_burn: ffmpeg could not scale the street to %s\n", size.name);
+            std::fprintf(stderr, "bench_burn: ffmpeg could not scale the street to %s\n",
+                         size.name);
             return 1;
         }
         const std::string out = dir + "/out.mp4";

@@ -17,7 +17,8 @@ float nearness(const kxpng::Image& image, int x, int y, uint32_t colour) {
     if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
     const uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
     const int r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
-    const float d = static_cast<float>(std::abs(p[0] - r) + std::abs(p[1] - g) + std::abs(p[2] - b)) / 3;
+    const int sum = std::abs(p[0] - r) + std::abs(p[1] - g) + std::abs(p[2] - b);
+    const float d = static_cast<float>(sum) / 3;
     return std::max(0.0f, 1 - d / kFar);
 }
 
@@ -40,7 +41,8 @@ std::optional<float> drawnEdge(const kxpng::Image& image, const PixelBox& b, Edg
         const int middle = static_cast<int>(std::floor(at));
         for (int i = middle - kAcross; i <= middle + kAcross; ++i) {
             const int a = static_cast<int>(along);
-            const float w = vertical ? nearness(image, i, a, colour) : nearness(image, a, i, colour);
+            const float w =
+                vertical ? nearness(image, i, a, colour) : nearness(image, a, i, colour);
             weight += w;
             sum += w * (static_cast<float>(i) + 0.5f);
         }

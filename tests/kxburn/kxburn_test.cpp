@@ -194,7 +194,8 @@ TEST(KxburnClip, FailuresSayWhyAndLeaveNoClip) {
         const char* says;
         std::vector<std::string> more;
     } cases[] = {
-        {"missing input", dir + "/missing.avi", "good.jsonl", "out.mp4", "cannot read the video", {}},
+        {"missing input", dir + "/missing.avi", "good.jsonl", "out.mp4",
+         "cannot read the video", {}},
         {"unreadable input", dir + "/not-a-video.avi", "good.jsonl", "out.mp4",
          "cannot read the video", {}},
         {"unwritable output", kStreet, "good.jsonl", "not-a-folder/out.mp4", "cannot write", {}},
@@ -237,7 +238,8 @@ TEST(KxburnClip, StoppedRunLeavesNoClip) {
     int status = 0;
     bool partial = false;
     while (!partial && waitpid(pid, &status, WNOHANG) == 0) {
-        for (const std::string& name : filesIn(dir)) partial |= name.rfind("street.mp4.part-", 0) == 0;
+        for (const std::string& name : filesIn(dir))
+            partial |= name.rfind("street.mp4.part-", 0) == 0;
         if (!partial) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(partial) << "the run ended before its partial file was seen";
@@ -257,7 +259,8 @@ TEST(KxburnCommandLine, RefusesWhatAClipCannotTake) {
         {{"--output", "out.mp4"}, "--video FILE is required"},
         {{"--video", kStreet}, "--output FILE is required"},
         {{"--video", kStreet, "--output", "out.mp4", "--width", "640"}, "--width is a window's"},
-        {{"--video", kStreet, "--output", "out.mp4", "--codec", "vp9"}, "--codec takes h264 or mpeg4"},
+        {{"--video", kStreet, "--output", "out.mp4", "--codec", "vp9"},
+         "--codec takes h264 or mpeg4"},
         {{"--video", kStreet, "--output", "out"}, "cannot tell a container from the name"},
         {{"--video", kStreet, "--output", kStreet}, "--output names the video itself"},
     };

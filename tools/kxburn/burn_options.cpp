@@ -40,7 +40,8 @@ void addBurnOptions(OptionTable& t, BurnOptions& o) {
     o.common.frames = INT32_MAX;
     addHostOptions(t, o.common);
     const char* const windowOnly = "not taken: the clip keeps the video's size and rate";
-    for (const char* name : {"--width", "--height", "--fps", "--fast"}) t.describe(name, windowOnly);
+    for (const char* name : {"--width", "--height", "--fps", "--fast"})
+        t.describe(name, windowOnly);
     t.describe("--frames", "frames to burn (default: every frame of the video)");
     t.describe("--seed", "the street scene's seed, without --metadata (default 1)");
     t.describe("--pts-rate",
@@ -75,7 +76,8 @@ void addBurnOptions(OptionTable& t, BurnOptions& o) {
                  o.codec = v[0];
                  return o.codec == "h264" || o.codec == "mpeg4";
              });
-    t.flag("--no-audio", o.audio, false, "leave the audio out (default: every audio stream copied)");
+    t.flag("--no-audio", o.audio, false,
+           "leave the audio out (default: every audio stream copied)");
 }
 
 std::string burnRefusal(const BurnOptions& o) {

@@ -14,15 +14,16 @@
 
 #include "kestrix.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,11 +36,12 @@ volatile std::sig_atomic_t stopSignal = 0;
 void requestStop(int signal) { stopSignal = signal; }
 
 kxpng::Image imageOf(const uint8_t* rgba, int width, int height) {
-    kxpng::Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* from = rgba + static_cast<size_t>(height - 1 - y) * width * 4;
-        uint8_t* to = &image.rgb[static_cast<size_t>(y) * width * 3];
-        for (int x = 0; x < width; ++x, from += 4, to += 3) to[0] = from[0], to[1] = from[1], to[2] = from[2];
+    const auto w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    kxpng::Image image{width, height, std::vector<uint8_t>(w * h * 3)};
+    for (size_t y = 0; y < h; ++y) {
+        const uint8_t* from = rgba + (h - 1 - y) * w * 4;
+        uint8_t* to = &image.rgb[y * w * 3];
+        for (size_t x = 0; x < w; ++x) std::copy_n(from + x * 4, 3, to + x * 3);
     }
     return image;
 }
@@ -86,10 +88,6 @@ private:
     std::vector<uint8_t> last_;
     int width_ = 0, height_ = 0;
 };
-
-}  // namespace
-
-namespace {
 
 // Pictures between the threads at once: enough for each stage to have one at hand and one
 // waiting, without holding much memory at 4K.
@@ -248,12 +246,13 @@ BurnResult burnClip(const BurnOptions& o, BurnStage stage, bool progress) {
     VideoInput input(o.video);
     const EncoderName* encoder = chosenEncoder(o.codec);
     if (encoder == nullptr)
-        throw std::runtime_error(o.codec.empty() ? "this libavcodec has neither libx264 nor mpeg4"
-                                                 : "this libavcodec has no " + o.codec + " encoder");
+        throw std::runtime_error(o.codec.empty()
+                                     ? "this libavcodec has neither libx264 nor mpeg4"
+                                     : "this libavcodec has no " + o.codec + " encoder");
     const int width = input.decoder()->width, height = input.decoder()->height;
-    // The metadata is read whole before anything is written: a file that gives no report leaves
-    // no clip behind. The port goes before the canvas's context, so that the library cleans up
-    // in it.
+    // The files beside the video are read whole before anything is written: one that gives no
+    // report leaves no clip behind. The canvas's context is made first and goes last, so that the
+    // port is closed and the library cleans up in it.
     std::unique_ptr<OffscreenCanvas> canvas;
     std::unique_ptr<OverlayPort> overlay;
     if (stage != BurnStage::Transcode) canvas = std::make_unique<OffscreenCanvas>(width, height);
@@ -265,7 +264,8 @@ BurnResult burnClip(const BurnOptions& o, BurnStage stage, bool progress) {
 
     const int64_t estimate = input.frameEstimate();
     std::optional<ProgressBar> bar;
-    if (progress) bar.emplace(estimate > 0 ? std::min(estimate, int64_t{o.common.frames}) : -1, stderr);
+    if (progress)
+        bar.emplace(estimate > 0 ? std::min(estimate, int64_t{o.common.frames}) : -1, stderr);
     BurnPipeline pipeline(o, stage, input, writer, pictures, canvas.get(), overlay.get(), saved,
                           bar ? &*bar : nullptr);
     bool whole = false;
@@ -275,9 +275,8 @@ BurnResult burnClip(const BurnOptions& o, BurnStage stage, bool progress) {
     saved.finish();
     if (bar) bar->finish(done);
     if (overlay && whole) overlay->analysis->checkLength(done);
-    BurnResult result{done, width, height, 0, encoder->says};
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    return result;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    return {done, width, height, took.count(), encoder->says};
 }
 
 int runBurn(const BurnOptions& o) {
@@ -285,7 +284,8 @@ int runBurn(const BurnOptions& o) {
     std::signal(SIGTERM, requestStop);
     const BurnResult r = burnClip(o, BurnStage::Overlay, true);
     char tail[64];
-    std::snprintf(tail, sizeof tail, "%.1f fps, ", r.seconds > 0 ? static_cast<double>(r.frames) / r.seconds : 0.0);
+    std::snprintf(tail, sizeof tail, "%.1f fps, ",
+                  r.seconds > 0 ? static_cast<double>(r.frames) / r.seconds : 0.0);
     sayRun(kProgram, static_cast<int>(r.frames), r.width, r.height, r.seconds,
            tail + r.encoder + " into " + o.output);
     return 0;

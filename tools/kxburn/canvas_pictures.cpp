@@ -17,10 +17,9 @@ constexpr int kBandAlign = 16;
 // Whether a format's planes are rows of the picture that a band can start inside.
 bool splitsIntoBands(AVPixelFormat format) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
-    return d != nullptr &&
-           (d->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)) ==
-               0 &&
-           (1 << d->log2_chroma_h) <= kBandAlign;
+    const uint64_t notRows =
+        AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL;
+    return d != nullptr && (d->flags & notRows) == 0 && (1 << d->log2_chroma_h) <= kBandAlign;
 }
 
 // The planes' pointers at picture row `top`.

@@ -37,7 +37,8 @@ std::string ProgressBar::line(int64_t done, int64_t total, double seconds, int w
     const double speed = seconds > 0 ? static_cast<double>(done) / seconds : 0;
     char numbers[160];
     if (total > 0) {
-        const double left = speed > 0 ? static_cast<double>(std::max<int64_t>(total - done, 0)) / speed : 0;
+        const auto toGo = static_cast<double>(std::max<int64_t>(total - done, 0));
+        const double left = speed > 0 ? toGo / speed : 0;
         std::snprintf(numbers, sizeof numbers, " %lld/%lld frames  %.1f fps  %s left",
                       static_cast<long long>(done), static_cast<long long>(total), speed,
                       speed > 0 ? clockTime(left).c_str() : "-:--");

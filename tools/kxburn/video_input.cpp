@@ -58,9 +58,9 @@ bool VideoInput::receive(AVFrame* frame) {
     if (e < 0) throw std::runtime_error("cannot decode the video of " + path_ + ": " + avError(e));
     if (frame->best_effort_timestamp != AV_NOPTS_VALUE) frame->pts = frame->best_effort_timestamp;
     if (frame->pts == AV_NOPTS_VALUE) frame->pts = nextPts_ != AV_NOPTS_VALUE ? nextPts_ : 0;
-    const int64_t duration =
-        frame->pkt_duration > 0 ? frame->pkt_duration
-                            : av_rescale_q(1, av_inv_q(frameRate()), stream_->time_base);
+    const int64_t duration = frame->pkt_duration > 0
+                                 ? frame->pkt_duration
+                                 : av_rescale_q(1, av_inv_q(frameRate()), stream_->time_base);
     nextPts_ = frame->pts + std::max<int64_t>(duration, 1);
     return true;
 }
