@@ -213,4 +213,56 @@ TEST_F(FeedDrawing, FfmpegBoxesLandWhereTheSideDataPutsThem) {
     expectNear(boxes.at(0x00FFFF), {320, 240, 520, 440}, "car");
 }
 
+// A shapes line and an ONVIF rule configuration, read, sent and drawn: each outline's extent
+// is where its points put it (analysis units and ONVIF's -1..1 alike), the set whole.
+TEST_F(FeedDrawing, ShapesOfEitherFormLandWhereTheirPointsPutThem) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::map<uint32_t, PixelBox> expected; // by outline colour
+        bool acrossOnly = false; // an arrow's head reaches above and below its shaft
+    };
+    const std::string onvif =
+        "<?xml version=\"1.0\"?><tt:VideoAnalyticsConfiguration "
+        "xmlns:tt=\"http://www.onvif.org/ver10/schema\"><tt:RuleEngineConfiguration>"
+        "<tt:Rule Name=\"f\" Type=\"tt:FieldDetector\"><tt:Parameters><tt:ElementItem "
+        "Name=\"Field\"><tt:Polygon><tt:Point x=\"-0.5\" y=\"0.5\"/><tt:Point x=\"0\" y=\"0.5\"/>"
+        "<tt:Point x=\"0\" y=\"-0.5\"/></tt:Polygon></tt:ElementItem></tt:Parameters></tt:Rule>"
+        "</tt:RuleEngineConfiguration></tt:VideoAnalyticsConfiguration>";
+    const Case cases[] = {
+        {"JSON in analysis units",
+         "{\"units\": \"analysis\", \"shapes\": [{\"id\": 1, \"kind\": \"zone\", \"points\": "
+         "[[1024, 2048], [4096, 2048], [4096, 6144]], \"color\": \"#ff0000\"}, {\"id\": 2, "
+         "\"kind\": \"line\", \"points\": [[0, 4096], [8192, 3072]], \"color\": \"#0000ff\"}]}\n",
+         {{0xFF0000, {80, 120, 320, 360}}, {0x0000FF, {0, 180, 640, 240}}}},
+        {"JSON normalised",
+         "{\"shapes\": [{\"id\": 1, \"kind\": \"arrow\", \"points\": [[0.25, 0.5], [0.75, 0.5]], "
+         "\"color\": \"#00ff00\"}]}\n",
+         {{0x00FF00, {160, 240, 480, 240}}}, true},
+        {"an ONVIF field detector rule", onvif, {{0xFFFFFF, {160, 120, 320, 360}}}},
+    };
+    uint32_t frame = 700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kxf_shapes* set = kxf_shapes_new();
+        ASSERT_EQ(kxf_shapes_read(set, c.text.data(), c.text.size(), nullptr), KXF_OK);
+        ASSERT_EQ(kxf_shapes_send(set, kPort), KXF_OK);
+        kxf_shapes_free(set);
+        const auto drawn = boxesByColour(portscene::drawInFeedback(gl, kPort, 1, frame, frame));
+        for (const auto& [colour, box] : c.expected) {
+            ASSERT_EQ(drawn.count(colour), 1u) << std::hex << colour;
+            const PixelBox& at = drawn.at(colour);
+            if (c.acrossOnly) {
+                EXPECT_NEAR(at.left, box.left, kPixel);
+                EXPECT_NEAR(at.right, box.right, kPixel);
+                EXPECT_LT(at.top, box.top);
+                EXPECT_GT(at.bottom, box.bottom);
+            } else {
+                expectNear(at, box, c.what);
+            }
+        }
+        ++frame;
+    }
+}
+
 }  // namespace
