@@ -118,12 +118,22 @@ public:
             s_.turns.done(index);
         }
         for (auto& w : windows_) finishFrame(w.second, true);
-        // Windows and contexts go on the thread they were current on.
+        // Windows and contexts go on the thread they were current on. The connection stays
+        // open to the end of the process: closing the last one unloads the GL driver, whose
+        // allocations then cannot be told apart by the leak checker.
         if (display_ == nullptr) return;
         glXMakeCurrent(display_, None, nullptr);
         windows_.clear();
-        XCloseDisplay(display_);
+        XSync(display_, False);
+        keepOpen(display_);
         display_ = nullptr;
+    }
+
+    static void keepOpen(Display* display) {
+        static std::mutex mutex;
+        static std::vector<Display*>* const kept = new std::vector<Display*>;
+        std::lock_guard<std::mutex> lock(mutex);
+        kept->push_back(display);
     }
 
 private:
