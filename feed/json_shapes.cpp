@@ -114,7 +114,6 @@ std::string refusal(int status, size_t pointCount, size_t setPoints,
             return "\"points\" or \"radius\" lie outside the picture widened by one picture on "
                    "every side (-1..2 normalised, -8192..16384 analysis units; a radius 0 to two "
                    "pictures)";
-        case KXF_ERR_TEXT: return "\"label\" holds \\u0000, which no shape's label can carry";
         case KXF_ERR_FULL:
             if (setShapes >= KXF_MAX_SHAPES) return "more than 256 shapes (KXF_MAX_SHAPES)";
             if (pointCount > KXF_MAX_POINTS_A_SHAPE) {
@@ -152,6 +151,9 @@ void addOne(kxf_shapes& set, const json& object, uint32_t space) {
     shape.radius = numberField(object, "radius", 0.0);
     shape.textSize = static_cast<uint32_t>(optionalInteger(object, "text_size", 0, 65535));
     const std::string label = stringField(object, "label");
+    if (label.find('\0') != std::string::npos) {
+        throw LineError{KXF_ERR_TEXT, "\"label\" holds \\u0000, which no shape's label can carry"};
+    }
     if (field(object, "label") != nullptr) shape.label = label.c_str();
     if (shape.kind == KX_SHAPE_TEXT && shape.label == nullptr) {
         schemaError("\"label\" is missing (a " + std::string(kind.name) + " shows its label)");

@@ -170,6 +170,8 @@ TEST(FeedJsonShapes, MalformedShapesAndEventLinesAreReported) {
          KXF_ERR_SCHEMA, R"("count" names "cat", not one of "face", "vehicle" or "body")"},
         {R"({"shapes": [{"id": 1, "kind": "text", "points": [[0, 0]]}]})", KXF_ERR_SCHEMA,
          R"("label" is missing (a text shows its label))"},
+        {R"({"shapes": [{"id": 1, "kind": "dots", "points": [[0, 0]], "label": "a\u0000b"}]})",
+         KXF_ERR_TEXT, R"(shapes[0] ("id" 1): "label" holds \u0000)"},
         {R"({"shapes": [{"id": 1, "kind": "circle", "points": [[0, 0]]}]})", KXF_ERR_SCHEMA,
          R"("radius" is missing)"},
         {R"({"shapes": [{"id": 1, "kind": "text", "label": "x", "anchor": "middle"}]})", KXF_ERR_SCHEMA,
