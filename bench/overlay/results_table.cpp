@@ -166,9 +166,9 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
     const double recording = t.median("VulkanFrame:record_wall");
     t.row("4 Vulkan",
           "the Vulkan example's frame on lavapipe: row 1's port records the heavy frame with no "
-          "context (`KX_IOCTL_RECORD_FRAME`), examples/vulkan draws it into a 1920×1080 image "
-          "with one pipeline, its pages already uploaded, and waits for it; against row 1, the "
-          "OpenGL frame on llvmpipe" +
+          "context (`KX_IOCTL_RECORD_FRAME`), examples/vulkan clears a 1920×1080 image and "
+          "draws it there with one pipeline, its pages already uploaded, and waits for it; "
+          "against row 1, the OpenGL frame on llvmpipe" +
               (recording > 0 ? " (recording " + duration(recording) + " of it)" : std::string()),
           "VulkanFrame", 1, ratioText("vulkan/gl", vulkan, frame), "");
 

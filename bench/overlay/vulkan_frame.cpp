@@ -78,6 +78,10 @@ void VulkanFrame(benchmark::State& state) {
     }
     releaseFrame(port);
 }
-BENCHMARK(VulkanFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(20)->MinTime(0.2);
+BENCHMARK(VulkanFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(20)
+    ->MinTime(0.2);
 
 }  // namespace

@@ -26,7 +26,8 @@ vk::Format pageFormat(uint32_t channels) {
 vk::ComponentMapping pageSwizzle(uint32_t channels) {
     const vk::ComponentSwizzle green =
         channels == 2 ? vk::ComponentSwizzle::eG : vk::ComponentSwizzle::eZero;
-    return {vk::ComponentSwizzle::eR, green, vk::ComponentSwizzle::eZero, vk::ComponentSwizzle::eOne};
+    return {vk::ComponentSwizzle::eR, green, vk::ComponentSwizzle::eZero,
+            vk::ComponentSwizzle::eOne};
 }
 
 void transition(const vk::raii::CommandBuffer& commands, vk::Image image, vk::ImageLayout from,
@@ -68,11 +69,11 @@ FrameRenderer::FrameRenderer(const VulkanDevice& device, vk::Format format,
     pipelineLayout_ = vk::raii::PipelineLayout(d, vk::PipelineLayoutCreateInfo({}, layouts, area));
     // Bilinear and clamped to the edge, as the OpenGL path samples its page textures.
     sampler_ = vk::raii::Sampler(
-        d, vk::SamplerCreateInfo({}, vk::Filter::eLinear, vk::Filter::eLinear,
-                                 vk::SamplerMipmapMode::eNearest, vk::SamplerAddressMode::eClampToEdge,
-                                 vk::SamplerAddressMode::eClampToEdge,
-                                 vk::SamplerAddressMode::eClampToEdge, 0.0f, VK_FALSE, 1.0f,
-                                 VK_FALSE, vk::CompareOp::eNever, 0.0f, 0.0f));
+        d, vk::SamplerCreateInfo(
+               {}, vk::Filter::eLinear, vk::Filter::eLinear, vk::SamplerMipmapMode::eNearest,
+               vk::SamplerAddressMode::eClampToEdge, vk::SamplerAddressMode::eClampToEdge,
+               vk::SamplerAddressMode::eClampToEdge, 0.0f, VK_FALSE, 1.0f, VK_FALSE,
+               vk::CompareOp::eNever, 0.0f, 0.0f));
     makePipeline(format, finalLayout);
     device_.submitAndWait([this](const vk::raii::CommandBuffer& c) { makeBlankPage(c); });
     staging_.clear();
@@ -91,27 +92,33 @@ void FrameRenderer::makePipeline(vk::Format format, vk::ImageLayout finalLayout)
     const vk::SubpassDependency afterCopies(
         VK_SUBPASS_EXTERNAL, 0,
         vk::PipelineStageFlagBits::eTransfer | vk::PipelineStageFlagBits::eColorAttachmentOutput,
-        vk::PipelineStageFlagBits::eFragmentShader | vk::PipelineStageFlagBits::eColorAttachmentOutput,
+        vk::PipelineStageFlagBits::eFragmentShader |
+            vk::PipelineStageFlagBits::eColorAttachmentOutput,
         vk::AccessFlagBits::eTransferWrite,
         vk::AccessFlagBits::eShaderRead | vk::AccessFlagBits::eColorAttachmentWrite);
-    renderPass_ = vk::raii::RenderPass(d, vk::RenderPassCreateInfo({}, colour, subpass, afterCopies));
+    renderPass_ =
+        vk::raii::RenderPass(d, vk::RenderPassCreateInfo({}, colour, subpass, afterCopies));
 
     const vk::raii::ShaderModule vertex = shaderModule(d, kOverlayVert, sizeof kOverlayVert);
     const vk::raii::ShaderModule fragment = shaderModule(d, kOverlayFrag, sizeof kOverlayFrag);
     const std::array<vk::PipelineShaderStageCreateInfo, 2> stages = {
         vk::PipelineShaderStageCreateInfo({}, vk::ShaderStageFlagBits::eVertex, *vertex, "main"),
-        vk::PipelineShaderStageCreateInfo({}, vk::ShaderStageFlagBits::eFragment, *fragment, "main")};
+        vk::PipelineShaderStageCreateInfo({}, vk::ShaderStageFlagBits::eFragment, *fragment,
+                                          "main")};
 
     const vk::VertexInputBindingDescription binding(0, sizeof(KX_FRAME_VERTEX));
     const std::array<vk::VertexInputAttributeDescription, 4> attributes = {
-        vk::VertexInputAttributeDescription(0, 0, vk::Format::eR32G32Sfloat, offsetof(KX_FRAME_VERTEX, x)),
-        vk::VertexInputAttributeDescription(1, 0, vk::Format::eR32G32Sfloat, offsetof(KX_FRAME_VERTEX, u)),
+        vk::VertexInputAttributeDescription(0, 0, vk::Format::eR32G32Sfloat,
+                                            offsetof(KX_FRAME_VERTEX, x)),
+        vk::VertexInputAttributeDescription(1, 0, vk::Format::eR32G32Sfloat,
+                                            offsetof(KX_FRAME_VERTEX, u)),
         vk::VertexInputAttributeDescription(2, 0, vk::Format::eR32G32B32A32Sfloat,
                                             offsetof(KX_FRAME_VERTEX, r)),
         vk::VertexInputAttributeDescription(3, 0, vk::Format::eR32Sfloat,
                                             offsetof(KX_FRAME_VERTEX, outlineGrey))};
     const vk::PipelineVertexInputStateCreateInfo input({}, binding, attributes);
-    const vk::PipelineInputAssemblyStateCreateInfo assembly({}, vk::PrimitiveTopology::eTriangleList);
+    const vk::PipelineInputAssemblyStateCreateInfo assembly({},
+                                                            vk::PrimitiveTopology::eTriangleList);
     const vk::PipelineViewportStateCreateInfo viewport({}, 1, nullptr, 1, nullptr);
     const vk::PipelineRasterizationStateCreateInfo raster(
         {}, VK_FALSE, VK_FALSE, vk::PolygonMode::eFill, vk::CullModeFlagBits::eNone,
@@ -144,9 +151,9 @@ vk::raii::DescriptorSet FrameRenderer::newSet() {
     const vk::raii::Device& d = device_.device();
     if (poolRoom_ == 0) {
         const vk::DescriptorPoolSize size(vk::DescriptorType::eCombinedImageSampler, kSetsPerPool);
-        pools_.emplace_back(d, vk::DescriptorPoolCreateInfo(
-                                   vk::DescriptorPoolCreateFlagBits::eFreeDescriptorSet,
-                                   kSetsPerPool, size));
+        pools_.emplace_back(
+            d, vk::DescriptorPoolCreateInfo(vk::DescriptorPoolCreateFlagBits::eFreeDescriptorSet,
+                                            kSetsPerPool, size));
         poolRoom_ = kSetsPerPool;
     }
     const vk::DescriptorSetLayout layouts[] = {*setLayout_};
@@ -159,10 +166,11 @@ void FrameRenderer::makeTexture(PageTexture& texture, const KX_FRAME_PAGE& page)
     const vk::raii::Device& d = device_.device();
     texture.view = nullptr;
     texture.image = vk::raii::Image(
-        d, vk::ImageCreateInfo({}, vk::ImageType::e2D, pageFormat(page.channels),
-                               vk::Extent3D(page.width, page.height, 1), 1, 1,
-                               vk::SampleCountFlagBits::e1, vk::ImageTiling::eOptimal,
-                               vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eTransferDst));
+        d, vk::ImageCreateInfo(
+               {}, vk::ImageType::e2D, pageFormat(page.channels),
+               vk::Extent3D(page.width, page.height, 1), 1, 1, vk::SampleCountFlagBits::e1,
+               vk::ImageTiling::eOptimal,
+               vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eTransferDst));
     texture.memory = device_.boundMemory(texture.image);
     texture.view = vk::raii::ImageView(
         d, vk::ImageViewCreateInfo({}, *texture.image, vk::ImageViewType::e2D,
@@ -171,9 +179,9 @@ void FrameRenderer::makeTexture(PageTexture& texture, const KX_FRAME_PAGE& page)
     if (!*texture.set) texture.set = newSet();
     const vk::DescriptorImageInfo image(*sampler_, *texture.view,
                                         vk::ImageLayout::eShaderReadOnlyOptimal);
-    d.updateDescriptorSets(
-        vk::WriteDescriptorSet(*texture.set, 0, 0, vk::DescriptorType::eCombinedImageSampler, image),
-        nullptr);
+    d.updateDescriptorSets(vk::WriteDescriptorSet(*texture.set, 0, 0,
+                                                  vk::DescriptorType::eCombinedImageSampler, image),
+                           nullptr);
     texture.width = page.width, texture.height = page.height, texture.channels = page.channels;
 }
 
@@ -186,8 +194,8 @@ void FrameRenderer::uploadPage(const vk::raii::CommandBuffer& commands, const KX
         texture.channels != page.channels)
         makeTexture(texture, page);
     const vk::DeviceSize bytes = vk::DeviceSize(page.width) * page.height * page.channels;
-    HostBuffer& staging = staging_.emplace_back(
-        device_.hostBuffer(bytes, vk::BufferUsageFlagBits::eTransferSrc));
+    HostBuffer& staging =
+        staging_.emplace_back(device_.hostBuffer(bytes, vk::BufferUsageFlagBits::eTransferSrc));
     std::memcpy(staging.mapped, page.pixels, bytes);
     transition(commands, *texture.image, vk::ImageLayout::eUndefined,
                vk::ImageLayout::eTransferDstOptimal, {}, vk::AccessFlagBits::eTransferWrite,
@@ -217,7 +225,8 @@ void FrameRenderer::writeGeometry(const KX_FRAME_VIEW& view) {
     const vk::DeviceSize vertexBytes = vk::DeviceSize(view.vertexCount) * sizeof(KX_FRAME_VERTEX);
     const vk::DeviceSize indexBytes = vk::DeviceSize(view.indexCount) * sizeof(uint32_t);
     if (vertexBytes > vertices_.size)
-        vertices_ = device_.hostBuffer(grownSize(vertexBytes), vk::BufferUsageFlagBits::eVertexBuffer);
+        vertices_ =
+            device_.hostBuffer(grownSize(vertexBytes), vk::BufferUsageFlagBits::eVertexBuffer);
     if (indexBytes > indices_.size)
         indices_ = device_.hostBuffer(grownSize(indexBytes), vk::BufferUsageFlagBits::eIndexBuffer);
     if (vertexBytes > 0) std::memcpy(vertices_.mapped, view.vertices, vertexBytes);

@@ -118,7 +118,8 @@ int runHeadless(const Options& o) {
     std::vector<uint8_t> pixels;
     for (int frame = 0; frame < o.frames; ++frame) {
         reportFrame(static_cast<uint32_t>(frame));
-        pixels = target.render(recordFrame(static_cast<uint32_t>(frame), o.width, o.height), kBackground);
+        pixels = target.render(recordFrame(static_cast<uint32_t>(frame), o.width, o.height),
+                               kBackground);
     }
     std::printf("%d frames, %llu page uploads\n", o.frames,
                 static_cast<unsigned long long>(target.renderer().pageUploads()));
@@ -134,13 +135,15 @@ vk::Extent2D framebufferSize(GLFWwindow* window) {
 int runWindow(const Options& o, GLFWwindow* window) {
     uint32_t count = 0;
     const char** names = glfwGetRequiredInstanceExtensions(&count);
-    if (names == nullptr) throw NoVulkanDevice("no Vulkan driver offers GLFW a surface for its windows");
-    const VulkanDevice device(std::vector<const char*>(names, names + count), [window](VkInstance instance) {
-        VkSurfaceKHR surface = VK_NULL_HANDLE;
-        return glfwCreateWindowSurface(instance, window, nullptr, &surface) == VK_SUCCESS
-                   ? surface
-                   : VK_NULL_HANDLE;
-    });
+    if (names == nullptr)
+        throw NoVulkanDevice("no Vulkan driver offers GLFW a surface for its windows");
+    const VulkanDevice device(
+        std::vector<const char*>(names, names + count), [window](VkInstance instance) {
+            VkSurfaceKHR surface = VK_NULL_HANDLE;
+            return glfwCreateWindowSurface(instance, window, nullptr, &surface) == VK_SUCCESS
+                       ? surface
+                       : VK_NULL_HANDLE;
+        });
     std::printf("kestrix Vulkan example: %s\n", device.name().c_str());
     WindowTarget target(device, framebufferSize(window));
     int reported = 0;
@@ -155,9 +158,9 @@ int runWindow(const Options& o, GLFWwindow* window) {
         if (reported <= frame) reportFrame(static_cast<uint32_t>(reported++));
         // Recorded for the swapchain's size, which may differ from the window's for a moment.
         const vk::Extent2D area = target.extent();
-        const KX_FRAME_VIEW& view = recordFrame(static_cast<uint32_t>(frame),
-                                                static_cast<int>(area.width),
-                                                static_cast<int>(area.height));
+        const KX_FRAME_VIEW& view =
+            recordFrame(static_cast<uint32_t>(frame), static_cast<int>(area.width),
+                        static_cast<int>(area.height));
         if (target.present(view, kBackground))
             ++frame;
         else
@@ -179,7 +182,8 @@ int runInWindow(const Options& o) {
         throw NoVulkanDevice("GLFW finds no Vulkan loader or Vulkan driver");
     }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
-    GLFWwindow* window = glfwCreateWindow(o.width, o.height, "kestrix Vulkan example", nullptr, nullptr);
+    GLFWwindow* window =
+        glfwCreateWindow(o.width, o.height, "kestrix Vulkan example", nullptr, nullptr);
     if (window == nullptr) {
         glfwTerminate();
         std::fprintf(stderr, "example_vulkan: the window cannot be opened\n");
@@ -202,13 +206,20 @@ bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool value = i + 1 < argc;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--hold") o.hold = true;
-        else if (a == "--frames" && value) o.frames = std::atoi(argv[++i]);
-        else if (a == "--width" && value) o.width = std::atoi(argv[++i]);
-        else if (a == "--height" && value) o.height = std::atoi(argv[++i]);
-        else if (a == "--png" && value) o.png = argv[++i];
-        else return false;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--hold")
+            o.hold = true;
+        else if (a == "--frames" && value)
+            o.frames = std::atoi(argv[++i]);
+        else if (a == "--width" && value)
+            o.width = std::atoi(argv[++i]);
+        else if (a == "--height" && value)
+            o.height = std::atoi(argv[++i]);
+        else if (a == "--png" && value)
+            o.png = argv[++i];
+        else
+            return false;
     }
     return o.frames > 0 && o.width > 0 && o.height > 0 && o.width <= KX_RECORD_MAX_AREA &&
            o.height <= KX_RECORD_MAX_AREA && (o.png == nullptr || o.headless);

@@ -19,17 +19,18 @@ OffscreenTarget::OffscreenTarget(const VulkanDevice& device, int width, int heig
     const vk::raii::Device& d = device_.device();
     const vk::Extent3D extent(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1);
     image_ = vk::raii::Image(
-        d, vk::ImageCreateInfo({}, vk::ImageType::e2D, kFormat, extent, 1, 1,
-                               vk::SampleCountFlagBits::e1, vk::ImageTiling::eOptimal,
-                               vk::ImageUsageFlagBits::eColorAttachment |
-                                   vk::ImageUsageFlagBits::eTransferSrc));
+        d, vk::ImageCreateInfo(
+               {}, vk::ImageType::e2D, kFormat, extent, 1, 1, vk::SampleCountFlagBits::e1,
+               vk::ImageTiling::eOptimal,
+               vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferSrc));
     memory_ = device_.boundMemory(image_);
-    view_ = vk::raii::ImageView(d, vk::ImageViewCreateInfo({}, *image_, vk::ImageViewType::e2D, kFormat,
-                                                           {}, {vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1}));
+    view_ = vk::raii::ImageView(
+        d, vk::ImageViewCreateInfo({}, *image_, vk::ImageViewType::e2D, kFormat, {},
+                                   {vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1}));
     const vk::ImageView attachments[] = {*view_};
-    framebuffer_ = vk::raii::Framebuffer(
-        d, vk::FramebufferCreateInfo({}, *renderer_.renderPass(), attachments, extent.width,
-                                     extent.height, 1));
+    framebuffer_ =
+        vk::raii::Framebuffer(d, vk::FramebufferCreateInfo({}, *renderer_.renderPass(), attachments,
+                                                           extent.width, extent.height, 1));
     readback_ = device_.hostBuffer(vk::DeviceSize(width) * height * 4,
                                    vk::BufferUsageFlagBits::eTransferDst);
 }
@@ -40,8 +41,8 @@ void OffscreenTarget::draw(const KX_FRAME_VIEW& view, const std::array<float, 4>
                           std::to_string(view.areaHeight) + " pixels drawn into an image of " +
                           std::to_string(width_) + " x " + std::to_string(height_));
     // The clear colour premultiplied, as the blending takes what lies below.
-    const vk::ClearValue background(vk::ClearColorValue(
-        std::array<float, 4>{clear[0] * clear[3], clear[1] * clear[3], clear[2] * clear[3], clear[3]}));
+    const vk::ClearValue background(vk::ClearColorValue(std::array<float, 4>{
+        clear[0] * clear[3], clear[1] * clear[3], clear[2] * clear[3], clear[3]}));
     device_.submitAndWait([&](const vk::raii::CommandBuffer& commands) {
         renderer_.upload(commands, view);
         commands.beginRenderPass(vk::RenderPassBeginInfo(*renderer_.renderPass(), *framebuffer_,
@@ -59,10 +60,9 @@ std::vector<uint8_t> OffscreenTarget::readBack() const {
                                          {0, 0, 0}, vk::Extent3D(extent(), 1));
         commands.copyImageToBuffer(*image_, vk::ImageLayout::eTransferSrcOptimal, *readback_.buffer,
                                    region);
-        const vk::BufferMemoryBarrier toHost(vk::AccessFlagBits::eTransferWrite,
-                                             vk::AccessFlagBits::eHostRead, VK_QUEUE_FAMILY_IGNORED,
-                                             VK_QUEUE_FAMILY_IGNORED, *readback_.buffer, 0,
-                                             VK_WHOLE_SIZE);
+        const vk::BufferMemoryBarrier toHost(
+            vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eHostRead,
+            VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, *readback_.buffer, 0, VK_WHOLE_SIZE);
         commands.pipelineBarrier(vk::PipelineStageFlagBits::eTransfer,
                                  vk::PipelineStageFlagBits::eHost, {}, nullptr, toHost, nullptr);
     });

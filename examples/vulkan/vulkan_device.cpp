@@ -11,8 +11,9 @@ vk::raii::Instance makeInstance(const vk::raii::Context& context,
     try {
         return vk::raii::Instance(context, info);
     } catch (const vk::IncompatibleDriverError&) {
-        throw NoVulkanDevice("no Vulkan driver is installed (for Mesa's software one: "
-                             "apt-get install mesa-vulkan-drivers)");
+        throw NoVulkanDevice(
+            "no Vulkan driver is installed (for Mesa's software one: "
+            "apt-get install mesa-vulkan-drivers)");
     } catch (const vk::SystemError& e) {
         throw VulkanError(std::string("the Vulkan instance cannot be made: ") + e.what());
     }
@@ -39,7 +40,8 @@ VulkanDevice::VulkanDevice(const std::vector<const char*>& instanceExtensions,
     : instance_(makeInstance(context_, instanceExtensions)) {
     if (makeSurface) {
         const VkSurfaceKHR surface = makeSurface(static_cast<VkInstance>(*instance_));
-        if (surface == VK_NULL_HANDLE) throw VulkanError("the window's Vulkan surface cannot be made");
+        if (surface == VK_NULL_HANDLE)
+            throw VulkanError("the window's Vulkan surface cannot be made");
         surface_ = vk::raii::SurfaceKHR(instance_, surface);
     }
     pickDevice();
@@ -89,8 +91,9 @@ HostBuffer VulkanDevice::hostBuffer(vk::DeviceSize size, vk::BufferUsageFlags us
     b.size = size;
     b.buffer = vk::raii::Buffer(device_, vk::BufferCreateInfo({}, size, usage));
     const vk::MemoryRequirements needs = b.buffer.getMemoryRequirements();
-    const uint32_t type = memoryType(needs.memoryTypeBits, vk::MemoryPropertyFlagBits::eHostVisible |
-                                                               vk::MemoryPropertyFlagBits::eHostCoherent);
+    const uint32_t type =
+        memoryType(needs.memoryTypeBits, vk::MemoryPropertyFlagBits::eHostVisible |
+                                             vk::MemoryPropertyFlagBits::eHostCoherent);
     b.memory = vk::raii::DeviceMemory(device_, vk::MemoryAllocateInfo(needs.size, type));
     b.buffer.bindMemory(*b.memory, 0);
     b.mapped = b.memory.mapMemory(0, size);
@@ -99,7 +102,8 @@ HostBuffer VulkanDevice::hostBuffer(vk::DeviceSize size, vk::BufferUsageFlags us
 
 vk::raii::DeviceMemory VulkanDevice::boundMemory(const vk::raii::Image& image) const {
     const vk::MemoryRequirements needs = image.getMemoryRequirements();
-    const uint32_t type = memoryType(needs.memoryTypeBits, vk::MemoryPropertyFlagBits::eDeviceLocal);
+    const uint32_t type =
+        memoryType(needs.memoryTypeBits, vk::MemoryPropertyFlagBits::eDeviceLocal);
     vk::raii::DeviceMemory memory(device_, vk::MemoryAllocateInfo(needs.size, type));
     image.bindMemory(*memory, 0);
     return memory;

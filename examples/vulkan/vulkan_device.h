@@ -37,7 +37,8 @@ public:
     // Headless: no surface, no window-system extension.
     VulkanDevice();
     // For a window: the instance extensions its surface needs and the function that makes it.
-    VulkanDevice(const std::vector<const char*>& instanceExtensions, const SurfaceMaker& makeSurface);
+    VulkanDevice(const std::vector<const char*>& instanceExtensions,
+                 const SurfaceMaker& makeSurface);
 
     const vk::raii::Instance& instance() const { return instance_; }
     const vk::raii::PhysicalDevice& physical() const { return physical_; }

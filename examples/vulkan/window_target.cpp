@@ -40,11 +40,12 @@ WindowTarget::~WindowTarget() { device_.device().waitIdle(); }
 void WindowTarget::makeSwapchain(vk::Extent2D size) {
     const vk::SurfaceCapabilitiesKHR caps =
         device_.physical().getSurfaceCapabilitiesKHR(*device_.surface());
-    extent_ = caps.currentExtent.width != UINT32_MAX
-                  ? caps.currentExtent
-                  : vk::Extent2D(std::clamp(size.width, caps.minImageExtent.width, caps.maxImageExtent.width),
-                                 std::clamp(size.height, caps.minImageExtent.height,
-                                            caps.maxImageExtent.height));
+    extent_ =
+        caps.currentExtent.width != UINT32_MAX
+            ? caps.currentExtent
+            : vk::Extent2D(
+                  std::clamp(size.width, caps.minImageExtent.width, caps.maxImageExtent.width),
+                  std::clamp(size.height, caps.minImageExtent.height, caps.maxImageExtent.height));
     uint32_t images = caps.minImageCount + 1;
     if (caps.maxImageCount > 0) images = std::min(images, caps.maxImageCount);
     framebuffers_.clear();
@@ -56,13 +57,14 @@ void WindowTarget::makeSwapchain(vk::Extent2D size) {
         VK_TRUE, *swapchain_);
     swapchain_ = vk::raii::SwapchainKHR(device_.device(), info);
     for (VkImage image : swapchain_.getImages()) {
-        views_.emplace_back(device_.device(),
-                            vk::ImageViewCreateInfo({}, image, vk::ImageViewType::e2D, format_.format,
-                                                    {}, {vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1}));
+        views_.emplace_back(
+            device_.device(),
+            vk::ImageViewCreateInfo({}, image, vk::ImageViewType::e2D, format_.format, {},
+                                    {vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1}));
         const vk::ImageView attachments[] = {*views_.back()};
-        framebuffers_.emplace_back(device_.device(),
-                                   vk::FramebufferCreateInfo({}, *renderer_.renderPass(), attachments,
-                                                             extent_.width, extent_.height, 1));
+        framebuffers_.emplace_back(
+            device_.device(), vk::FramebufferCreateInfo({}, *renderer_.renderPass(), attachments,
+                                                        extent_.width, extent_.height, 1));
     }
 }
 
@@ -89,11 +91,12 @@ bool WindowTarget::present(const KX_FRAME_VIEW& view, const std::array<float, 4>
     commands_.reset();
     commands_.begin(vk::CommandBufferBeginInfo(vk::CommandBufferUsageFlagBits::eOneTimeSubmit));
     renderer_.upload(commands_, view);
-    const vk::ClearValue background(vk::ClearColorValue(
-        std::array<float, 4>{clear[0] * clear[3], clear[1] * clear[3], clear[2] * clear[3], clear[3]}));
-    commands_.beginRenderPass(vk::RenderPassBeginInfo(*renderer_.renderPass(), *framebuffers_[index],
-                                                      vk::Rect2D({0, 0}, extent_), background),
-                              vk::SubpassContents::eInline);
+    const vk::ClearValue background(vk::ClearColorValue(std::array<float, 4>{
+        clear[0] * clear[3], clear[1] * clear[3], clear[2] * clear[3], clear[3]}));
+    commands_.beginRenderPass(
+        vk::RenderPassBeginInfo(*renderer_.renderPass(), *framebuffers_[index],
+                                vk::Rect2D({0, 0}, extent_), background),
+        vk::SubpassContents::eInline);
     renderer_.draw(commands_, view);
     commands_.endRenderPass();
     commands_.end();

@@ -72,7 +72,8 @@ protected:
 
 TEST_F(VulkanExample, HeadlessWritesItsLastFrame) {
     const std::string png = freshTestDirectory(KX_VULKAN_OUTPUT_DIR) + "/last.png";
-    const ExampleRun run = runExample("--headless --frames 3 --width 640 --height 360 --png " + png);
+    const ExampleRun run =
+        runExample("--headless --frames 3 --width 640 --height 360 --png " + png);
     if (run.status == kNoVulkanDevice) GTEST_SKIP() << run.output;
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("wrote " + png), std::string::npos) << run.output;
@@ -101,7 +102,8 @@ TEST_F(VulkanExample, SaysSoWithoutAVulkanDriver) {
         if (std::string(mode).find("headless") == std::string::npos && !haveDisplay()) continue;
         const ExampleRun run = runExample(mode, "/nonexistent/vulkan_icd.json");
         EXPECT_EQ(run.status, kNoVulkanDevice) << mode << ": " << run.output;
-        EXPECT_NE(run.output.find("Vulkan driver"), std::string::npos) << mode << ": " << run.output;
+        EXPECT_NE(run.output.find("Vulkan driver"), std::string::npos)
+            << mode << ": " << run.output;
     }
 }
 

@@ -57,7 +57,8 @@ void keepVulkanDriverResident() {
 // Lavapipe alone, so that no other device of the machine is picked.
 std::unique_ptr<VulkanDevice> lavapipe(std::string& why) {
     if (!fileExists(kLavapipe)) {
-        why = std::string("lavapipe is not installed (") + kLavapipe + "; apt-get install mesa-vulkan-drivers)";
+        why = std::string("lavapipe is not installed (") + kLavapipe +
+              "; apt-get install mesa-vulkan-drivers)";
         return nullptr;
     }
     setenv("VK_ICD_FILENAMES", kLavapipe, 1);
@@ -138,9 +139,9 @@ TEST_P(VulkanPicture, DemoFrameAsTheOpenGlPathDrawsIt) {
     openStreet(port, c.labelFlags);
 
     streetport::setVideoRect(port, c.video);
-    const GlPicture gl = drawWithOpenGl(port, c.profile, streetport::kWidth, streetport::kHeight,
-                                        kGrey, streetport::displayPts(streetport::kFrame),
-                                        streetport::kFrame);
+    const GlPicture gl =
+        drawWithOpenGl(port, c.profile, streetport::kWidth, streetport::kHeight, kGrey,
+                       streetport::displayPts(streetport::kFrame), streetport::kFrame);
     ASSERT_TRUE(gl.error.empty()) << gl.error;
     const std::vector<uint8_t>& glPicture = gl.rgb;
 
@@ -162,8 +163,8 @@ TEST_P(VulkanPicture, DemoFrameAsTheOpenGlPathDrawsIt) {
         writeRgb(dir + "/diff.png", d.marked);
         files = "; see " + dir;
     }
-    EXPECT_LE(d.differing, allowed) << d.differing << " of " << d.pixels << " pixels differ"
-                                    << files;
+    EXPECT_LE(d.differing, allowed)
+        << d.differing << " of " << d.pixels << " pixels differ" << files;
     EXPECT_LE(d.largest, kAntiAliasingStep) << "largest difference " << d.largest << files;
     RecordProperty("differing", static_cast<int>(d.differing));
     RecordProperty("largest", d.largest);
