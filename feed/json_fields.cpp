@@ -91,7 +91,8 @@ uint32_t colorField(const json& object, const char* name, uint32_t fallback) {
 bool booleanField(const json& object, const char* name, bool fallback) {
     const json* value = field(object, name);
     if (value == nullptr) return fallback;
-    if (!value->is_boolean()) schemaError(named(name) + " is " + shown(*value) + ", not true or false");
+    if (!value->is_boolean())
+        schemaError(named(name) + " is " + shown(*value) + ", not true or false");
     return value->get<bool>();
 }
 

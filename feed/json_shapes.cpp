@@ -80,7 +80,8 @@ uint32_t countedClasses(const json& shape, bool& counts) {
     counts = true;
     if (*count == true) return 0;
     const std::string expected = "true, false or an array of " + namesOf(kCounted);
-    if (!count->is_array() || count->empty()) schemaError("\"count\" is " + shown(*count) + ", not " + expected);
+    if (!count->is_array() || count->empty())
+        schemaError("\"count\" is " + shown(*count) + ", not " + expected);
     uint32_t classes = 0;
     for (const json& entry : *count) {
         bool known = false;
@@ -90,7 +91,8 @@ uint32_t countedClasses(const json& shape, bool& counts) {
                 known = true;
             }
         }
-        if (!known) schemaError("\"count\" names " + shown(entry) + ", not one of " + namesOf(kCounted));
+        if (!known)
+            schemaError("\"count\" names " + shown(entry) + ", not one of " + namesOf(kCounted));
     }
     return classes;
 }
@@ -133,7 +135,8 @@ void addOne(kxf_shapes& set, const json& object, uint32_t space) {
     kxf_shape shape{};
     shape.id = static_cast<uint32_t>(integerField(object, "id", 0, UINT32_MAX));
     for (const KX_SHAPE& held : set.shapes) {
-        if (held.id == shape.id) schemaError("\"id\" " + std::to_string(shape.id) + " is taken by an earlier shape");
+        if (held.id == shape.id)
+            schemaError("\"id\" " + std::to_string(shape.id) + " is taken by an earlier shape");
     }
     const Named& kind = oneOf(object, "kind", kKinds, nullptr);
     shape.kind = kind.value;

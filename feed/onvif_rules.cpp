@@ -34,7 +34,8 @@ kxf_shape shapeOf(const OnvifRule& rule) {
 std::vector<kxf_point> pointsOf(const OnvifRule& rule) {
     const OnvifTransformation none;
     std::vector<kxf_point> points;
-    for (const auto& [x, y] : rule.points) points.push_back({analysisX(none, x), analysisY(none, y)});
+    for (const auto& [x, y] : rule.points)
+        points.push_back({analysisX(none, x), analysisY(none, y)});
     if (reversed(rule)) std::reverse(points.begin(), points.end());
     return points;
 }

@@ -32,7 +32,9 @@ size_t fewestPoints(const kxf_shape& shape) {
 bool knownKind(uint32_t kind) { return kind >= KX_SHAPE_ZONE && kind <= KX_SHAPE_TEXT; }
 
 // The picture's side in the shape's space.
-double pictureSide(uint32_t space) { return space == KXF_SPACE_NORMALISED ? 1.0 : KX_ANALYSIS_SPACE; }
+double pictureSide(uint32_t space) {
+    return space == KXF_SPACE_NORMALISED ? 1.0 : KX_ANALYSIS_SPACE;
+}
 
 bool withinWidenedPicture(double v, double side) {
     return std::isfinite(v) && v >= -side && v <= 2 * side;

@@ -63,9 +63,12 @@ std::vector<FormCase> formCases(uint32_t space) {
     line.flashColor = 0xFFFF00;
     cases.push_back({R"({"id": 2, "kind": "line", "points": [[0, 0.5], [0.5, 0.45], [1, 0.5]],
                          "direction": true, "count": true, "flash": "#ffff00", "over_objects": true})",
-                     line, {{0, 0.5}, {0.5, 0.45}, {1, 0.5}}});
-    cases.push_back({R"({"id": 3, "kind": "arrow", "points": [[0.2, 0.2], [0.3, 0.25]], "count": false})",
-                     shapeOf(3, KX_SHAPE_ARROW, space), {{0.2, 0.2}, {0.3, 0.25}}});
+                     line,
+                     {{0, 0.5}, {0.5, 0.45}, {1, 0.5}}});
+    cases.push_back(
+        {R"({"id": 3, "kind": "arrow", "points": [[0.2, 0.2], [0.3, 0.25]], "count": false})",
+         shapeOf(3, KX_SHAPE_ARROW, space),
+         {{0.2, 0.2}, {0.3, 0.25}}});
     kxf_shape circle = shapeOf(4, KX_SHAPE_CIRCLE, space);
     circle.radius = 0.05;
     circle.color = 0xABCDEF;
@@ -77,14 +80,18 @@ std::vector<FormCase> formCases(uint32_t space) {
                      circle, {{0.5, 0.5}}});
     kxf_shape dots = shapeOf(5, KX_SHAPE_DOTS, space);
     dots.lineWidth = 4;
-    cases.push_back({R"({"id": 5, "kind": "dots", "points": [[0.1, 0.1], [0.2, 0.1]], "line_width": 4})",
-                     dots, {{0.1, 0.1}, {0.2, 0.1}}});
+    cases.push_back(
+        {R"({"id": 5, "kind": "dots", "points": [[0.1, 0.1], [0.2, 0.1]], "line_width": 4})",
+         dots,
+         {{0.1, 0.1}, {0.2, 0.1}}});
     kxf_shape text = shapeOf(6, KX_SHAPE_TEXT, space);
     text.label = "Camera 3 — gate";
     text.textSize = 18;
-    cases.push_back({R"({"id": 6, "kind": "text", "points": [[0.02, 0.02]], "label": "Camera 3 — gate",
+    cases.push_back(
+        {R"({"id": 6, "kind": "text", "points": [[0.02, 0.02]], "label": "Camera 3 — gate",
                          "text_size": 18})",
-                     text, {{0.02, 0.02}}});
+         text,
+         {{0.02, 0.02}}});
     kxf_shape clock = shapeOf(4294967295u, KX_SHAPE_TEXT, space);
     clock.flags = KX_SHAPE_CLOCK | KX_SHAPE_UTC;
     clock.anchor = KX_ANCHOR_BOTTOM_RIGHT;
@@ -174,7 +181,8 @@ TEST(FeedJsonShapes, MalformedShapesAndEventLinesAreReported) {
          KXF_ERR_TEXT, R"(shapes[0] ("id" 1): "label" holds \u0000)"},
         {R"({"shapes": [{"id": 1, "kind": "circle", "points": [[0, 0]]}]})", KXF_ERR_SCHEMA,
          R"("radius" is missing)"},
-        {R"({"shapes": [{"id": 1, "kind": "text", "label": "x", "anchor": "middle"}]})", KXF_ERR_SCHEMA,
+        {R"({"shapes": [{"id": 1, "kind": "text", "label": "x", "anchor": "middle"}]})",
+         KXF_ERR_SCHEMA,
          R"("anchor" is "middle", not one of "point", "top_left", "top_right", "bottom_left" or "bottom_right")"},
         {R"({"shapes": [{"id": 1, "kind": "line", "points": [[0, 0], [1, 0]], "direction": 1}]})",
          KXF_ERR_SCHEMA, R"("direction" is 1, not true or false)"},

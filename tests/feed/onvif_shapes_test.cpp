@@ -52,9 +52,9 @@ const std::string kPavement = rule("Pavement", "Field", "Polygon",
                                    point(-0.8, -0.2) + point(-0.2, -0.2) + point(-0.2, -0.8) +
                                        point(-0.8, -0.8));
 std::string wire(const std::string& direction) {
-    return rule("Road wire", "Segments", "Polyline",
-                point(-1, 0.1) + point(0, 0.05) + point(1, 0),
-                direction.empty() ? "" : "<tt:SimpleItem Name=\"Direction\" Value=\"" + direction + "\"/>");
+    return rule(
+        "Road wire", "Segments", "Polyline", point(-1, 0.1) + point(0, 0.05) + point(1, 0),
+        direction.empty() ? "" : "<tt:SimpleItem Name=\"Direction\" Value=\"" + direction + "\"/>");
 }
 // A rule of neither geometry, skipped.
 const std::string kCellMotion =
@@ -78,7 +78,8 @@ kxf_shape ruleShape(const char* name, uint32_t kind, uint32_t flags) {
     return s;
 }
 
-std::vector<ShapeView> builtSet(const std::vector<std::pair<kxf_shape, std::vector<kxf_point>>>& shapes) {
+std::vector<ShapeView> builtSet(
+    const std::vector<std::pair<kxf_shape, std::vector<kxf_point>>>& shapes) {
     auto set = newShapes();
     for (const auto& [shape, points] : shapes) {
         EXPECT_EQ(kxf_shape_add(set.get(), &shape, points.data(), points.size()), KXF_OK);
@@ -127,12 +128,15 @@ TEST(FeedOnvifShapes, AGetRulesResponseIsOneSet) {
     std::string rules = kPavement + wire("ToRight");
     for (const char* tag : {"<tt:Rule ", "</tt:Rule>"}) {
         const std::string to = tag[1] == '/' ? "</tan:Rule>" : "<tan:Rule ";
-        for (size_t at; (at = rules.find(tag)) != std::string::npos;) rules.replace(at, std::strlen(tag), to);
+        for (size_t at; (at = rules.find(tag)) != std::string::npos;)
+            rules.replace(at, std::strlen(tag), to);
     }
     const std::string document =
-        "<?xml version=\"1.0\"?>\n<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\""
-        " xmlns:tan=\"http://www.onvif.org/ver20/analytics/wsdl\"" + std::string(kNamespaces) +
-        "><env:Body><tan:GetRulesResponse>" + rules + "</tan:GetRulesResponse></env:Body></env:Envelope>";
+        "<?xml version=\"1.0\"?>\n<env:Envelope "
+        "xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\""
+        " xmlns:tan=\"http://www.onvif.org/ver20/analytics/wsdl\"" +
+        std::string(kNamespaces) + "><env:Body><tan:GetRulesResponse>" + rules +
+        "</tan:GetRulesResponse></env:Body></env:Envelope>";
     const CollectedShapes read = readOnvif(document, 5);
     ASSERT_TRUE(read.frames.errorCodes.empty()) << read.frames.messages[0];
     ASSERT_EQ(read.sets.size(), 1u);
@@ -164,13 +168,14 @@ std::string stream(const std::string& body) {
 
 // Rule notifications are events stamped by the reader's clock, not frames; other topics go.
 TEST(FeedOnvifShapes, RuleNotificationsAreEventsBesideTheFrames) {
-    const std::string text = stream(
-        frame("2024-05-01T12:00:00.000Z") +
-        notification("tns1:RuleEngine/LineDetector/Crossed", "2024-05-01T12:00:00.400Z", "Road wire") +
-        notification("tns1:RuleEngine/tns1:FieldDetector/tns1:ObjectsInside",
-                     "2024-05-01T12:00:00.800Z", "Pavement") +
-        notification("tns1:VideoSource/MotionAlarm", "2024-05-01T12:00:00.900Z", "") +
-        frame("2024-05-01T12:00:01.000Z"));
+    const std::string text =
+        stream(frame("2024-05-01T12:00:00.000Z") +
+               notification("tns1:RuleEngine/LineDetector/Crossed", "2024-05-01T12:00:00.400Z",
+                            "Road wire") +
+               notification("tns1:RuleEngine/tns1:FieldDetector/tns1:ObjectsInside",
+                            "2024-05-01T12:00:00.800Z", "Pavement") +
+               notification("tns1:VideoSource/MotionAlarm", "2024-05-01T12:00:00.900Z", "") +
+               frame("2024-05-01T12:00:01.000Z"));
     const std::vector<ShapeEvent> expected = {{kxf_onvif_rule_id("Road wire"), 10, 400},
                                               {kxf_onvif_rule_id("Pavement"), 20, 800}};
     for (size_t piece : {size_t(0), size_t(1), size_t(64)}) {
@@ -187,8 +192,8 @@ TEST(FeedOnvifShapes, BrokenRulesAndNotificationsAreReported) {
         int code;
         const char* message;
     };
-    const std::string badPoint =
-        rule("Pavement", "Field", "Polygon", point(0, 0) + "<tt:Point x=\"a\" y=\"0\"/>" + point(1, 1));
+    const std::string badPoint = rule("Pavement", "Field", "Polygon",
+                                      point(0, 0) + "<tt:Point x=\"a\" y=\"0\"/>" + point(1, 1));
     const std::string twoPoints = rule("Pavement", "Field", "Polygon", point(0, 0) + point(1, 1));
     const std::string farPoint =
         rule("Road wire", "Segments", "Polyline", point(0, 0) + point(3.5, 0));
@@ -264,9 +269,11 @@ TEST(FeedShapesFile, EitherFormReadAlone) {
         size_t shapes;
     };
     const Case cases[] = {
-        {"\n\n{\"shapes\": [{\"id\": 1, \"kind\": \"dots\", \"points\": [[0, 0]]}]}\n\n", KXF_OK, 1},
+        {"\n\n{\"shapes\": [{\"id\": 1, \"kind\": \"dots\", \"points\": [[0, 0]]}]}\n\n", KXF_OK,
+         1},
         {"{\"shapes\": []}\n{\"shapes\": [{\"id\": 1, \"kind\": \"dots\", \"points\": [[0, 0]]},"
-         " {\"id\": 2, \"kind\": \"dots\", \"points\": [[0, 0]]}]}", KXF_OK, 2},
+         " {\"id\": 2, \"kind\": \"dots\", \"points\": [[0, 0]]}]}",
+         KXF_OK, 2},
         {"  \n" + configuration(kPavement + wire("")), KXF_OK, 2},
         {configuration(""), KXF_OK, 0},
         {"{\"frame\": 1, \"pts\": 0}\n", KXF_ERR_SCHEMA, 0},
@@ -283,7 +290,8 @@ TEST(FeedShapesFile, EitherFormReadAlone) {
         ASSERT_EQ(kxf_shape_add(set.get(), &old, &p, 1), KXF_OK);
         CollectedFrames errors;
         const kxf_sink sink = errors.sink();
-        EXPECT_EQ(kxf_shapes_read(set.get(), c.text.data(), c.text.size(), &sink), c.code) << c.text;
+        EXPECT_EQ(kxf_shapes_read(set.get(), c.text.data(), c.text.size(), &sink), c.code)
+            << c.text;
         EXPECT_EQ(kxf_shapes_record(set.get())->shapeCount, c.shapes) << c.text;
         EXPECT_EQ(errors.errorCodes.size(), c.code == KXF_OK ? 0u : 1u) << c.text;
     }

@@ -42,7 +42,8 @@ TEST(FeedShapes, TheRecordCarriesTheValuesInTheLibrarysForm) {
     clock.flags = KX_SHAPE_CLOCK | KX_SHAPE_NORMALISED; // the space decides, not this bit
     clock.anchor = KX_ANCHOR_TOP_RIGHT;
     clock.label = "%H:%M:%S";
-    ASSERT_EQ(kxf_shape_add(set.get(), &clock, nullptr, 0), KXF_OK) << "a corner text needs no point";
+    ASSERT_EQ(kxf_shape_add(set.get(), &clock, nullptr, 0), KXF_OK)
+        << "a corner text needs no point";
 
     const KX_SHAPES* record = kxf_shapes_record(set.get());
     ASSERT_NE(record, nullptr);
@@ -84,30 +85,60 @@ TEST(FeedShapes, RefusalsByTheBuildersRules) {
         {"a zone of three points", [](kxf_shape&) {}, {{0, 0}, {1, 0}, {1, 1}}, KXF_OK},
         {"a zone of two", [](kxf_shape&) {}, {{0, 0}, {1, 0}}, KXF_ERR_ARGUMENT},
         {"a line of one", [](kxf_shape& s) { s.kind = KX_SHAPE_LINE; }, {{0, 0}}, KXF_ERR_ARGUMENT},
-        {"an arrow of two", [](kxf_shape& s) { s.kind = KX_SHAPE_ARROW; }, {{0, 0}, {1, 1}}, KXF_OK},
-        {"a circle without a point", [](kxf_shape& s) { s.kind = KX_SHAPE_CIRCLE; }, {},
+        {"an arrow of two",
+         [](kxf_shape& s) { s.kind = KX_SHAPE_ARROW; },
+         {{0, 0}, {1, 1}},
+         KXF_OK},
+        {"a circle without a point",
+         [](kxf_shape& s) { s.kind = KX_SHAPE_CIRCLE; },
+         {},
          KXF_ERR_ARGUMENT},
         {"a text at its point without one",
-         [](kxf_shape& s) { s.kind = KX_SHAPE_TEXT; s.label = "x"; }, {}, KXF_ERR_ARGUMENT},
+         [](kxf_shape& s) {
+             s.kind = KX_SHAPE_TEXT;
+             s.label = "x";
+         },
+         {},
+         KXF_ERR_ARGUMENT},
         {"kind 0", [](kxf_shape& s) { s.kind = 0; }, {{0, 0}, {1, 0}, {1, 1}}, KXF_ERR_ARGUMENT},
         {"kind 7", [](kxf_shape& s) { s.kind = 7; }, {{0, 0}, {1, 0}, {1, 1}}, KXF_ERR_ARGUMENT},
-        {"pixels", [](kxf_shape& s) { s.space = KXF_SPACE_PIXELS; }, {{0, 0}, {1, 0}, {1, 1}},
+        {"pixels",
+         [](kxf_shape& s) { s.space = KXF_SPACE_PIXELS; },
+         {{0, 0}, {1, 0}, {1, 1}},
          KXF_ERR_ARGUMENT},
-        {"anchor 5", [](kxf_shape& s) { s.anchor = 5; }, {{0, 0}, {1, 0}, {1, 1}}, KXF_ERR_ARGUMENT},
-        {"the id of the shape held", [](kxf_shape& s) { s.id = 1; }, {{0, 0}, {1, 0}, {1, 1}},
+        {"anchor 5",
+         [](kxf_shape& s) { s.anchor = 5; },
+         {{0, 0}, {1, 0}, {1, 1}},
+         KXF_ERR_ARGUMENT},
+        {"the id of the shape held",
+         [](kxf_shape& s) { s.id = 1; },
+         {{0, 0}, {1, 0}, {1, 1}},
          KXF_ERR_ARGUMENT},
         {"a point at the widened edge", [](kxf_shape&) {}, {{-1, 2}, {2, -1}, {1, 1}}, KXF_OK},
         {"a point past it", [](kxf_shape&) {}, {{-1.01, 0}, {1, 0}, {1, 1}}, KXF_ERR_RANGE},
-        {"an infinite point", [inf](kxf_shape&) {}, {{0, inf}, {1, 0}, {1, 1}}, KXF_ERR_RANGE},
+        {"an infinite point", [](kxf_shape&) {}, {{0, inf}, {1, 0}, {1, 1}}, KXF_ERR_RANGE},
         {"a NaN point", [](kxf_shape&) {}, {{std::nan(""), 0}, {1, 0}, {1, 1}}, KXF_ERR_RANGE},
         {"analysis units past the widened picture",
-         [](kxf_shape& s) { s.space = KXF_SPACE_ANALYSIS; }, {{16385, 0}, {1, 0}, {1, 1}},
+         [](kxf_shape& s) { s.space = KXF_SPACE_ANALYSIS; },
+         {{16385, 0}, {1, 0}, {1, 1}},
          KXF_ERR_RANGE},
-        {"a negative radius", [](kxf_shape& s) { s.kind = KX_SHAPE_CIRCLE; s.radius = -0.1; },
-         {{0.5, 0.5}}, KXF_ERR_RANGE},
-        {"a radius of two pictures", [](kxf_shape& s) { s.kind = KX_SHAPE_CIRCLE; s.radius = 2; },
-         {{0.5, 0.5}}, KXF_OK},
-        {"a label not UTF-8", [](kxf_shape& s) { s.label = "caf\xe9"; }, {{0, 0}, {1, 0}, {1, 1}},
+        {"a negative radius",
+         [](kxf_shape& s) {
+             s.kind = KX_SHAPE_CIRCLE;
+             s.radius = -0.1;
+         },
+         {{0.5, 0.5}},
+         KXF_ERR_RANGE},
+        {"a radius of two pictures",
+         [](kxf_shape& s) {
+             s.kind = KX_SHAPE_CIRCLE;
+             s.radius = 2;
+         },
+         {{0.5, 0.5}},
+         KXF_OK},
+        {"a label not UTF-8",
+         [](kxf_shape& s) { s.label = "caf\xe9"; },
+         {{0, 0}, {1, 0}, {1, 1}},
          KXF_ERR_TEXT},
     };
     for (const Case& c : cases) {

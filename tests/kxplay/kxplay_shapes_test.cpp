@@ -60,13 +60,15 @@ TEST(KxplayShapes, FilesOfEitherFormAreReadAndRefusedWithTheirPlace) {
          "kind.json line 2: shapes[0] (\"id\" 1): \"kind\" is \"square\""},
         {"frames.json", "{\"frame\": 1, \"pts\": 0}\n", "no shapes line"},
         {"point.xml", badPoint,
-         "point.xml byte " + std::to_string(rulesAt) + ": tt:Rule Name \"Road wire\": tt:Point x \"z\""},
+         "point.xml byte " + std::to_string(rulesAt) +
+             ": tt:Rule Name \"Road wire\": tt:Point x \"z\""},
     };
     for (const Case& c : cases) {
         const std::string says = refusal(writeFile(dir, c.name, c.text));
         EXPECT_NE(says.find(c.says), std::string::npos) << says;
     }
-    EXPECT_NE(refusal(dir + "/missing.json").find("cannot read the shapes file"), std::string::npos);
+    EXPECT_NE(refusal(dir + "/missing.json").find("cannot read the shapes file"),
+              std::string::npos);
 }
 
 // There is no reading a set back; the counts of a sent id are found, those of another are not.
@@ -92,8 +94,9 @@ TEST(KxplayShapes, ABrokenFileEndsThePlayerBeforeAWindowOpens) {
     const std::string broken = writeFile(dir, "broken.json", "{\"shapes\": [{\"id\": -1}]}\n");
     PlayResult r = runKxplay({"--shapes", broken}, dir);
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("kxplay: the shapes file " + broken + " line 1: shapes[0]: \"id\" is -1"),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find("kxplay: the shapes file " + broken + " line 1: shapes[0]: \"id\" is -1"),
+        std::string::npos)
         << r.output;
     r = runKxplay({"--shapes", dir + "/none.json"}, dir);
     EXPECT_EQ(r.exitCode, 1) << r.output;

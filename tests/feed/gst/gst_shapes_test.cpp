@@ -78,7 +78,8 @@ TEST(FeedGstreamerShapes, TheFilesSetReachesThePort) {
 // Before any buffer or GL context: the element's start refuses, and says why on the bus.
 TEST(FeedGstreamerShapes, ABrokenFileStopsThePipelineWithItsPlace) {
     startGstreamer();
-    const std::string path = writeFile("gst-broken.json", "{\"shapes\": [{\"id\": 1, \"kind\": 5}]}\n");
+    const std::string path =
+        writeFile("gst-broken.json", "{\"shapes\": [{\"id\": 1, \"kind\": 5}]}\n");
     for (const std::string& file : {path, std::string(KESTRIX_GST_TEST_DIR) + "/missing.json"}) {
         GError* error = nullptr;
         GstElement* pipeline = gst_parse_launch(
