@@ -947,9 +947,10 @@ KX_STATIC_ASSERT(sizeof(KX_TRACKS) == KX_TRACKS_SIZE_V1, "KX_TRACKS is 16 bytes"
  * KX_Draw_PTS, input, options and every other call leave it as it is. It may be read from any
  * thread, also while other threads feed or draw the port, but not while a record or release of the
  * same port runs. Records count as draw calls of the port: a port's records and draws come from one
- * thread at a time (any thread, no context needed for a record). A record that fails (-2, -4)
- * leaves `view` null and the previous view released. KX_IOCTL_RELEASE_FRAME frees the view and the
- * port's copies of pages (the next record copies each page again, with the same generations).
+ * thread at a time (any thread, no context needed for a record). A record refused with -4 sets
+ * `view` to null and releases the previous view; one refused with -2 or -1 writes nothing and
+ * leaves the previous view as it is. KX_IOCTL_RELEASE_FRAME frees the view and the port's copies
+ * of pages (the next record copies each page again, with the same generations).
  *
  * Memory bounds, per port, held from a record until the next or a release:
  *   | what                  | bytes                                   | at most                   |

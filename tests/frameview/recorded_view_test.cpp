@@ -151,6 +151,11 @@ const Between kBetween[] = {
          KX_Reset(p.id(), KX_DATATYPE_INTL);
          KX_Clean(p.id(), 0);
      }},
+    {"RecordTooShort",
+     [](const HeavyPort& p) {
+         KX_RECORD_FRAME r = request(kWidth, kHeight);
+         KX_Ioctl(p.id(), KX_IOCTL_RECORD_FRAME, &r, 40);
+     }},
     {"AnotherPortsRecord",
      [](const HeavyPort&) {
          HeavyPort other(kPort + 2);
