@@ -265,4 +265,53 @@ TEST_F(FeedDrawing, ShapesOfEitherFormLandWhereTheirPointsPutThem) {
     }
 }
 
+// A rule that fired, as an event line and as an ONVIF notification naming its rule: the shape
+// is drawn in its flash colour at the event's frame, in its own colour before it.
+TEST_F(FeedDrawing, EventsOfEitherFormFlashTheirShape) {
+    const uint32_t wireId = kxf_onvif_rule_id("wire");
+    const std::string shapes = "{\"shapes\": [{\"id\": " + std::to_string(wireId) +
+                               ", \"kind\": \"line\", \"points\": [[0, 0.5], [1, 0.5]], "
+                               "\"color\": \"#0000ff\", \"flash\": \"#ffff00\"}]}\n";
+    const std::string notification =
+        "<?xml version=\"1.0\"?><tt:MetadataStream xmlns:tt=\"http://www.onvif.org/ver10/schema\""
+        " xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\"><tt:Event><wsnt:NotificationMessage>"
+        "<wsnt:Topic>tns1:RuleEngine/LineDetector/Crossed</wsnt:Topic><wsnt:Message><tt:Message "
+        "UtcTime=\"2024-05-01T12:00:04Z\"><tt:Source><tt:SimpleItem Name=\"Rule\" Value=\"wire\"/>"
+        "</tt:Source></tt:Message></wsnt:Message></wsnt:NotificationMessage></tt:Event>"
+        "</tt:MetadataStream>";
+    auto sendEvent = [](void*, uint32_t id, uint32_t, uint32_t pts) {
+        EXPECT_EQ(kxf_shape_event(kPort, id, pts), KXF_OK);
+    };
+    const kxf_shape_sink events{nullptr, sendEvent, nullptr};
+    const kxf_sink quiet{nullptr, nullptr, nullptr};
+    for (const bool onvif : {false, true}) {
+        SCOPED_TRACE(onvif ? "ONVIF" : "JSON");
+        kxf_shapes* set = kxf_shapes_new();
+        ASSERT_EQ(kxf_shapes_read(set, shapes.data(), shapes.size(), nullptr), KXF_OK);
+        ASSERT_EQ(kxf_shapes_send(set, kPort), KXF_OK);
+        kxf_shapes_free(set);
+        // The stream's clock puts the notification at 4 s: frame 100, PTS 4000.
+        EXPECT_EQ(boxesByColour(portscene::drawInFeedback(gl, kPort, 1, 3900, 98)).count(0x0000FF),
+                  1u);
+        if (onvif) {
+            const kxf_clock clock{1714564800.0, 25.0, nullptr, nullptr};
+            kxf_onvif_reader* reader = kxf_onvif_new(&quiet, &clock);
+            kxf_onvif_set_shape_sink(reader, &events);
+            EXPECT_EQ(kxf_onvif_feed(reader, notification.data(), notification.size()), KXF_OK);
+            kxf_onvif_free(reader);
+        } else {
+            const std::string line = "{\"frame\": 100, \"pts\": 4000, \"event\": " +
+                                     std::to_string(wireId) + "}\n";
+            kxf_json_reader* reader = kxf_json_new(&quiet);
+            kxf_json_set_shape_sink(reader, &events);
+            EXPECT_EQ(kxf_json_feed(reader, line.data(), line.size()), KXF_OK);
+            kxf_json_free(reader);
+        }
+        const auto drawn = boxesByColour(portscene::drawInFeedback(gl, kPort, 1, 4000, 100));
+        EXPECT_EQ(drawn.count(0xFFFF00), 1u) << "the flash colour";
+        EXPECT_EQ(drawn.count(0x0000FF), 0u);
+        KX_Clean(kPort, 0);
+    }
+}
+
 }  // namespace
