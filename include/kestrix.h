@@ -998,7 +998,7 @@ typedef struct KX_FRAME_PAGE {
 
 typedef struct KX_FRAME_VIEW {
     uint32_t size;     /* bytes of the view as this library fills it, sizeof(KX_FRAME_VIEW) */
-    uint32_t sequence; /* the port's records so far, this one included */
+    uint32_t sequence; /* the port's views so far, this one included */
     int32_t areaWidth;
     int32_t areaHeight;
     const KX_FRAME_VERTEX* vertices;

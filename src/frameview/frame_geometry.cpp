@@ -4,6 +4,7 @@
 #include "drawlist/reusable_storage.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 

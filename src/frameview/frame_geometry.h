@@ -30,7 +30,8 @@ public:
         Vertex() {}
     };
 
-    // Throws std::bad_alloc with the geometry emptied.
+    // Throws std::bad_alloc (out of memory, or more than 32-bit indices reach) with the geometry
+    // emptied.
     void build(const CKXDrawList& list, const FrameArea& area);
     void release();
 

@@ -1,20 +1,18 @@
 #include "frameview/recorded_frame.h"
 
-#include <new>
-
 CKXRecordedFrame::CKXRecordedFrame() { view_.size = sizeof view_; }
 
 bool CKXRecordedFrame::build(const CKXDrawList& list, const FrameArea& area) {
     hasView_ = false;
-    ++sequence_;
     try {
         geometry_.build(list, area);
         pages_.update(list);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        // Out of memory, or a frame beyond 32-bit indices: no view rather than part of one.
         release();
         return false;
     }
-    view_.sequence = sequence_;
+    view_.sequence = ++sequence_;
     view_.areaWidth = area.width;
     view_.areaHeight = area.height;
     point();
