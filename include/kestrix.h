@@ -915,9 +915,11 @@ KX_STATIC_ASSERT(sizeof(KX_TRACKS) == KX_TRACKS_SIZE_V1, "KX_TRACKS is 16 bytes"
  * What the view holds. Triangles, in drawing order: `indices` (three a triangle) into `vertices`,
  * cut into `commands`, each of which draws indexCount indices from firstIndex with one glyph page
  * bound and one clip rectangle. Every line is already the two triangles that cover the pixels an
- * OpenGL implementation lights for it (widened along its minor axis, its ends cut square), so any
- * rasteriser that follows OpenGL's rules (pixel centres, top-left fill rule) lights the same
- * pixels as the OpenGL path. Positions are in the area's pixels with OpenGL's window orientation:
+ * OpenGL implementation lights for it (widened along its minor axis, its ends cut square), so a
+ * rasteriser that samples pixel centres and breaks ties as Mesa does (positions snapped to 1/256
+ * pixel; a centre exactly on an edge belongs to the triangle whose left edge it is or, on a
+ * horizontal edge, whose lower edge as seen on screen) lights the same pixels as the OpenGL path;
+ * examples/software shows how with pixman. Positions are in the area's pixels with OpenGL's window orientation:
  * origin at the bottom left, y upward (a y-down target takes areaHeight - y); a clip rectangle is
  * in the same terms (glScissor's x, y, width, height), already cut to the area: a Vulkan scissor is
  * offset (clipX, areaHeight - clipY - clipHeight). Texture coordinates are 0..1 of the command's
