@@ -919,11 +919,12 @@ KX_STATIC_ASSERT(sizeof(KX_TRACKS) == KX_TRACKS_SIZE_V1, "KX_TRACKS is 16 bytes"
  * rasteriser that samples pixel centres and breaks ties as Mesa does (positions snapped to 1/256
  * pixel; a centre exactly on an edge belongs to the triangle whose left edge it is or, on a
  * horizontal edge, whose lower edge as seen on screen) lights the same pixels as the OpenGL path;
- * examples/software shows how with pixman. Positions are in the area's pixels with OpenGL's window orientation:
- * origin at the bottom left, y upward (a y-down target takes areaHeight - y); a clip rectangle is
- * in the same terms (glScissor's x, y, width, height), already cut to the area: a Vulkan scissor is
- * offset (clipX, areaHeight - clipY - clipHeight). Texture coordinates are 0..1 of the command's
- * page, row 0 of `pixels` at v = 0, sampled bilinearly with coordinates clamped to the edge.
+ * examples/software shows how with pixman. Positions are in the area's pixels with OpenGL's window
+ * orientation: origin at the bottom left, y upward (a y-down target takes areaHeight - y); a clip
+ * rectangle is in the same terms (glScissor's x, y, width, height), already cut to the area: a
+ * Vulkan scissor is offset (clipX, areaHeight - clipY - clipHeight). Texture coordinates are 0..1
+ * of the command's page, row 0 of `pixels` at v = 0, sampled bilinearly with coordinates clamped to
+ * the edge.
  *
  * Colour, per fragment, with G and O the page's two channels at the texture coordinate (G the
  * glyph's coverage, O the outline's; O = 0 in a page of one channel; G = 1 and O = 0 for page 0,
@@ -967,7 +968,8 @@ KX_STATIC_ASSERT(sizeof(KX_TRACKS) == KX_TRACKS_SIZE_V1, "KX_TRACKS is 16 bytes"
  *
  * Returns: 0 recorded; -2 a record missing or too short (see "Options"); -4 an area width or height
  * outside 1 .. 16384, a negative video width or height, or memory for the view that cannot be had;
- * -1 the port is not open. Commands 0x4B580016 and 0x4B580017 are kept for this block and return -3.
+ * -1 the port is not open. Commands 0x4B580016 and 0x4B580017 are kept for this block and return
+ * -3.
  */
 #define KX_IOCTL_RECORD_FRAME 0x4B580014
 #define KX_IOCTL_RELEASE_FRAME 0x4B580015
@@ -1051,7 +1053,8 @@ KX_STATIC_ASSERT(offsetof(KX_FRAME_VIEW, vertexCount) == 48, "frame view vertexC
 KX_STATIC_ASSERT(sizeof(KX_RECORD_FRAME) == KX_RECORD_FRAME_SIZE_V1, "KX_RECORD_FRAME is 48 bytes");
 KX_STATIC_ASSERT(offsetof(KX_RECORD_FRAME, videoFlags) == 20, "record frame videoFlags");
 KX_STATIC_ASSERT(offsetof(KX_RECORD_FRAME, view) == 40, "record frame view");
-KX_STATIC_ASSERT(sizeof(KX_RELEASE_FRAME) == KX_RELEASE_FRAME_SIZE_V1, "KX_RELEASE_FRAME is 8 bytes");
+KX_STATIC_ASSERT(sizeof(KX_RELEASE_FRAME) == KX_RELEASE_FRAME_SIZE_V1,
+                 "KX_RELEASE_FRAME is 8 bytes");
 #endif
 
 /* Session recording: every call a host makes, on file (KX_Ioctl commands)
