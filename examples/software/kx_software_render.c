@@ -178,6 +178,17 @@ static pixman_color_t premultiplied(double r, double g, double b, double a) {
     return c;
 }
 
+/* pixman's gradient stops are not premultiplied. */
+static pixman_color_t straight(const KX_FRAME_VERTEX* v) {
+    const double a = v->a < 0 ? 0 : v->a > 1 ? 1 : v->a;
+    pixman_color_t c;
+    c.red = (uint16_t)lrint(v->r * 65535.0);
+    c.green = (uint16_t)lrint(v->g * 65535.0);
+    c.blue = (uint16_t)lrint(v->b * 65535.0);
+    c.alpha = (uint16_t)lrint(a * 65535.0);
+    return c;
+}
+
 static int same_colour(const KX_FRAME_VERTEX* a, const KX_FRAME_VERTEX* b) {
     return a->r == b->r && a->g == b->g && a->b == b->b && a->a == b->a;
 }
@@ -202,16 +213,7 @@ static pixman_image_t* triangle_source(const KX_FRAME_VERTEX* v[3], const point 
                                pixman_double_to_fixed(e0.y + t * ey)};
     const KX_FRAME_VERTEX* near = v[lone];
     const KX_FRAME_VERTEX* far = v[(lone + 1) % 3];
-    pixman_gradient_stop_t stops[2] = {
-        {0, premultiplied(near->r, near->g, near->b, near->a)},
-        {pixman_fixed_1, premultiplied(far->r, far->g, far->b, far->a)}};
-    /* pixman's stops are not premultiplied. */
-    stops[0].color.red = (uint16_t)lrint(near->r * 65535.0);
-    stops[0].color.green = (uint16_t)lrint(near->g * 65535.0);
-    stops[0].color.blue = (uint16_t)lrint(near->b * 65535.0);
-    stops[1].color.red = (uint16_t)lrint(far->r * 65535.0);
-    stops[1].color.green = (uint16_t)lrint(far->g * 65535.0);
-    stops[1].color.blue = (uint16_t)lrint(far->b * 65535.0);
+    const pixman_gradient_stop_t stops[2] = {{0, straight(near)}, {pixman_fixed_1, straight(far)}};
     pixman_image_t* gradient = pixman_image_create_linear_gradient(&p1, &p2, stops, 2);
     if (gradient) pixman_image_set_repeat(gradient, PIXMAN_REPEAT_PAD);
     return gradient;
@@ -289,7 +291,6 @@ static int draw_glyph(kx_software_renderer* renderer, pixman_image_t* target,
     for (int i = 0; i < 6; ++i) p[i] = image_point(v[i], height);
     const box b = bounds_of(p, 6, width, height);
     if (b.width <= 0 || b.height <= 0) return 0;
-    const KX_FRAME_VERTEX* grey = v[0];
     const int solid = page == NULL || (v[0]->u == v[1]->u && v[0]->u == v[2]->u &&
                                        v[0]->v == v[1]->v && v[0]->v == v[2]->v);
     if (solid) {
@@ -320,8 +321,8 @@ static int draw_glyph(kx_software_renderer* renderer, pixman_image_t* target,
                                     fixed_triangle(p[3], p[4], p[5])};
     pixman_add_triangles(renderer->coverage, 0, 0, 2, t);
     if (page->outline != NULL) {
-        const pixman_color_t outline =
-            premultiplied(grey->outlineGrey, grey->outlineGrey, grey->outlineGrey, grey->a);
+        const double grey = v[0]->outlineGrey;
+        const pixman_color_t outline = premultiplied(grey, grey, grey, v[0]->a);
         paint_channel(renderer, target, page->outline, &transform, &outline, b);
     }
     const pixman_color_t colour = premultiplied(v[0]->r, v[0]->g, v[0]->b, v[0]->a);
