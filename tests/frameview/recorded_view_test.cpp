@@ -212,6 +212,30 @@ TEST(RecordedViewLifetime, ReleaseThenRecordGivesTheSamePages) {
     EXPECT_TRUE(recorded::sameContents(sameSequence, before));
 }
 
+// A record is the port's draw for the frame stats and the hit test, as the header says.
+TEST(RecordedViewLifetime, RecordIsThePortsDrawForStatsAndHitTest) {
+    HeavyPort port;
+    ASSERT_TRUE(port.ok());
+    const recorded::Record record = port.record();
+    ASSERT_EQ(record.status, 0);
+    KX_FRAME_STATS stats{};
+    stats.size = sizeof stats;
+    ASSERT_EQ(KX_Ioctl(port.id(), KX_IOCTL_GET_FRAME_STATS, &stats, sizeof stats), 0);
+    EXPECT_EQ(stats.objectsDrawn, port.scene().objects.size());
+    EXPECT_GT(stats.lines, 0u);
+    EXPECT_GT(stats.glyphs, 0u);
+    EXPECT_GT(stats.motionCellsDrawn, 0u);
+    // Every line and glyph quad is two triangles; plates and filled shapes come on top.
+    EXPECT_GE(record.view->indexCount, 6u * (stats.lines + stats.glyphs));
+    const RV_KX_OBJECT_FACE& face = port.scene().faces.front();
+    KX_HIT_TEST hit{};
+    hit.size = sizeof hit;
+    hit.x = face.nCenterX * kWidth / KX_ANALYSIS_SPACE;
+    hit.y = face.nCenterY * kHeight / KX_ANALYSIS_SPACE;
+    ASSERT_EQ(KX_Ioctl(port.id(), KX_IOCTL_HIT_TEST, &hit, sizeof hit), 0);
+    EXPECT_EQ(hit.found, 1u);
+}
+
 // Each page listed once, with its size and channels as the header states them, and every
 // command's page among them.
 TEST(RecordedPages, ListedOnceWithTheirFormat) {
