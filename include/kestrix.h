@@ -956,15 +956,16 @@ KX_STATIC_ASSERT(sizeof(KX_TRACKS) == KX_TRACKS_SIZE_V1, "KX_TRACKS is 16 bytes"
  * of pages (the next record copies each page again, with the same generations).
  *
  * Memory bounds, per port, held from a record until the next or a release:
- *   | what                  | bytes                                   | at most                   |
- *   | vertices              | 36 each, 4 a line or a glyph quad       | the frame's lines and     |
- *   | indices               | 4 each, 6 a line or a glyph quad        | quads: about 180 MiB for  |
- *   | commands              | 32 each, one a run of one kind and page | the 262144 motion cells a |
- *   |                       |                                         | frame outlines at most    |
- *   | page copies           | width x height x channels each          | the pages the frame       |
- *   |                       |                                         | samples: 32 MiB, the atlas|
- * The storage is kept for the next record, and given back when a record uses less than an eighth
- * of it, or by a release.
+ *   | what        | bytes                                   | at most                             |
+ *   | vertices    | 36 each, 4 a line or a glyph quad       | 168 bytes a line or glyph quad: a   |
+ *   | indices     | 4 each, 6 a line or a glyph quad        | frame's 262144 moving cells (the    |
+ *   | commands    | 32 each, one a run of one kind and page | most it outlines) take 168 MiB as   |
+ *   |             |                                         | outlines, 336 MiB as corner marks   |
+ *   | page copies | width x height x channels each          | the pages the frame samples, within |
+ *   |             |                                         | the glyph atlas's 32 MiB            |
+ * The heavy frames of boxes and labels take a few MiB. The storage is kept for the next record,
+ * and given back when a record uses less than an eighth of it (1 MiB of each array is always
+ * kept), or by a release.
  *
  * Returns: 0 recorded; -2 a record missing or too short (see "Options"); -4 an area width or height
  * outside 1 .. 16384, a negative video width or height, or memory for the view that cannot be had;
