@@ -128,7 +128,7 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
     t.row("1 List build",
           "row 1 into a drawer whose submission does nothing: the draw list recorded, no drawing",
           "FrameListBuild", 1,
-          ratioText("list/frame", list, frame) + format("; list build %.2f ms", list * 1e3),
+          ratioText("list/frame", list, frame) + format("; list build %.3f ms", list * 1e3),
           "≤ 0.12 ms: " + verdict(list > 0, list <= 0.12e-3));
     const double record = t.median("FrameRecord");
     t.row("1 Record",
@@ -302,6 +302,28 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
                      t.median("FrameRecording/1:file_bytes_per_frame")),
           "on/off ≤ 1.05: " +
               verdict(recordingOn > 0 && recordingOff > 0, recordingOn <= 1.05 * recordingOff));
+
+    // The placement rows of the bounded table, named here for the scripts that read this column.
+    for (const bool inside : {false, true}) {
+        const double placement = t.median(inside ? "PlaceCrowdApart/4" : "PlaceCrowdApart/0");
+        t.row(inside ? "Place a crowd apart, inside" : "Place a crowd apart",
+              inside ? "row Place a crowd apart with `KX_LABEL_KEEP_INSIDE` (bounded rows below)"
+                     : "`KX_LABEL_APART` placement alone of 4096 crowded label columns (bounded "
+                       "rows below)",
+              inside ? "PlaceCrowdApart/4" : "PlaceCrowdApart/0", 1,
+              format(inside ? "apart inside %.2f ms" : "apart placement %.2f ms", placement * 1e3),
+              "≤ 5 ms: " + verdict(placement > 0, placement <= 5e-3));
+    }
+
+    const double shapesFrame = t.median("ShapesFrame");
+    const double shapesList = t.median("ShapesListBuild");
+    t.row("9 Shapes", "row 1's scene with full histories, 64 filled zones and 64 wires with "
+          "direction marks, all counting and labelled, and a track behind every object",
+          "ShapesFrame", 1, ratioText("shapes/frame", shapesFrame, frame),
+          "≤ 1.25: " + verdict(shapesFrame > 0 && frame > 0, shapesFrame <= 1.25 * frame));
+    t.row("9 Shapes list build", "row 9 into a drawer whose submission does nothing",
+          "ShapesListBuild", 1, ratioText("shapes list/list", shapesList, list),
+          "≤ 1.5: " + verdict(shapesList > 0 && list > 0, shapesList <= 1.5 * list));
 
     std::ostringstream out;
     out << "Machine: " << machine.cpu << ", " << machine.cores << " cores; GL renderer: "

@@ -143,6 +143,29 @@ void ShapeOverlay::drawCircle(IBaseDrawer& drawer, const ShapeFrame& frame, cons
     points_.assign(1, centre);
 }
 
+const char* ShapeOverlay::countText(const ShapeFrame& frame, size_t index) {
+    if (countsOf_ != frame.set.serial()) {
+        countTexts_.assign(frame.set.shapes().size(), CountText{});
+        countsOf_ = frame.set.serial();
+    }
+    const Shape& shape = frame.set.shapes()[index];
+    const ShapeTally& tally = frame.counts.tally(index);
+    CountText& made = countTexts_[index];
+    if (!made.text.empty() && made.tally.inside == tally.inside &&
+        made.tally.crossedIn == tally.crossedIn && made.tally.crossedOut == tally.crossedOut)
+        return made.text.c_str();
+    char text[kMaxLabelBytes + 64];
+    const char* gap = shape.label.empty() ? "" : " ";
+    if (shape.kind == KX_SHAPE_ZONE)
+        std::snprintf(text, sizeof text, "%s%s%" PRIu32, shape.label.c_str(), gap, tally.inside);
+    else
+        std::snprintf(text, sizeof text, "%s%sin %" PRIu32 " out %" PRIu32, shape.label.c_str(),
+                      gap, tally.crossedIn, tally.crossedOut);
+    made.tally = tally;
+    made.text = text;
+    return made.text.c_str();
+}
+
 void ShapeOverlay::drawLabel(IBaseDrawer& drawer, const ShapeFrame& frame, size_t index,
                              __KX_COLOR color) {
     const Shape& shape = frame.set.shapes()[index];
@@ -152,14 +175,7 @@ void ShapeOverlay::drawLabel(IBaseDrawer& drawer, const ShapeFrame& frame, size_
         formatClock(label, frame.unixMicroseconds, shape.has(KX_SHAPE_UTC), text, sizeof text);
         label = text;
     } else if (shape.countsObjects()) {
-        const ShapeTally& tally = frame.counts.tally(index);
-        const char* gap = shape.label.empty() ? "" : " ";
-        if (shape.kind == KX_SHAPE_ZONE)
-            std::snprintf(text, sizeof text, "%s%s%" PRIu32, label, gap, tally.inside);
-        else
-            std::snprintf(text, sizeof text, "%s%sin %" PRIu32 " out %" PRIu32, label, gap,
-                          tally.crossedIn, tally.crossedOut);
-        label = text;
+        label = countText(frame, index);
     }
     if (label[0] == '\0') return;
 

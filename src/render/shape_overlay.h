@@ -5,6 +5,7 @@
 #include "shapes/shape_set.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Which of a set's shapes a call draws: those under the objects or those over them.
@@ -36,6 +37,15 @@ private:
                     const LineInk& ink);
     void drawLabel(IBaseDrawer& drawer, const ShapeFrame& frame, size_t index, __KX_COLOR color);
 
+    // A counting shape's label with its count, made again only when the count changes.
+    const char* countText(const ShapeFrame& frame, size_t index);
+
     std::vector<__KXPOINT> points_;
     std::vector<__KXPOINT> triangles_;
+    struct CountText {
+        ShapeTally tally;
+        std::string text;
+    };
+    uint64_t countsOf_ = 0;  // the serial of the set countTexts_ were made for
+    std::vector<CountText> countTexts_;
 };

@@ -98,11 +98,19 @@ void ShapeCounter::countInZones(const CountedObject& object) {
 // The first path entry not examined in an earlier frame: the one the last frame ended at, found
 // from the newest end; the whole path for an object not drawn in the last frame.
 size_t ShapeCounter::firstUnexamined(const CountedObject& object) const {
-    const auto last = std::lower_bound(examined_.begin(), examined_.end(), Examined{object.key, 0, 0});
-    if (last == examined_.end() || last->key != object.key) return 0;
+    uint32_t frameNo, pts;
+    if (!lastExamined(object.key, &frameNo, &pts)) return 0;
     for (size_t i = object.pathLength; i-- > 0;)
-        if (object.path[i].frameNo == last->frameNo && object.path[i].pts == last->pts) return i;
+        if (object.path[i].frameNo == frameNo && object.path[i].pts == pts) return i;
     return 0;
+}
+
+bool ShapeCounter::lastExamined(uint64_t key, uint32_t* frameNo, uint32_t* pts) const {
+    const auto last = std::lower_bound(examined_.begin(), examined_.end(), Examined{key, 0, 0});
+    if (last == examined_.end() || last->key != key) return false;
+    *frameNo = last->frameNo;
+    *pts = last->pts;
+    return true;
 }
 
 void ShapeCounter::countCrossings(const CountedObject& object) {

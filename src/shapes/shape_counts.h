@@ -59,6 +59,12 @@ public:
     void beginFrame(const ShapeSetRef& set, CountRequests& requests, uint32_t pts);
     void countObject(const CountedObject& object);
     void endFrame();
+    // The stamps of the entry an object's path was examined up to in the last frame; false for
+    // an object the last frame did not examine. A path may start there: what lies before it was
+    // examined.
+    bool lastExamined(uint64_t key, uint32_t* frameNo, uint32_t* pts) const;
+    // Whether the set counts crossings, which take the objects' paths.
+    bool countsCrossings() const { return set_ && !set_->wireSegments().empty(); }
 
     // Of the shape at an index of the frame's set.
     const ShapeTally& tally(size_t index) const { return states_[index].tally; }

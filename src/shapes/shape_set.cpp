@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -120,6 +121,8 @@ int ShapeSet::make(const KX_SHAPES& record, ShapeSetRef* made) {
         }
         set->index();
         if (set->byId_.size() != set->shapes_.size()) return KX_ERROR_BOUNDS;  // an id twice
+        static std::atomic<uint64_t> setsMade{0};
+        set->serial_ = ++setsMade;
         *made = std::move(set);
         return kDone;
     } catch (const std::bad_alloc&) {

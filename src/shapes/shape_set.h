@@ -69,11 +69,15 @@ public:
     bool hasCounts() const { return !countingZones_.empty() || !wireSegments_.empty(); }
     // The index of the shape with the id, or -1.
     int find(uint32_t id) const;
+    // Unique among the sets of the process: what is made for one set is not taken for another
+    // made later at the same address.
+    uint64_t serial() const { return serial_; }
 
 private:
     // The look-up by id, the fill triangles and the counting shapes; throws std::bad_alloc.
     void index();
 
+    uint64_t serial_ = 0;
     std::vector<Shape> shapes_;
     std::vector<KX_POINT_F> points_;
     std::vector<uint32_t> triangleIndices_;

@@ -315,15 +315,11 @@ void CKXDataUnit::countShapes(const ShapeSetRef& shapes, bool objectsDrawn,
             visitPayload(object, [&](const auto& payload, auto) {
                 counted.standsAt = standingPoint(placementOf(payload));
             });
-            // Crossings are between the history's entries, not a box moved between two.
-            pathSteps_.clear();
-            for (const auto& point : frameObjects_.path(i))
-                if (!point.interpolated)
-                    pathSteps_.push_back({{static_cast<float>(point.bottomX()),
-                                           static_cast<float>(point.bottomY())},
-                                          point.frameNo, point.pts});
-            counted.path = pathSteps_.data();
-            counted.pathLength = pathSteps_.size();
+            if (shapeCounts_.countsCrossings()) {
+                pathStepsOf(frameObjects_.path(i), counted.key);
+                counted.path = pathSteps_.data();
+                counted.pathLength = pathSteps_.size();
+            }
             shapeCounts_.countObject(counted);
         }
     }
@@ -353,6 +349,25 @@ void CKXDataUnit::drawTracks(const TrackLook& look, const ObjectStyle& style,
         drawTrack(*drawer_, trackPoints_.data(), trackPoints_.size(), colour, look.lineWidth,
                   scale.sx, scale.sy);
     }
+}
+
+// Crossings are between the history's entries, not a box moved between two; the steps begin
+// where the last frame's examination of the object ended.
+void CKXDataUnit::pathStepsOf(const ObjectPathView& path, uint64_t key) {
+    pathSteps_.clear();
+    size_t first = 0;
+    uint32_t frameNo, pts;
+    if (shapeCounts_.lastExamined(key, &frameNo, &pts))
+        for (size_t i = path.size(); i-- > 0;)
+            if (!path[i].interpolated && path[i].frameNo == frameNo && path[i].pts == pts) {
+                first = i;
+                break;
+            }
+    for (size_t i = first; i < path.size(); ++i)
+        if (!path[i].interpolated)
+            pathSteps_.push_back({{static_cast<float>(path[i].bottomX()),
+                                   static_cast<float>(path[i].bottomY())},
+                                  path[i].frameNo, path[i].pts});
 }
 
 void CKXDataUnit::drawShapes(const ShapeSet& shapes, ShapeLayer layer, const WindowScale& scale,

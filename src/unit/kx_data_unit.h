@@ -97,6 +97,8 @@ private:
                      uint32_t pts);
     void drawShapes(const ShapeSet& shapes, ShapeLayer layer, const WindowScale& scale,
                     const LabelStyle& labelStyle);
+    // The object's path from where the counts last examined it, into pathSteps_.
+    void pathStepsOf(const ObjectPathView& path, uint64_t key);
     // Each drawn face's, vehicle's and body's path, behind the objects.
     void drawTracks(const TrackLook& look, const ObjectStyle& style, const WindowScale& scale);
     // Warnings for a frame that draws less than the port holds.
