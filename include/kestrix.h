@@ -98,6 +98,9 @@
  *   more than 1280 live contexts in turn has the oldest names forgotten (said once in a warning
  *   line): such a context, drawn again, keeps its old objects unused until the host destroys it.
  *   The boxes of a port's last draw, for KX_IOCTL_HIT_TEST: at most 5120, 160 KiB.
+ *   With tracks (KX_IOCTL_SET_TRACKS) or counting lines on, a draw copies each selected object's
+ *   path, at most 20 points of 20 bytes, into storage kept for the next frames: 1.6 MiB for 4096
+ *   objects.
  *   The frames reported of faces, vehicles and bodies (KX_TRACK_COMPLETE_REPORTS): at most 256
  *   a class, about 40 KiB.
  *
