@@ -96,7 +96,9 @@ protected:
     void SetUp() override {
         RecordingLimits::SetUp();
         if (IsSkipped()) return;
-        path_ = scratchPath("whole.kxrec");
+        // A file of each test's own: ctest runs the tests of this fixture at once.
+        path_ = scratchPath(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                            ".kxrec");
         ASSERT_EQ(sessionfiles::startRecording(kPort, path_), 0);
         std::vector<int> results;
         for (uint32_t frame = 1; frame <= 4; ++frame) inputAndDraw(frame, results);
