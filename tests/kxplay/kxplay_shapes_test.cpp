@@ -2,8 +2,9 @@
 // file that breaks refused with the place and field, by kxplay and by the host code itself.
 #include "kxplay_process.h"
 #include "shape_file.h"
+#include "sidecar_metadata.h"
 
-#include "kestrix.h"
+#include "kestrix_feed.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,42 @@ TEST(KxplayShapes, TheSetReachesThePort) {
     KX_Close(kPort);
     KX_Clean(kPort, 0);
     KX_Cleanup();
+}
+
+// A --metadata file's own set, of either form, for a player given no --shapes.
+TEST(KxplayShapes, ASidecarsSetReachesThePort) {
+    constexpr int kPort = 94;
+    const std::string dir = freshOutputDir();
+    KX_Startup();
+    ASSERT_NE(KX_Open(kPort), 0);
+    struct Case {
+        const char* name;
+        std::string text;
+        bool hasSet;
+        uint32_t id;
+    };
+    const std::string stream =
+        "<tt:MetadataStream xmlns:tt=\"http://www.onvif.org/ver10/schema\"><tt:VideoAnalytics>"
+        "<tt:Frame UtcTime=\"2024-05-01T12:00:00Z\"/></tt:VideoAnalytics></tt:MetadataStream>\n";
+    const Case cases[] = {
+        {"lines.jsonl",
+         std::string(kJsonShapes) + "{\"frame\": 0, \"pts\": 0}\n{\"frame\": 1, \"pts\": 40, "
+                                    "\"event\": 11}\n",
+         true, 11},
+        {"stream.xml", kOnvifShapes + stream, true, kxf_onvif_rule_id("Road wire")},
+        {"frames.jsonl", "{\"frame\": 0, \"pts\": 0}\n", false, 11},
+    };
+    for (const Case& c : cases) {
+        KX_Clean(kPort, 0);
+        const SidecarMetadata sidecar(writeFile(dir, c.name, c.text), 25.0, "test");
+        EXPECT_EQ(sidecar.frameCount(), 1u) << c.name;
+        EXPECT_EQ(sidecar.sendShapes(kPort), c.hasSet) << c.name;
+        KX_SHAPE_COUNTS counts{sizeof counts, c.id, 0, 0, 0, 0};
+        ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_GET_SHAPE_COUNTS, &counts, sizeof counts), 0);
+        EXPECT_EQ(counts.found, c.hasSet ? 1u : 0u) << c.name;
+    }
+    KX_Close(kPort);
+    KX_Clean(kPort, 0);
 }
 
 TEST(KxplayShapes, ABrokenFileEndsThePlayerBeforeAWindowOpens) {

@@ -25,7 +25,8 @@ void addPlayOptions(OptionTable& t, PlayOptions& o, const PlayerWords& words) {
            "report FILE's analysis metadata instead of the scene's: JSON lines,\n"
            "or an ONVIF stream when it starts with '<' (kxdemo --write-metadata);\n"
            "JSON frames by number (from 0 in decode order, as an analyser counts\n"
-           "the frames it decodes), ONVIF by UtcTime from its first frame");
+           "the frames it decodes), ONVIF by UtcTime from its first frame; its\n"
+           "shapes (unless --shapes) and rule events too");
     t.path("--shapes", "FILE", o.shapes,
            "draw the zones, tripwires and texts of FILE with the objects: a JSON\n"
            "shapes line (docs/feed-json.md) or an ONVIF analytics configuration\n"

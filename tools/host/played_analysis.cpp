@@ -42,6 +42,8 @@ PlayedAnalysis::PlayedAnalysis(const PlayOptions& o, const MpvPlayer& player, in
       program_(program),
       sidecarPath_(o.metadata),
       lead_(analysisLead(o.common)) {
+    // --shapes, sent when the port opened, wins over the file's own set.
+    if (sidecar && o.shapes.empty()) sidecar->sendShapes(port);
     checkSidecar(player);
 }
 

@@ -13,7 +13,8 @@
 
 // The street scene as the analyser of the file mpv plays, or the --metadata file beside it: its
 // clock from the file's start and frame rate, reporting to the port ahead of the picture or as far
-// behind it as --metadata-lag says. Each reported frame is said to be its whole report.
+// behind it as --metadata-lag says. Each reported frame is said to be its whole report. The
+// file's shape set goes to the port at once unless --shapes gave one.
 struct PlayedAnalysis {
     // `program` names the player in its messages.
     PlayedAnalysis(const PlayOptions& options, const MpvPlayer& player, int port,

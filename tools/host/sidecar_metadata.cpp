@@ -25,6 +25,7 @@ size_t payloadSize(uint8_t classID) {
 struct Reading {
     std::map<int64_t, SidecarMetadata::Frame>* frames;
     std::map<int64_t, std::vector<uint32_t>>* events;
+    std::optional<SidecarMetadata::Shapes>* shapes;
     int64_t* repeated;  // set at the first frame number reported twice
     std::string where;  // "FILE line" or "FILE byte"
     const char* program;
@@ -55,6 +56,20 @@ void keepFrame(void* user, kxf_batch* batch, uint32_t frameNo, uint32_t pts) {
         f.motion.push_back(*grid);
         f.motion[0].pCells = f.cells.data();
     }
+}
+
+// The set belongs to the reader: copied, its labels too.
+void keepShapes(void* user, kxf_shapes* set) {
+    const KX_SHAPES& record = *kxf_shapes_record(set);
+    SidecarMetadata::Shapes kept;
+    kept.shapes.assign(record.shapes, record.shapes + record.shapeCount);
+    kept.points.assign(record.points, record.points + record.pointCount);
+    for (KX_SHAPE& shape : kept.shapes) {
+        kept.labels.push_back(shape.label != nullptr ? std::optional<std::string>(shape.label)
+                                                     : std::nullopt);
+        shape.label = nullptr;
+    }
+    *static_cast<Reading*>(user)->shapes = std::move(kept);
 }
 
 // Kept apart from the frames: an event is no report of the frame's objects.
@@ -109,10 +124,11 @@ SidecarMetadata::SidecarMetadata(const std::string& path, double fps, const char
     const size_t first = bytes.find_first_not_of(" \t\r\n");
     const bool onvif = first != std::string::npos && bytes[first] == '<';
     onvif_ = onvif;
-    Reading reading{&frames_, &events_, &repeated_, path + (onvif ? " byte" : " line"), program};
+    Reading reading{&frames_, &events_, &shapes_, &repeated_,
+                    path + (onvif ? " byte" : " line"), program};
     reading.fps = fps;
     const kxf_sink sink{keepFrame, sayError, &reading};
-    const kxf_shape_sink events{nullptr, keepEvent, &reading};
+    const kxf_shape_sink events{keepShapes, keepEvent, &reading};
     if (onvif) {
         const kxf_clock clock{0, fps, onvifFrameOf, &reading};
         std::unique_ptr<kxf_onvif_reader, OnvifReaderFree> reader(kxf_onvif_new(&sink, &clock));
@@ -148,6 +164,19 @@ void SidecarMetadata::reportFrameRecords(int port, int64_t frame, uint32_t pts) 
     reportFrame(port, frameNo, pts,
                 {objects.data(), static_cast<int>(objects.size() * sizeof(objects[0])),
                  motion.data(), static_cast<int>(motion.size() * sizeof(motion[0]))});
+}
+
+bool SidecarMetadata::sendShapes(int port) const {
+    if (!shapes_) return false;
+    std::vector<KX_SHAPE> shapes = shapes_->shapes;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        if (shapes_->labels[i]) shapes[i].label = shapes_->labels[i]->c_str();
+    }
+    KX_SHAPES record = {sizeof record, sizeof(KX_SHAPE), static_cast<uint32_t>(shapes.size()),
+                        static_cast<uint32_t>(shapes_->points.size()),
+                        shapes.empty() ? nullptr : shapes.data(),
+                        shapes_->points.empty() ? nullptr : shapes_->points.data()};
+    return KX_Ioctl(port, KX_IOCTL_SET_SHAPES, &record, sizeof record) == 0;
 }
 
 SidecarTiming SidecarMetadata::timing() const {

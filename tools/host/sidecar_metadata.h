@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     // frame the file has no report of. The file's rule events of the frame follow, stamped so.
     void report(int port, int64_t frame, uint32_t pts) const;
     size_t frameCount() const { return frames_.size(); }
+    // KX_IOCTL_SET_SHAPES with the file's last shape set (a JSON shapes line, an ONVIF rule
+    // configuration); false, sending nothing, when the file has none.
+    bool sendShapes(int port) const;
     // The file's frame numbers and stamps, to be held against the video's.
     SidecarTiming timing() const;
 
@@ -41,11 +45,19 @@ public:
         uint32_t pts = 0;  // as the file has it; ONVIF: none
     };
 
+    // A shape set as the port takes it; the labels' pointers are made when it is sent.
+    struct Shapes {
+        std::vector<KX_SHAPE> shapes;
+        std::vector<KX_POINT_F> points;
+        std::vector<std::optional<std::string>> labels;
+    };
+
 private:
     void reportFrameRecords(int port, int64_t frame, uint32_t pts) const;
 
     std::map<int64_t, Frame> frames_;
     std::map<int64_t, std::vector<uint32_t>> events_;  // shape ids by frame number
+    std::optional<Shapes> shapes_;
     bool onvif_ = false;
     int64_t repeated_ = -1;  // the first frame number two reports fell on
 };
