@@ -13,8 +13,9 @@
  *   handed out.
  *
  * Threading
- *   A batch or a reader is used by one thread at a time; different ones may be used on any
- *   threads at once. kxf_send may run while the port draws (the library's own rule).
+ *   A batch, a shape set or a reader is used by one thread at a time; different ones may be
+ *   used on any threads at once. kxf_send, kxf_shapes_send and kxf_shape_event may run while
+ *   the port draws (the library's own rule).
  *
  * Boxes
  *   Left, top, width and height, origin at the top left of the picture, y downward, in one of
