@@ -80,8 +80,10 @@ TEST(FuzzReplayGl, EveryCommittedInputOfTheSubmittingTargetRunsClean) {
 
 // A corpus or regression folder that no replay above reads would be committed for nothing.
 TEST(FuzzReplayFolders, EveryFolderOfInputsIsReplayed) {
-    // The feed's readers are replayed by tests/feed/fuzz_replay_test.cpp.
-    std::set<std::string> replayed = {kGlTarget, "feed_json", "feed_onvif", "feed_ffmpeg"};
+    // The feed's readers are replayed by tests/feed/fuzz_replay_test.cpp, kxreplay's reader of
+    // session recordings by tests/recording/fuzz_replay_test.cpp.
+    std::set<std::string> replayed = {kGlTarget, "feed_json", "feed_onvif", "feed_ffmpeg",
+                                      "recording_file"};
     for (const FuzzTarget& target : kTargets) replayed.insert(target.name);
     for (const char* folder : {"corpus", "regressions"})
         for (const auto& entry : fs::directory_iterator(fuzzFolder(folder)))
