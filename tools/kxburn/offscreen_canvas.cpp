@@ -71,7 +71,12 @@ OffscreenCanvas::~OffscreenCanvas() {
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display_, context_);
     }
+    // Under a sanitizer the display stays up until exit: terminating it unloads Mesa's driver,
+    // and the sanitizers' suppressions name that module (tests/sanitizers/), which must then be
+    // mapped.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     if (display_ != nullptr) eglTerminate(display_);
+#endif
 }
 
 void OffscreenCanvas::upload(const uint8_t* rgba) {
