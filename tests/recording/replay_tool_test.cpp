@@ -225,4 +225,54 @@ TEST_F(ReplayTool, ACoreProfileRecordingReplaysInACompatibilityContext) {
     }
 }
 
+// An OpenGL ES host drawing into a framebuffer of its own, with no window: replayed in an ES
+// context of kxreplay's window, over its viewport, the same pictures.
+TEST_F(ReplayTool, AnEsFramebufferRecordingReplaysInAnEsContext) {
+    const std::string dir = folder("es");
+    const std::string file = dir + "/es.kxrec";
+    EglEsHost host;
+    if (!host.ok()) GTEST_SKIP() << host.error();
+    host.makeCurrent();
+    std::vector<Picture> pictures;
+    {
+        HostFramebuffer framebuffer(240, 160);
+        ASSERT_TRUE(framebuffer.complete());
+        OpenPort control(57, nothingEnabled());
+        ASSERT_EQ(sessionfiles::startRecording(57, file), 0);
+        OpenPort port(58, wholeObjectBoxes());
+        for (uint32_t frame = 1; frame <= 2; ++frame) {
+            std::vector<RV_KX_OBJECT_FACE> faces(1);
+            faces[0].dwColor = 0xFF00FF;
+            faces[0].nCenterX = static_cast<int16_t>(2500 + 700 * frame);
+            faces[0].nCenterY = 4000;
+            faces[0].nHalfWidth = 1000;
+            faces[0].nHalfHeight = 1300;
+            faces[0].byShowMask = 0x03;
+            faces[0].nID = 3;
+            portscene::input(58, INTL_CLASS_FACE, faces, frame, frame * 40);
+            glViewport(0, 0, 240, 160);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            KX_Draw_PTS(58, nullptr, 0, frame * 40, frame);
+            pictures.push_back(readPicture(240, 160, false));
+        }
+        port.close();
+        sessionfiles::stopRecording(57);
+    }
+    host.release();
+
+    const ToolRun info = runTool(kReplay + " '" + file + "' --info");
+    EXPECT_NE(info.output.find("area 240x160, ES 3."), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find(" framebuffer"), std::string::npos) << info.output;
+    const ToolRun replayed =
+        runTool(kReplay + " '" + file + "' --fast --png '" + dir + "' --frames 1,2");
+    ASSERT_EQ(replayed.status, 0) << replayed.output;
+    if (replayed.output.find("no ES context here") != std::string::npos)
+        GTEST_SKIP() << "GLX makes no OpenGL ES context on this machine";
+    EXPECT_NE(replayed.output.find("ES (recorded in GLSL ES 3.00)"), std::string::npos)
+        << replayed.output;
+    EXPECT_EQ(pngPixels(framePng(dir, 1, 58)), pictures[0].rgb);
+    EXPECT_EQ(pngPixels(framePng(dir, 2, 58)), pictures[1].rgb);
+}
+
 }  // namespace
