@@ -1085,7 +1085,8 @@ KX_STATIC_ASSERT(sizeof(KX_RELEASE_FRAME) == KX_RELEASE_FRAME_SIZE_V1,
  * file, so that recording costs a draw a few percent at most. A file that cannot be written (a
  * full disk, a write error), or a writer that falls 64 MiB behind, ends the recording with one
  * warning line (log bit 1); nothing a host sees changes: every call returns and draws as without
- * recording. Recording off costs one atomic load a call.
+ * recording. Recording off costs one atomic load a call. A child made by fork() records nothing;
+ * its parent's recording goes on.
  *
  * KX_IOCTL_START_RECORDING (KX_RECORDING): on any open port, for the whole process; ends a
  * recording running and starts one into `path`, created or emptied. 0 recording, -2 a bad record,

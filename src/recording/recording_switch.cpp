@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <unistd.h>
 
@@ -67,7 +68,12 @@ void stopRecording(EndReason reason) {
     if (old) old->finish(reason);
 }
 
+// A child of fork() has no writer thread: it records nothing (its parent's file goes on).
+void childStopsRecording() { gRecordingOn.store(false, std::memory_order_relaxed); }
+
 bool startRecording(const std::string& path, uint64_t bound) {
+    static const bool forkWatched = pthread_atfork(nullptr, nullptr, childStopsRecording) == 0;
+    (void)forkWatched;
     stopRecording(EndReason::HostStopped);
     auto recorder = std::make_shared<SessionRecorder>();
     Session& s = session();
