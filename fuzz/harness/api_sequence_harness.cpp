@@ -3,6 +3,7 @@
 #include "fuzz_reader.h"
 #include "kestrix.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -42,6 +43,7 @@ const int16_t kExtremeInt16[] = {INT16_MIN, INT16_MAX, -1, 0, -8192, 16384, 8192
 const float kMeasures[] = {0.0f, 0.5f, -1.0f, 36.6f, NAN, INFINITY, -INFINITY, FLT_MAX, 1e-45f};
 const int32_t kExtremeSizes[] = {-1, INT_MIN, INT_MAX, 8192, 8193, 65536, 46341, 1000, 0};
 const char* const kNamePatterns[] = {"%s%n%d%%", "\xE4\xB8\xAD", "\xFF"};
+const uint32_t kShapeSizes[] = {0, 4, 52, 55, KX_SHAPE_SIZE_V1, 64, 120};
 
 enum Call {
     kOpen,
@@ -64,6 +66,7 @@ enum Call {
     kSetLogOption,
     kAdvance,
     kRecordFrame,
+    kShapes,
     kCallCount
 };
 
@@ -172,11 +175,13 @@ private:
                 const int expected = target <= kMaxPort && !isOpen(target) ? 1 : 0;
                 expect("KX_Open", target, KX_Open(target), expected);
                 if (expected == 1) setOpen(target, true);
+                if (expected == 1) shapeIds(target).clear();
                 break;
             }
             case kClose:
                 expect("KX_Close", target, KX_Close(target), kDone);
                 setOpen(target, false);
+                shapeIds(target).clear();
                 break;
             case kSetEnable: {
                 const int type = dataType();
@@ -220,6 +225,7 @@ private:
             case kClean: KX_Clean(target, in_.i32()); break;
             case kIoctl: ioctl(target); break;
             case kRecordFrame: recordFrame(target); break;
+            case kShapes: shapes(target); break;
             case kStartupCleanup:
                 // Cleanup releases nothing: the ports stay open, as the following calls check.
                 if (in_.byte() & 1)
@@ -330,6 +336,122 @@ private:
                 mismatch("KX_FRAME_PAGE", 0, static_cast<int>(page.channels), 0);
             sum = sum + page.pixels[0] + page.pixels[bytes - 1];
         }
+    }
+
+    // The ids of the set in force on an openable port (none on any other).
+    std::vector<uint32_t>& shapeIds(int port) {
+        for (size_t i = 0; i < sizeof open_ / sizeof open_[0]; ++i)
+            if (kOpenablePorts[i] == port) return shapeIds_[i];
+        noIds_.clear();
+        return noIds_;
+    }
+    bool inForce(int port, uint32_t id) {
+        const std::vector<uint32_t>& ids = shapeIds(port);
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+
+    // A coordinate: inside the space mostly, beyond it, normalised, or not finite.
+    float coordinate() {
+        const uint8_t choice = in_.byte();
+        if (choice < 0xC0) return static_cast<float>(in_.u16() % 9000);
+        if (choice < 0xE0) return static_cast<float>(in_.u16()) / 65535.0f;
+        return in_.pick(kMeasures);
+    }
+
+    // One set of shapes of any size, kind and flags, its status predicted by the documented
+    // bounds; then events, resets and counts of its ids and of others.
+    void shapes(int target) {
+        Blocks memory;
+        const uint8_t form = in_.byte();
+        const uint32_t shapeCount = form < 0xF0 ? in_.byte() % 9 : (form & 1 ? 257u : in_.u16() % 300);
+        const uint32_t pointCount = form < 0xF0 ? in_.byte() % 40 : in_.u16() % 4200;
+        const uint32_t shapeSize = in_.byte() < 0xF0 ? sizeof(KX_SHAPE) : in_.pick(kShapeSizes);
+        auto* points = pointCount > 0 ? reinterpret_cast<KX_POINT_F*>(memory.allocate(pointCount * sizeof(KX_POINT_F)))
+                                      : nullptr;
+        for (uint32_t p = 0; p < pointCount && p < 64; ++p) points[p] = {coordinate(), coordinate()};
+        for (uint32_t p = 64; p < pointCount; ++p) points[p] = points[p % 64];
+        uint8_t* shapeBytes = memory.allocate(size_t{shapeSize} * std::min(shapeCount, 300u));
+        bool bounds = shapeCount > 256 || pointCount > 4096;
+        std::vector<uint32_t> ids;
+        uint64_t used = 0;
+        for (uint32_t i = 0; i < shapeCount && shapeSize >= sizeof(KX_SHAPE) && !bounds; ++i) {
+            KX_SHAPE shape{};
+            shape.id = in_.byte() % 12;
+            shape.kind = static_cast<uint16_t>(in_.byte() % 8);
+            shape.flags = in_.u16();
+            shape.color = in_.u32();
+            shape.fillColor = in_.u32();
+            shape.fillAlpha = in_.byte();
+            shape.lineWidth = in_.byte() % 12;
+            shape.anchor = in_.byte() % 6;
+            shape.countClasses = in_.byte();
+            shape.radius = coordinate();
+            shape.firstPoint = in_.byte() % (pointCount + 2);
+            shape.pointCount = in_.byte() < 0xF8 ? in_.byte() % 8 : 1020 + in_.byte() % 8;
+            shape.textSize = in_.byte() < 0xF8 ? in_.byte() % 64 : 1020 + in_.byte() % 8;
+            if (in_.byte() & 1) {
+                const size_t length = in_.byte() < 0xF0 ? in_.byte() % 12 : 250 + in_.byte() % 16;
+                char* label = reinterpret_cast<char*>(memory.allocate(length + 1));
+                for (size_t c = 0; c < length; ++c) label[c] = static_cast<char>(in_.byte() | 1);
+                if (in_.byte() & 1) std::memcpy(label, "%H:%M", std::min<size_t>(length, 5));
+                shape.label = label;
+            }
+            std::memcpy(shapeBytes + size_t{i} * shapeSize, &shape, sizeof shape);
+            const uint32_t fewest = shape.kind == KX_SHAPE_ZONE ? 3
+                                    : shape.kind == KX_SHAPE_LINE || shape.kind == KX_SHAPE_ARROW ? 2
+                                    : shape.kind >= 4 && shape.kind <= 6 ? 1 : 0;
+            const float unit = shape.flags & KX_SHAPE_NORMALISED ? float(KX_ANALYSIS_SPACE) : 1.0f;
+            bool fits = fewest > 0 && shape.pointCount >= fewest && shape.pointCount <= 1024 &&
+                        uint64_t{shape.firstPoint} + shape.pointCount <= pointCount &&
+                        shape.anchor <= KX_ANCHOR_BOTTOM_RIGHT && shape.textSize <= 1024 &&
+                        std::isfinite(shape.radius * unit) &&
+                        (shape.kind != KX_SHAPE_CIRCLE || shape.radius >= 0);
+            for (uint32_t p = 0; fits && p < shape.pointCount; ++p) {
+                const KX_POINT_F at = points[shape.firstPoint + p];
+                fits = std::isfinite(at.x * unit) && std::isfinite(at.y * unit);
+            }
+            used += shape.pointCount;
+            if (!fits || used > 4096 || std::find(ids.begin(), ids.end(), shape.id) != ids.end())
+                bounds = true;
+            ids.push_back(shape.id);
+        }
+        KX_SHAPES record{sizeof record, shapeSize, shapeCount, pointCount,
+                         reinterpret_cast<const KX_SHAPE*>(shapeBytes), points};
+        int expected = kDone;
+        if (shapeSize < KX_SHAPE_SIZE_V1)
+            expected = -2;
+        else if (shapeCount > 256 || pointCount > 4096)
+            expected = KX_ERROR_BOUNDS;
+        else if (shapeCount > 0 && (in_.byte() & 0x0F) == 0) {
+            record.shapes = nullptr;
+            expected = -2;
+        } else if (shapeCount > 0 && bounds)
+            expected = KX_ERROR_BOUNDS;
+        if (shapeCount == 0 && expected == kDone) ids.clear();
+        expect("KX_IOCTL_SET_SHAPES", target,
+               KX_Ioctl(target, KX_IOCTL_SET_SHAPES, memory.copyOf(record), sizeof record),
+               status(target, expected));
+        if (expected == kDone && isOpen(target)) shapeIds(target) = ids;
+
+        const uint32_t id = in_.byte() % 12;
+        const bool known = inForce(target, id);
+        KX_SHAPE_EVENT event{sizeof event, id, pts(), 0};
+        expect("KX_IOCTL_SHAPE_EVENT", target, KX_Ioctl(target, KX_IOCTL_SHAPE_EVENT, memory.copyOf(event), sizeof event),
+               status(target, known ? kDone : KX_ERROR_BOUNDS));
+        const uint32_t resetFlags = in_.byte() & 1;
+        KX_RESET_COUNTS reset{sizeof reset, resetFlags, id, 0};
+        expect("KX_IOCTL_RESET_COUNTS", target, KX_Ioctl(target, KX_IOCTL_RESET_COUNTS, memory.copyOf(reset), sizeof reset),
+               status(target, known || resetFlags != 0 ? kDone : KX_ERROR_BOUNDS));
+        KX_SHAPE_COUNTS counts{sizeof counts, id, 7, 0, 0, 0};
+        void* countsCopy = memory.copyOf(counts);
+        expect("KX_IOCTL_GET_SHAPE_COUNTS", target,
+               KX_Ioctl(target, KX_IOCTL_GET_SHAPE_COUNTS, countsCopy, sizeof counts), status(target));
+        std::memcpy(&counts, countsCopy, sizeof counts);
+        if (isOpen(target) && counts.found != (known ? 1u : 0u))
+            mismatch("KX_SHAPE_COUNTS.found", target, static_cast<int>(counts.found), known);
+        KX_FRAME_TIME time{sizeof time, 0, static_cast<int64_t>(in_.u32()) * (in_.byte() & 1 ? -1000000 : 1000000)};
+        expect("KX_IOCTL_SET_FRAME_TIME", target,
+               KX_Ioctl(target, KX_IOCTL_SET_FRAME_TIME, memory.copyOf(time), sizeof time), status(target));
     }
 
     void portChecks(int target) {
@@ -560,6 +682,8 @@ private:
 
     FuzzReader& in_;
     bool open_[sizeof kOpenablePorts / sizeof kOpenablePorts[0]] = {};
+    std::vector<uint32_t> shapeIds_[sizeof kOpenablePorts / sizeof kOpenablePorts[0]];
+    std::vector<uint32_t> noIds_;
     uint32_t frameBase_ = 1000;
     uint32_t ptsBase_ = 65500;  // close to the 16-bit wrap
 };
