@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawlist/draw_list.h"
+#include "stacked_pages.h"
 
 #include <GL/gl.h>
 
@@ -8,9 +9,11 @@
 #include <vector>
 
 // The least a frame's recorded draw list can cost on this GL: every line vertex in one
-// glDrawArrays(GL_LINES) and every glyph quad in one glDrawArrays(GL_QUADS), from client arrays,
-// sampling one texture that holds all the frame's glyph pages stacked top to bottom (made
-// beforehand). Lines go before every glyph, so the drawing order is not the frame's.
+// glDrawArrays(GL_LINES) and every glyph quad (plates among them) in one glDrawArrays(GL_QUADS),
+// from client arrays, sampling one texture that holds all the frame's glyph pages (made
+// beforehand). Pages with outlines are drawn as the fixed-function backend draws them: mixed,
+// through unit 0's combiner, the outline's grey its constant colour. Lines go before every glyph,
+// so the drawing order is not the frame's.
 class DrawListFloor {
 public:
     // Copies the list and its pages; call with the window's context current.
@@ -22,6 +25,8 @@ public:
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
     size_t pages() const { return pages_; }
+    // The pages hold outlines, drawn through the combiner.
+    bool pairs() const { return pairs_; }
     void draw() const;
 
 private:
@@ -30,5 +35,7 @@ private:
     float lineWidth_ = 3.0f;
     GLuint texture_ = 0;
     size_t pages_ = 0;
+    bool pairs_ = false;
+    float outlineGrey_ = 0.0f;
     std::string error_;
 };

@@ -5,9 +5,13 @@
 
 #include "bench_world.h"
 #include "cpu_clock.h"
+#include "core_list_floor.h"
 #include "draw_list_floor.h"
 #include "list_only_drawer.h"
+#include "same_primitives.h"
 #include "support/gl_window.h"
+// Last: X11's macros (None) would clash with the library's names.
+#include "core_profile_window.h"
 
 #include "kestrix.h"
 
@@ -96,32 +100,41 @@ void FrameLabelStyle(benchmark::State& state) {
     state.counters["caller_cpu"] = benchmark::Counter(callerCpu, benchmark::Counter::kAvgIterations);
 }
 
-// Row 2 New floor's way of drawing the PLATE port's draw list: the least llvmpipe takes for its
-// lines, glyphs and plates. Against the new floor, what plates cost the renderer itself.
-const DrawListFloor& plateFloor() {
-    static const std::unique_ptr<DrawListFloor> floor = [] {
+constexpr uint32_t kAllFour = KX_LABEL_PLATE | KX_LABEL_OUTLINE | KX_LABEL_KEEP_INSIDE | KX_LABEL_APART;
+
+// Row 2 New floor's way of drawing a style port's draw list: the least llvmpipe takes for its
+// lines, glyphs, outlines and plates. Against the new floor, what the style costs the renderer
+// itself; against the styled frame, what the library adds to it.
+const DrawListFloor& styleFloor(uint32_t flags) {
+    static std::map<uint32_t, std::unique_ptr<DrawListFloor>> floors;
+    auto& floor = floors[flags];
+    if (!floor) {
         BenchWorld& world = benchWorld();
         world.window().makeCurrent();
-        return std::make_unique<DrawListFloor>(
-            recordDrawList(styledPort(KX_LABEL_PLATE), world.window()));
-    }();
+        floor = std::make_unique<DrawListFloor>(recordDrawList(styledPort(flags), world.window()));
+    }
     return *floor;
 }
 
-void FramePlateFloor(benchmark::State& state) {
+bool styleFloorReady(benchmark::State& state, uint32_t flags) {
     if (!benchWorld().ok()) {
         state.SkipWithError(benchWorld().error().c_str());
-        return;
+        return false;
     }
-    if (!styledPort(KX_LABEL_PLATE).ok()) {
+    if (!styledPort(flags).ok()) {
         state.SkipWithError("KX_Open refused a label style port");
-        return;
+        return false;
     }
-    const DrawListFloor& floor = plateFloor();
-    if (!floor.ok()) {
-        state.SkipWithError(floor.error().c_str());
-        return;
+    if (!styleFloor(flags).ok()) {
+        state.SkipWithError(styleFloor(flags).error().c_str());
+        return false;
     }
+    return true;
+}
+
+void drawStyleFloor(benchmark::State& state, uint32_t flags) {
+    if (!styleFloorReady(state, flags)) return;
+    const DrawListFloor& floor = styleFloor(flags);
     double callerCpu = 0;
     for (auto _ : state) {
         const double start = threadCpuSeconds();
@@ -131,7 +144,47 @@ void FramePlateFloor(benchmark::State& state) {
     }
     state.counters["caller_cpu"] = benchmark::Counter(callerCpu, benchmark::Counter::kAvgIterations);
 }
+
+void FramePlateFloor(benchmark::State& state) { drawStyleFloor(state, KX_LABEL_PLATE); }
 BENCHMARK(FramePlateFloor)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(20)->MinTime(0.2);
+
+// The all-four frame's floor: its pages of glyphs with their outlines mixed and drawn through
+// the combiner, as the fixed-function backend draws them.
+void FrameStylesFloor(benchmark::State& state) { drawStyleFloor(state, kAllFour); }
+BENCHMARK(FrameStylesFloor)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(20)->MinTime(0.2);
+
+// The same list in the core-profile rows' context, drawn as the programmable backend draws it.
+void FrameCoreStylesFloor(benchmark::State& state) {
+    if (!styleFloorReady(state, kAllFour)) return;
+    const CoreProfileWindow& core = coreProfileWindow();
+    if (!core.ok()) {
+        state.SkipWithError(core.error().c_str());
+        return;
+    }
+    // Kept for the process, as the core-profile window is: its objects go with the context.
+    static const CoreListFloor* const floor = [&core] {
+        BenchWorld& world = benchWorld();
+        world.window().makeCurrent();
+        const CKXDrawList list = recordDrawList(styledPort(kAllFour), world.window());
+        core.makeCurrent();
+        return new CoreListFloor(list, kWindowWidth, kWindowHeight);
+    }();
+    if (!floor->ok()) {
+        benchWorld().window().makeCurrent();
+        state.SkipWithError(floor->error().c_str());
+        return;
+    }
+    core.makeCurrent();
+    floor->draw();
+    glFinish();
+    for (auto _ : state) {
+        floor->draw();
+        glFinish();
+    }
+    benchWorld().window().makeCurrent();
+}
+BENCHMARK(FrameCoreStylesFloor)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(20)
+    ->MinTime(0.2);
 
 void styleRows(benchmark::internal::Benchmark* b) {
     for (const StyleRow& row : kRows) b->Arg(rowArg(row));
@@ -192,23 +245,76 @@ std::string milliseconds(double seconds) {
     return text;
 }
 
-constexpr uint32_t kAllFour = KX_LABEL_PLATE | KX_LABEL_OUTLINE | KX_LABEL_KEEP_INSIDE | KX_LABEL_APART;
+// A figure named in the Ratio column, "name 1.23"; empty when either side did not run.
+std::string namedRatio(const char* name, const Summary& a, const Summary& b) {
+    if (!a.present || !b.present || a.median <= 0 || b.median <= 0) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %.2f", name, a.median / b.median);
+    return text;
+}
 
-// The figures a script reads from the Ratio column, each named, beside the ratio of the row.
-std::string namedFigure(const RunSamples& samples, const StyleRow& row, const Summary& frame,
-                        const Summary& styled, int outlineDark) {
-    char text[64] = "";
-    if (row.name[0] == 'p') return text;
-    if (row.flags == KX_LABEL_PLATE) {
-        const Summary cpu = summarize(samples, "FrameLabelStyle/1:caller_cpu");
-        const Summary frameCpu = summarize(samples, "Frame/1:caller_cpu");
-        if (cpu.present && frameCpu.present && frameCpu.median > 0)
-            std::snprintf(text, sizeof text, "; plate cpu %.2f", cpu.median / frameCpu.median);
-    } else if (row.flags == kAllFour && frame.present && frame.median > 0) {
-        std::snprintf(text, sizeof text, "; styles wall %.2f", styled.median / frame.median);
-    } else if (row.flags == KX_LABEL_OUTLINE) {
-        std::snprintf(text, sizeof text, "; outline dark %d", outlineDark);
+// The ratio alone: the column's ratio to row 1.
+std::string plainRatio(const Summary& a, const Summary& b) {
+    if (!a.present || !b.present || a.median <= 0 || b.median <= 0) return "—";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", a.median / b.median);
+    return text;
+}
+
+// "≤ 1.10: met" for a named ratio at most `bound`.
+std::string ratioGoal(const Summary& a, const Summary& b, double bound) {
+    char text[64];
+    if (!a.present || !b.present || a.median <= 0 || b.median <= 0) {
+        std::snprintf(text, sizeof text, "≤ %.2f: not measured", bound);
+        return text;
     }
+    std::snprintf(text, sizeof text, "≤ %.2f: %s", bound,
+                  a.median <= bound * b.median ? "met" : "**missed**");
+    return text;
+}
+
+struct TableRow {
+    std::string label;
+    Summary timed;
+    std::string ratio;
+    std::string goal;
+};
+
+void writeRow(std::ostringstream& out, const TableRow& row) {
+    out << "| " << row.label << " | ";
+    if (!row.timed.present) {
+        out << "not run | | | " << row.goal << " |\n";
+        return;
+    }
+    char spread[32];
+    std::snprintf(spread, sizeof spread, "±%.1f%%", row.timed.spread * 50);
+    out << milliseconds(row.timed.median) << " | " << spread << " | " << row.ratio << " | "
+        << row.goal << " |\n";
+}
+
+std::string joined(const std::string& a, const std::string& b) {
+    if (a.empty()) return b;
+    return b.empty() ? a : a + "; " + b;
+}
+
+// What the all-four floor sends OpenGL and draws, against the all-four frame.
+std::string stylesFloorCheck() {
+    BenchWorld& world = benchWorld();
+    world.window().makeCurrent();  // the probe of dark pixels had a window of its own
+    const OverlayPort& port = styledPort(kAllFour);
+    const DrawListFloor& floor = styleFloor(kAllFour);
+    const PrimitiveComparison same =
+        comparePrimitives([&] { port.draw(world.window()); }, [&] { floor.draw(); });
+    const int differing =
+        differingPixels(world.window(), [&] { port.draw(world.window()); }, [&] { floor.draw(); });
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "The all-four floor sends OpenGL %s (%zu lines, %zu glyph triangles; feedback "
+                  "mode, any order); pixels where its picture differs from the all-four frame's: "
+                  "%d of %d.",
+                  same.same ? "the same lines and glyph quads as the all-four frame"
+                            : ("NOT what the frame sends: " + same.difference).c_str(),
+                  same.lines, same.polygons, differing, kWindowWidth * kWindowHeight);
     return text;
 }
 
@@ -216,52 +322,61 @@ std::string namedFigure(const RunSamples& samples, const StyleRow& row, const Su
 
 std::string labelStyleTable(const RunSamples& samples) {
     const Summary frame = summarize(samples, "Frame/1");
+    const Summary frameCpu = summarize(samples, "Frame/1:caller_cpu");
     const int outlineDark = darkPixelsAroundLightText(KX_LABEL_OUTLINE);
     std::ostringstream out;
     out << "| Label style (`KX_IOCTL_SET_LABEL_STYLE`) | Median | Spread (± half IQR) | "
-           "Ratio to row 1, same run (plate cpu: caller CPU with PLATE / row 1's, goal ≤ 1.10; "
-           "styles wall: all four / row 1, goal ≤ 1.40; outline dark: goal ≥ 300) |\n"
-        << "|---|---:|---:|---:|\n";
+           "Ratio, same run (to row 1 unless named) | Goal |\n"
+        << "|---|---:|---:|---|---|\n";
     for (const StyleRow& row : kRows) {
-        const Summary s = summarize(samples, "FrameLabelStyle/" + std::to_string(rowArg(row)));
-        out << "| " << row.name << " | ";
-        if (!s.present) {
-            out << "not run | | |\n";
-            continue;
+        const std::string name = "FrameLabelStyle/" + std::to_string(rowArg(row));
+        const Summary timed = summarize(samples, name);
+        TableRow line{row.name, timed, plainRatio(timed, frame), ""};
+        if (row.flags == KX_LABEL_PLATE && row.name[0] != 'p') {
+            const Summary cpu = summarize(samples, name + ":caller_cpu");
+            line.ratio = joined(line.ratio, namedRatio("plate cpu", cpu, frameCpu));
+            line.goal = "plate cpu " + ratioGoal(cpu, frameCpu, 1.10);
+        } else if (row.flags == KX_LABEL_OUTLINE) {
+            line.ratio = joined(line.ratio, "outline dark " + std::to_string(outlineDark));
+            line.goal = std::string("outline dark ≥ 300: ") + (outlineDark >= 300 ? "met" : "**missed**");
+        } else if (row.flags == kAllFour) {
+            line.ratio = joined(line.ratio, namedRatio("styles wall", line.timed, frame));
+        } else if (row.name[0] == 'p') {
+            line.goal = ratioGoal(timed, frame, 1.20);
         }
-        char spread[32], ratio[32] = "—";
-        std::snprintf(spread, sizeof spread, "±%.1f%%", s.spread * 50);
-        if (frame.present && frame.median > 0)
-            std::snprintf(ratio, sizeof ratio, "%.2f", s.median / frame.median);
-        out << milliseconds(s.median) << " | " << spread << " | " << ratio
-            << namedFigure(samples, row, frame, s, outlineDark) << " |\n";
+        writeRow(out, line);
     }
-    // The plates' cost to llvmpipe alone: the PLATE frame's draw list against row 1's, both drawn
-    // as row 2 New floor draws.
-    const Summary plateFloor = summarize(samples, "FramePlateFloor");
+    // What the styles cost llvmpipe alone: each style frame's draw list drawn as row 2 New floor
+    // draws row 1's, against that floor; and the styled frame against its own floor.
     const Summary newFloor = summarize(samples, "FrameNewFloor");
-    if (plateFloor.present) {
-        char spread[32], ratio[64] = "—";
-        std::snprintf(spread, sizeof spread, "±%.1f%%", plateFloor.spread * 50);
-        const Summary cpu = summarize(samples, "FramePlateFloor:caller_cpu");
-        const Summary floorCpu = summarize(samples, "FrameNewFloor:caller_cpu");
-        if (newFloor.present && newFloor.median > 0 && floorCpu.present && floorCpu.median > 0)
-            std::snprintf(ratio, sizeof ratio, "%.2f; caller cpu %.2f",
-                          plateFloor.median / newFloor.median, cpu.median / floorCpu.median);
-        out << "| PLATE's draw list as row 2 New floor draws it (ratios to row 2 New floor) | "
-            << milliseconds(plateFloor.median) << " | " << spread << " | " << ratio << " |\n";
-    }
+    const Summary newFloorCpu = summarize(samples, "FrameNewFloor:caller_cpu");
+    const Summary plateFloor = summarize(samples, "FramePlateFloor");
+    writeRow(out, {"PLATE's draw list as row 2 New floor draws it",
+                   plateFloor,
+                   joined(namedRatio("floor/new floor", plateFloor, newFloor),
+                          namedRatio("caller cpu", summarize(samples, "FramePlateFloor:caller_cpu"),
+                                     newFloorCpu)),
+                   ""});
+    const Summary allFour = summarize(samples, "FrameLabelStyle/" + std::to_string(kAllFour));
+    const Summary stylesFloor = summarize(samples, "FrameStylesFloor");
+    writeRow(out, {"all four's draw list as row 2 New floor draws it, pages with outlines through "
+                   "the combiner as fixed function draws them",
+                   stylesFloor,
+                   joined(namedRatio("floor/new floor", stylesFloor, newFloor),
+                          namedRatio("styles over floor", allFour, stylesFloor)),
+                   "styles over floor " + ratioGoal(allFour, stylesFloor, 1.10)});
     // The core profile's rows, whose backend draws a glyph with its outline in one quad.
     const Summary core = summarize(samples, "FrameCoreProfile");
     const Summary coreStyled = summarize(samples, "FrameCoreProfileStyled");
-    if (coreStyled.present) {
-        char spread[32], ratio[48] = "—";
-        std::snprintf(spread, sizeof spread, "±%.1f%%", coreStyled.spread * 50);
-        if (core.present && core.median > 0)
-            std::snprintf(ratio, sizeof ratio, "core styles wall %.2f", coreStyled.median / core.median);
-        out << "| all four, GLSL 1.50 core profile (ratio to row 4 Core profile) | "
-            << milliseconds(coreStyled.median) << " | " << spread << " | " << ratio << " |\n";
-    }
+    writeRow(out, {"all four, GLSL 1.50 core profile (ratio to row 4 Core profile)", coreStyled,
+                   namedRatio("core styles wall", coreStyled, core), ""});
+    const Summary coreFloor = summarize(samples, "FrameCoreStylesFloor");
+    writeRow(out, {"all four's draw list as a floor in the core profile: lines widened and glyph "
+                   "quads split as the backend does beforehand, uploaded in one buffer, two "
+                   "`glDrawArrays`, the backend's shaders",
+                   coreFloor, namedRatio("core styles over floor", coreStyled, coreFloor),
+                   "core styles over floor " + ratioGoal(coreStyled, coreFloor, 1.10)});
+    if (stylesFloor.present) out << "\n- " << stylesFloorCheck() << "\n";
     // Goal: at least 300, the plate's figure in the same picture being far above.
     out << "\n- Light label text on white, pixels darker than 60: outline dark " << outlineDark
         << " (plate "
