@@ -82,12 +82,21 @@ TEST_F(RecordingLimits, AFailedWriteEndsItWithOneWarningAndChangesNothingTheHost
     EXPECT_EQ(warnings, 1);
 }
 
-TEST_F(RecordingLimits, AFileThatCannotBeCreatedIsRefusedAtStart) {
+TEST_F(RecordingLimits, CommandsRefuseBadRecordsAndNeedNoRecordingRunning) {
     EXPECT_EQ(sessionfiles::startRecording(kPort, "/nonexistent-dir/x.kxrec"), -2);
     KX_RECORDING bad{sizeof bad, 0, 0, nullptr};
     EXPECT_EQ(KX_Ioctl(kPort, KX_IOCTL_START_RECORDING, &bad, sizeof bad), -2);
     EXPECT_EQ(KX_Ioctl(kPort, KX_IOCTL_START_RECORDING, &bad, 8), -2);
     EXPECT_EQ(KX_Ioctl(kPort + 1, KX_IOCTL_START_RECORDING, &bad, sizeof bad), -1);
+    KX_RECORDING_STATUS status{};
+    status.size = 8;
+    EXPECT_EQ(KX_Ioctl(kPort, KX_IOCTL_GET_RECORDING, &status, sizeof status), -2);
+
+    const KX_RECORDING_STATUS none = sessionfiles::stopRecording(kPort);
+    EXPECT_EQ(none.state, static_cast<uint32_t>(KX_RECORDING_OFF));
+    EXPECT_EQ(none.calls, 0u);
+    KX_RECORDING_MARK mark{sizeof mark, 0, "nobody records this"};
+    EXPECT_EQ(KX_Ioctl(kPort, KX_IOCTL_MARK_RECORDING, &mark, sizeof mark), 0);
 }
 
 // A short session on file: the offsets of its records, for cutting and damaging it.

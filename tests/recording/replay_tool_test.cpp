@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -57,11 +59,18 @@ protected:
 // its pictures hold the overlay alone: the replay's pictures of three draws are the same files.
 TEST_F(ReplayTool, KxdemoRecordedAndReplayedGivesTheSameFrames) {
     const std::string dir = folder("demo");
-    const std::string file = dir + "/demo.kxrec";
-    const ToolRun played = runTool("KESTRIX_RECORD='" + file + "' " + kDemo +
+    const ToolRun played = runTool("KESTRIX_RECORD='" + dir + "/demo-%p.kxrec' KESTRIX_RECORD_MAX=100M " + kDemo +
                                    " --frames 32 --fast --width 640 --height 360 --png-every 10 '" +
                                    dir + "/demo' --video-rect 5000,5000,1,1 --no-video-rect");
     ASSERT_EQ(played.status, 0) << played.output;
+    // "%p" is the process id.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (std::regex_match(entry.path().filename().string(), std::regex("demo-[0-9]+\\.kxrec")))
+            files.push_back(entry.path().string());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string file = files[0];
+    EXPECT_EQ(sessionfiles::readBack(file).bound, 100u << 20);
     const ToolRun replayed = runTool(kReplay + " '" + file + "' --fast --png '" + dir +
                                      "/replay' --frames 10,20,30");
     ASSERT_EQ(replayed.status, 0) << replayed.output;
