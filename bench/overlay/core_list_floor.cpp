@@ -164,7 +164,8 @@ CoreListFloor::CoreListFloor(const CKXDrawList& list, int width, int height)
                           at(offsetof(Vertex, r)));
     glVertexAttribPointer(kOutlineGreyAttribute, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           at(offsetof(Vertex, outlineGrey)));
-    for (GLuint a : {kPositionAttribute, kTexCoordAttribute, kColorAttribute, kOutlineGreyAttribute})
+    for (GLuint a :
+         {kPositionAttribute, kTexCoordAttribute, kColorAttribute, kOutlineGreyAttribute})
         glEnableVertexAttribArray(a);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -338,7 +338,8 @@ std::string labelStyleTable(const RunSamples& samples) {
             line.goal = "plate cpu " + ratioGoal(cpu, frameCpu, 1.10);
         } else if (row.flags == KX_LABEL_OUTLINE) {
             line.ratio = joined(line.ratio, "outline dark " + std::to_string(outlineDark));
-            line.goal = std::string("outline dark ≥ 300: ") + (outlineDark >= 300 ? "met" : "**missed**");
+            line.goal = std::string("outline dark ≥ 300: ") +
+                        (outlineDark >= 300 ? "met" : "**missed**");
         } else if (row.flags == kAllFour) {
             line.ratio = joined(line.ratio, namedRatio("styles wall", line.timed, frame));
         } else if (row.name[0] == 'p') {

@@ -7,9 +7,11 @@
 #include "gl/draw_backend.h"
 #include "gl/video_rect_state.h"
 #include "drawlist/reusable_storage.h"
+#include "drawlist/run_batches.h"
 
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,14 +19,23 @@
 
 namespace {
 
+class FrameState;
+
 class FixedFunctionBackend : public IDrawBackend {
 public:
     void submit(const CKXDrawList& list, CKXContextResources& context,
                 const DrawArea& area) override;
 
 private:
-    // The list's glyph quads as the client arrays take them, four vertices a quad.
+    void drawRuns(const CKXDrawList& list, FrameState& state, const CKXContextTextures& textures);
+    void drawBatches(const CKXDrawList& list, FrameState& state,
+                     const CKXContextTextures& textures);
+
+    // The list's glyph quads as the client arrays take them, four vertices a quad; in batch
+    // order when the frame is drawn in batches, as are the line vertices then.
     std::vector<CKXDrawList::GlyphVertex> glyphVertices_;
+    std::vector<CKXDrawList::LineVertex> lineVertices_;
+    CKXRunBatches batches_;
 };
 
 void setEnabled(GLenum cap, bool on) {
@@ -306,8 +317,7 @@ private:
     float outlineGrey_ = -1.0f;             // the env colour's grey; none set yet
 };
 
-void drawLines(const CKXDrawList& list, const CKXDrawList::Run& run) {
-    const CKXDrawList::LineVertex* vertices = list.lineVertices().data();
+void drawLines(const CKXDrawList::LineVertex* vertices, const CKXDrawList::Run& run) {
     glVertexPointer(2, GL_FLOAT, sizeof *vertices, &vertices->x);
     glColorPointer(3, GL_FLOAT, sizeof *vertices, &vertices->r);
     glLineWidth(run.lineWidth);
@@ -333,45 +343,144 @@ void pointAtGlyphs(const CKXDrawList::GlyphVertex* vertices) {
 }
 
 // A quad whose outline grey changes nothing: a plate (the solid texel's share is the text's) or
-// a blank glyph.
-bool greyChangesNothing(const CKXDrawList::GlyphQuad& quad) {
-    const bool solid = quad.u0 == CKXDrawList::kSolidU && quad.v0 == CKXDrawList::kSolidV &&
-                       quad.u1 == CKXDrawList::kSolidU && quad.v1 == CKXDrawList::kSolidV;
-    return solid || quad.x[0] == quad.x[2] || quad.y[0] == quad.y[2];
+// a blank glyph. Read from its first and third corners, which hold the quad's page place.
+bool greyChangesNothing(const CKXDrawList::GlyphVertex* quad) {
+    const CKXDrawList::GlyphVertex &first = quad[0], &third = quad[2];
+    const bool solid = first.u == CKXDrawList::kSolidU && first.v == CKXDrawList::kSolidV &&
+                       third.u == CKXDrawList::kSolidU && third.v == CKXDrawList::kSolidV;
+    return solid || first.x == third.x || first.y == third.y;
 }
 
 // A run over a page of glyphs with their outlines, in pieces of one outline grey.
-void drawPairedGlyphs(const CKXDrawList& list, const CKXDrawList::Run& run, FrameState& state) {
-    const std::vector<CKXDrawList::GlyphQuad>& quads = list.glyphQuads();
+void drawPairedGlyphs(const CKXDrawList::GlyphVertex* vertices, const CKXDrawList::Run& run,
+                      FrameState& state) {
     const uint32_t end = run.first + run.count;
     uint32_t begin = run.first;
     float grey = -1.0f;
     for (uint32_t at = run.first; at < end; at += 4) {
-        const CKXDrawList::GlyphQuad& quad = quads[at / 4];
-        if (greyChangesNothing(quad) || quad.outlineGrey == grey) continue;
+        const CKXDrawList::GlyphVertex* quad = vertices + at;
+        if (greyChangesNothing(quad) || quad->outlineGrey == grey) continue;
         if (grey >= 0.0f) {
             glDrawArrays(GL_QUADS, static_cast<GLint>(begin), static_cast<GLsizei>(at - begin));
             begin = at;
         }
-        state.forPairedGlyphs(quad.outlineGrey);
-        grey = quad.outlineGrey;
+        state.forPairedGlyphs(quad->outlineGrey);
+        grey = quad->outlineGrey;
     }
     if (grey < 0.0f) state.forPairedGlyphs(0.0f);
     glDrawArrays(GL_QUADS, static_cast<GLint>(begin), static_cast<GLsizei>(end - begin));
 }
 
-void drawGlyphs(const CKXDrawList& list, const CKXDrawList::Run& run,
+// `run` indexes `vertices` and samples `page`.
+void drawGlyphs(const CKXDrawList::Run& run, uint32_t page,
                 const CKXDrawList::GlyphVertex* vertices, FrameState& state,
                 const CKXContextTextures& textures) {
     pointAtGlyphs(vertices);
-    const uint32_t page = list.pageOf(run);
     glBindTexture(GL_TEXTURE_2D, textures.textureFor(page));
     if (textures.holdsOutlines(page)) {
-        drawPairedGlyphs(list, run, state);
+        drawPairedGlyphs(vertices, run, state);
         return;
     }
     state.forGlyphs();
     glDrawArrays(GL_QUADS, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+}
+
+// Every run in the list's order, each primitive where drawing it on its own put it.
+void FixedFunctionBackend::drawRuns(const CKXDrawList& list, FrameState& state,
+                                    const CKXContextTextures& textures) {
+    list.writeGlyphVertices(&glyphVertices_);
+    for (const CKXDrawList::Run& run : list.runs()) {
+        switch (run.kind) {
+            case CKXDrawList::RunKind::Lines:
+                state.forLines();
+                drawLines(list.lineVertices().data(), run);
+                break;
+            case CKXDrawList::RunKind::Glyphs:
+                drawGlyphs(run, list.pageOf(run), glyphVertices_.data(), state, textures);
+                break;
+            case CKXDrawList::RunKind::BlendedLines:
+            case CKXDrawList::RunKind::Triangles:
+                state.forShapes();
+                drawShapes(list, run);
+                break;
+        }
+    }
+}
+
+// The runs gathered into batches (drawlist/run_batches.h): every pixel drawn by the same
+// primitives in the same order, in fewer draws (112 of 225 in the bench's heavy frame with every
+// label style); each draw costs llvmpipe a few microseconds of the caller's time whatever it
+// holds. llvmpipe may round a blended pixel one step apart where a draw holds other primitives
+// (61 pixels of the heavy frame with plates alone).
+void FixedFunctionBackend::drawBatches(const CKXDrawList& list, FrameState& state,
+                                       const CKXContextTextures& textures) {
+    batches_.gather(list);
+    const std::vector<CKXDrawList::Run>& runs = list.runs();
+    const auto& lines = list.lineVertices();
+    const auto& quads = list.glyphQuads();
+    lineVertices_.clear();
+    glyphVertices_.clear();
+    for (const CKXRunBatches::Batch& batch : batches_.batches()) {
+        const bool glyphs = batch.kind == CKXDrawList::RunKind::Glyphs;
+        CKXDrawList::Run drawn{batch.kind, batch.lineWidth, batch.page,
+                               static_cast<uint32_t>(glyphs ? glyphVertices_.size()
+                                                            : lineVertices_.size()),
+                               batch.vertices};
+        if (batch.kind != CKXDrawList::RunKind::Lines && !glyphs) {
+            state.forShapes();
+            drawShapes(list, runs[batch.firstRun]);  // never batched with another
+            continue;
+        }
+        for (uint32_t r = batch.firstRun; r != CKXRunBatches::kNone; r = batches_.next(r)) {
+            const CKXDrawList::Run& run = runs[r];
+            if (!glyphs) {
+                lineVertices_.insert(lineVertices_.end(), lines.begin() + run.first,
+                                     lines.begin() + run.first + run.count);
+                continue;
+            }
+            for (uint32_t q = run.first / 4; q < (run.first + run.count) / 4; ++q)
+                for (int k = 0; k < 4; ++k) glyphVertices_.push_back(quads[q].corner(k));
+        }
+        if (glyphs) {
+            drawGlyphs(drawn, batch.page, glyphVertices_.data(), state, textures);
+        } else {
+            state.forLines();
+            drawLines(lineVertices_.data(), drawn);
+        }
+    }
+}
+
+// Batches move primitives that share no pixel past one another, judged in the list's units: only
+// where the host's projection maps the frame upright, a unit to at least a pixel each way.
+bool unitsAreWholePixels() {
+    GLfloat projection[16], modelview[16];
+    GLint viewport[4];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // Column-major: m[column * 4 + row]. Rows x, y and w of projection x modelview, over x and y.
+    const auto at = [&](int row, int column) {
+        float sum = 0;
+        for (int k = 0; k < 4; ++k) sum += projection[k * 4 + row] * modelview[column * 4 + k];
+        return sum;
+    };
+    const float w = at(3, 3);
+    if (at(0, 1) != 0 || at(1, 0) != 0 || at(3, 0) != 0 || at(3, 1) != 0 || w == 0) return false;
+    const float xPixels = std::fabs(at(0, 0) / w) * static_cast<float>(viewport[2]) / 2;
+    const float yPixels = std::fabs(at(1, 1) / w) * static_cast<float>(viewport[3]) / 2;
+    return xPixels >= 1.0f && yPixels >= 1.0f;
+}
+
+// Frames with label plates or outlines are drawn in batches; any other frame gives OpenGL every
+// primitive in the order of drawing each on its own, as hosts that capture it see it.
+bool drawsInBatches(const CKXDrawList& list, const CKXContextTextures& textures) {
+    bool styled = list.glyphCount() != list.glyphQuads().size();  // plates
+    for (const CKXDrawList::Run& run : list.runs()) {
+        if (styled) break;
+        styled = run.kind == CKXDrawList::RunKind::Glyphs &&
+                 textures.holdsOutlines(list.pageOf(run));
+    }
+    return styled && unitsAreWholePixels();
 }
 
 void FixedFunctionBackend::submit(const CKXDrawList& list, CKXContextResources& context,
@@ -381,27 +490,15 @@ void FixedFunctionBackend::submit(const CKXDrawList& list, CKXContextResources& 
         FrameState state(context.traits);
         const VideoRectState videoRect(area, true);
         context.textures.prepare(list);
-        list.writeGlyphVertices(&glyphVertices_);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
-        for (const CKXDrawList::Run& run : list.runs()) {
-            switch (run.kind) {
-                case CKXDrawList::RunKind::Lines:
-                    state.forLines();
-                    drawLines(list, run);
-                    break;
-                case CKXDrawList::RunKind::Glyphs:
-                    drawGlyphs(list, run, glyphVertices_.data(), state, context.textures);
-                    break;
-                case CKXDrawList::RunKind::BlendedLines:
-                case CKXDrawList::RunKind::Triangles:
-                    state.forShapes();
-                    drawShapes(list, run);
-                    break;
-            }
-        }
+        if (drawsInBatches(list, context.textures))
+            drawBatches(list, state, context.textures);
+        else
+            drawRuns(list, state, context.textures);
     }
     clearForNextFrame(glyphVertices_, glyphVertices_.size());
+    clearForNextFrame(lineVertices_, lineVertices_.size());
     // The colour array leaves the current colour undefined; the host gets the last one set.
     if (!list.hasFinalColor()) return;
     const __KX_COLOR last = list.finalColor();
