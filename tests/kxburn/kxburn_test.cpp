@@ -101,6 +101,7 @@ std::string streetSidecar() {
     return lines;
 }
 
+// With either encoder, and cut short by --frames: its audio then ends with its last frame.
 TEST(KxburnClip, KeepsFramesTimestampsAndAudioWithEitherEncoder) {
     const std::string& clip = clipWithAudio();
     ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the test clip";
@@ -112,29 +113,39 @@ TEST(KxburnClip, KeepsFramesTimestampsAndAudioWithEitherEncoder) {
         const char* codec;
         const char* output;
         const char* decoded;
-    } encoders[] = {{"h264", "burned.mp4", "h264"}, {"mpeg4", "burned-mpeg4.mp4", "mpeg4"}};
+        size_t frames;
+    } runs[] = {{"h264", "burned.mp4", "h264", 50},
+                {"mpeg4", "burned-mpeg4.mp4", "mpeg4", 50},
+                {"h264", "burned-cut.mkv", "h264", 25}};
     const std::string dir = outputDir();
-    for (const auto& e : encoders) {
-        SCOPED_TRACE(e.codec);
-        const PlayResult run = runKxburn(
-            {"--video", clip, "--output", e.output, "--codec", e.codec}, dir);
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.output);
+        const PlayResult run = runKxburn({"--video", clip, "--output", r.output, "--codec", r.codec,
+                                          "--frames", std::to_string(r.frames)},
+                                         dir);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        const ClipStreams out = readClipStreams(dir + "/" + e.output);
+        const ClipStreams out = readClipStreams(dir + "/" + r.output);
         ASSERT_TRUE(out.read);
-        EXPECT_EQ(out.videoCodec, e.decoded);
+        EXPECT_EQ(out.videoCodec, r.decoded);
         EXPECT_EQ(out.width, 320);
         EXPECT_EQ(out.height, 240);
         EXPECT_NEAR(out.fps, 25, 1e-6);
-        ASSERT_EQ(out.frameSeconds.size(), in.frameSeconds.size());
-        for (size_t i = 0; i < in.frameSeconds.size(); ++i)
+        ASSERT_EQ(out.frameSeconds.size(), r.frames);
+        for (size_t i = 0; i < r.frames; ++i)
             EXPECT_NEAR(out.frameSeconds[i], in.frameSeconds[i], 1e-4) << "frame " << i;
-        ASSERT_EQ(out.audio.size(), in.audio.size());
-        for (size_t i = 0; i < in.audio.size(); ++i) {
-            EXPECT_NEAR(out.audio[i].seconds, in.audio[i].seconds, 0.5 / 48000) << "packet " << i;
-            EXPECT_TRUE(out.audio[i].bytes == in.audio[i].bytes) << "packet " << i;
+        // Cut, up to where the last frame stops showing.
+        const double ends = in.frameSeconds[r.frames - 1] + 1.0 / 25;
+        std::vector<AudioPacket> expected;
+        for (const AudioPacket& p : in.audio)
+            if (r.frames == in.frameSeconds.size() || p.seconds < ends) expected.push_back(p);
+        ASSERT_EQ(out.audio.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(out.audio[i].seconds, expected[i].seconds, 0.5 / 48000) << "packet " << i;
+            EXPECT_TRUE(out.audio[i].bytes == expected[i].bytes) << "packet " << i;
         }
-        EXPECT_EQ(filesIn(dir).count(std::string(e.output) + ".part-"), 0u);
     }
+    EXPECT_EQ(filesIn(dir), (std::set<std::string>{"burned.mp4", "burned-mpeg4.mp4",
+                                                    "burned-cut.mkv"}));
 }
 
 // kxplay draws the same sidecar over the same footage in a window of the video's size; the

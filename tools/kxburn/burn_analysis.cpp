@@ -20,7 +20,6 @@ BurnAnalysis::BurnAnalysis(const BurnOptions& o, const VideoInput& input, int po
       width_(input.decoder()->width),
       height_(input.decoder()->height),
       scene_(o.common.seed, static_cast<int>(std::lround(input.fps())), o.common.ptsRate) {
-    if (fps_ <= 0) throw std::runtime_error(o.video + " has no video frame rate");
     if (o.metadata.empty()) return;
     sidecar_ = std::make_unique<const SidecarMetadata>(o.metadata, fps_, program);
     if (sidecar_->frameCount() == 0)

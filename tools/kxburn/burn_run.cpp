@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <deque>
+#include <limits>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -103,6 +105,7 @@ struct Piece {
     Picture picture;   // the frame in RGBA, bottom row first
     FramePtr decoded;  // a frame passed on as decoded (the transcode stage)
     PacketPtr packet;  // another stream's packet
+    double packetSeconds = 0;
     int64_t number = 0;
     int64_t pts = 0;
 };
@@ -150,10 +153,19 @@ private:
         }
     }
 
+    // Other streams' packets wait for a video frame as late as they are, so that a clip cut short
+    // by --frames ends its audio with its last frame.
     void read() {
         FramePtr frame = allocFrame();
         PacketPtr packet = allocPacket();
         const int width = input_.decoder()->width, height = input_.decoder()->height;
+        std::deque<Piece> held;
+        const auto release = [&](double before) {
+            for (; !held.empty() && held.front().packetSeconds < before; held.pop_front())
+                if (!toCanvas_.push(std::move(held.front()))) return false;
+            return true;
+        };
+        double lastEnds = 0;  // where the last frame passed on stops showing
         while (decoded_ < o_.common.frames) {
             if (stopSignal != 0) throw std::runtime_error("stopped by a signal, nothing written");
             const VideoInput::Item item = input_.next(frame.get(), packet.get());
@@ -164,9 +176,16 @@ private:
             Piece piece;
             if (item == VideoInput::Item::Packet) {
                 piece.packet = allocPacket();
+                piece.packetSeconds = input_.packetSeconds(packet.get());
                 av_packet_move_ref(piece.packet.get(), packet.get());
-            } else if (stage_ == BurnStage::Transcode && frame->format == writer_.pixelFormat() &&
-                       frame->width == width && frame->height == height) {
+                held.push_back(std::move(piece));
+                continue;
+            }
+            const double shown = input_.seconds(frame->pts);
+            if (!release(shown)) return;
+            lastEnds = shown + 1 / input_.fps();
+            if (stage_ == BurnStage::Transcode && frame->format == writer_.pixelFormat() &&
+                frame->width == width && frame->height == height) {
                 piece.kind = Piece::Kind::Decoded;
                 piece.decoded = allocFrame();
                 av_frame_move_ref(piece.decoded.get(), frame.get());
@@ -178,9 +197,21 @@ private:
                 piece.number = decoded_;
                 av_frame_unref(frame.get());
             }
-            if (piece.kind != Piece::Kind::Packet) ++decoded_;
+            ++decoded_;
             if (!toCanvas_.push(std::move(piece))) return;
         }
+        // --frames as long as the video or longer: the audio after its last frame stays too.
+        for (VideoInput::Item item; !whole_ && (item = input_.next(frame.get(), packet.get())) !=
+                                                   VideoInput::Item::Frame;) {
+            whole_ = item == VideoInput::Item::End;
+            if (whole_) break;
+            Piece piece;
+            piece.packet = allocPacket();
+            piece.packetSeconds = input_.packetSeconds(packet.get());
+            av_packet_move_ref(piece.packet.get(), packet.get());
+            held.push_back(std::move(piece));
+        }
+        if (!release(whole_ ? std::numeric_limits<double>::infinity() : lastEnds)) return;
         toCanvas_.close();
     }
 

@@ -13,8 +13,8 @@ extern "C" {
 
 namespace {
 
-// Visually lossless for evidence at about twice the bitrate of x264's default; a preset that
-// keeps a 1080p clip above real time on a few cores.
+// CRF 18, the rate commonly taken as visually lossless, for a clip kept as evidence; veryfast,
+// so that encoding keeps pace with the canvas.
 constexpr const char* kX264Preset = "veryfast";
 constexpr const char* kX264Crf = "18";
 // MPEG-4 part 2 at its finest quantiser but one.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 VideoInput::VideoInput(const std::string& path) : path_(path) {
@@ -26,6 +27,7 @@ VideoInput::VideoInput(const std::string& path) : path_(path) {
         throw std::runtime_error("cannot open the video decoder of " + path + ": " + avError(e));
     if (decoder_->width <= 0 || decoder_->height <= 0)
         throw std::runtime_error("the video of " + path + " has no picture size");
+    if (fps() <= 0) throw std::runtime_error("the video of " + path + " has no frame rate");
     if (opened->start_time != AV_NOPTS_VALUE)
         startPts_ = av_rescale_q(opened->start_time, AV_TIME_BASE_Q, stream_->time_base);
 }
@@ -50,6 +52,16 @@ int64_t VideoInput::frameEstimate() const {
 
 double VideoInput::seconds(int64_t pts) const {
     return static_cast<double>(pts - startPts_) * av_q2d(stream_->time_base);
+}
+
+double VideoInput::packetSeconds(const AVPacket* packet) const {
+    const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (stamp == AV_NOPTS_VALUE) return -std::numeric_limits<double>::infinity();
+    const AVStream* s = format_->streams[packet->stream_index];
+    const double start = format_->start_time != AV_NOPTS_VALUE
+                             ? static_cast<double>(format_->start_time) / AV_TIME_BASE
+                             : 0;
+    return static_cast<double>(stamp) * av_q2d(s->time_base) - start;
 }
 
 bool VideoInput::receive(AVFrame* frame) {

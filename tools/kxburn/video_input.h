@@ -25,6 +25,8 @@ public:
     int64_t frameEstimate() const;
     // A video timestamp as a player's position: seconds from the file's start time.
     double seconds(int64_t pts) const;
+    // Another stream's packet's time the same way; -infinity for a packet with no stamp.
+    double packetSeconds(const AVPacket* packet) const;
 
     enum class Item { Frame, Packet, End };
     // The next decoded video frame (Frame, in `frame`, its pts set when the stream has none) or
