@@ -8,9 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +86,49 @@ TEST_F(RecordingLimits, AFailedWriteEndsItWithOneWarningAndChangesNothingTheHost
         return line.find("recording to /dev/full ended") != std::string::npos;
     });
     EXPECT_EQ(warnings, 1);
+}
+
+// A file nobody reads: a FIFO whose reader never reads holds the writer in its first write while
+// the calls go on, until 64 MiB wait; the recording then ends and the calls go on unrecorded.
+TEST_F(RecordingLimits, AWriterHeldUpEndsItAt64MiBWaiting) {
+    const std::string path = scratchPath("held_up.fifo");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(sessionfiles::startRecording(kPort, path), 0);
+    std::vector<RV_KX_OBJECT_FACE> faces(100, portscene::faceAt(gl, 20, 30, 60, 50, 0xFF, 0x03));
+    // 100 faces a call, about 69 KB: the writer's one write holds what it took before it stuck,
+    // and 64 MiB more are about 970 calls.
+    std::vector<int> results;
+    KX_RECORDING_STATUS status{};
+    status.size = sizeof status;
+    for (int call = 0; call < 4000 && status.state != KX_RECORDING_FAILED; ++call) {
+        results.push_back(portscene::input(kPort, INTL_CLASS_FACE, faces, 7, 280));
+        ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_GET_RECORDING, &status, sizeof status), 0);
+    }
+    EXPECT_EQ(status.state, static_cast<uint32_t>(KX_RECORDING_FAILED));
+    EXPECT_GE(status.bytes, 64u << 20);
+    for (int call = 0; call < 10; ++call)
+        results.push_back(portscene::input(kPort, INTL_CLASS_FACE, faces, 7, 280));
+    EXPECT_EQ(results, std::vector<int>(results.size(), 0));
+    ASSERT_EQ(KX_Ioctl(kPort, KX_IOCTL_GET_RECORDING, &status, sizeof status), 0);
+    const uint64_t callsTaken = status.calls;
+
+    // The reader goes: the writer's write fails, and the stop need not wait on it.
+    LogCapture log;
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    ::close(reader);
+    const KX_RECORDING_STATUS last = sessionfiles::stopRecording(kPort);
+    std::signal(SIGPIPE, previous);
+    const std::vector<std::string> lines = log.stop();
+    EXPECT_EQ(last.state, static_cast<uint32_t>(KX_RECORDING_FAILED));
+    EXPECT_EQ(last.calls, callsTaken);  // none after the end
+    EXPECT_LT(last.calls, results.size());
+    const auto warnings = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find("recording to " + path + " ended") != std::string::npos;
+    });
+    EXPECT_EQ(warnings, 1);
+    std::remove(path.c_str());
 }
 
 TEST_F(RecordingLimits, CommandsRefuseBadRecordsAndNeedNoRecordingRunning) {
