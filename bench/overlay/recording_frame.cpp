@@ -1,14 +1,17 @@
 // Row 8: the heavy frame with a session recording running (KX_IOCTL_START_RECORDING), against the
-// same draw of the same port with none; and the file's bytes per frame of row 1's scene, its
-// input (objects and grid) and its draw, as a player records it.
+// same draw of the same port with the recording switched off in between (the library's own
+// switch, reached from here); and the file's bytes per frame of row 1's scene, its input (objects
+// and grid) and its draw, as a player records it.
 #include "bench_world.h"
 
 #include "kestrix.h"
+#include "recording/recording_switch.h"
 
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -52,7 +55,9 @@ double fileBytesPerFrame(const OverlayPort& port, const HeavyScene& scene, GlWin
     return static_cast<double>(status.bytes - before) / kFramesMeasured;
 }
 
-// Range 0: no recording; 1: recording.
+// One recording runs for the whole row; each iteration draws the frame twice, the first with
+// the recording's switch off, the second with it on, and is timed by the second. Drawn in turn,
+// the two share whatever else the machine is doing.
 void FrameRecording(benchmark::State& state) {
     BenchWorld& world = benchWorld();
     if (!world.ok()) {
@@ -60,26 +65,36 @@ void FrameRecording(benchmark::State& state) {
         return;
     }
     const OverlayPort& port = world.port(1);
-    const bool on = state.range(0) == 1;
     const std::string path = recordingPath();
-    if (on && !startRecording(port.port(), path)) {
+    if (!startRecording(port.port(), path)) {
         state.SkipWithError("the recording could not be started");
         return;
     }
     port.draw(world.window());
     glFinish();
+    using Clock = std::chrono::steady_clock;
+    double off = 0;
     for (auto _ : state) {
+        recording::gRecordingOn.store(false, std::memory_order_relaxed);
+        const auto start = Clock::now();
         port.draw(world.window());
         glFinish();
+        const auto between = Clock::now();
+        recording::gRecordingOn.store(true, std::memory_order_relaxed);
+        port.draw(world.window());
+        glFinish();
+        const auto end = Clock::now();
+        off += std::chrono::duration<double>(between - start).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - between).count());
     }
-    if (!on) return;
     const KX_RECORDING_STATUS status = stopRecording(port.port());
     std::remove(path.c_str());
     if (status.state == KX_RECORDING_FAILED) state.SkipWithError("the recording failed");
+    state.counters["off_wall"] = benchmark::Counter(off, benchmark::Counter::kAvgIterations);
     state.counters["file_bytes_per_frame"] =
         fileBytesPerFrame(port, world.scene(1), world.window());
 }
-BENCHMARK(FrameRecording)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)
-    ->Repetitions(20)->MinTime(0.2);
+BENCHMARK(FrameRecording)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(20)
+    ->MinTime(0.2);
 
 }  // namespace

@@ -293,13 +293,13 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
               "; " + ratioText("on/row 1", t.median("FrameInterpolated/1"), frame),
           "");
 
-    const double recordingOn = t.median("FrameRecording/1");
-    const double recordingOff = t.median("FrameRecording/0");
+    const double recordingOn = t.median("FrameRecording");
+    const double recordingOff = t.median("FrameRecording:off_wall");
     t.row("8 Recording", "row 1's draw with a session recording running "
-          "(`KX_IOCTL_START_RECORDING`)", "FrameRecording/1", 1,
+          "(`KX_IOCTL_START_RECORDING`), each after one with it switched off", "FrameRecording", 1,
           ratioText("recording on/off", recordingOn, recordingOff) +
               format("; %.0f file bytes per frame of input and draw",
-                     t.median("FrameRecording/1:file_bytes_per_frame")),
+                     t.median("FrameRecording:file_bytes_per_frame")),
           "on/off ≤ 1.05: " +
               verdict(recordingOn > 0 && recordingOff > 0, recordingOn <= 1.05 * recordingOff));
 
