@@ -23,7 +23,7 @@ namespace {
 
 const char* const kStreet = "/usr/share/doc/opencv-doc/examples/data/vtest.avi";
 constexpr int kFrames = 200;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr double kGoal = 1.3;
 
 struct Size {
@@ -50,21 +50,37 @@ std::string clipAt(const Size& size, const std::string& dir) {
     return std::system(command.c_str()) == 0 && exists(path) ? path : std::string();
 }
 
-// The median frames per second of kRuns runs of the stage.
-double framesPerSecond(const std::string& video, const std::string& output, BurnStage stage) {
+BurnOptions optionsFor(const std::string& video, const std::string& output) {
     BurnOptions o;
     o.video = video;
     o.output = output;
     o.common.frames = kFrames;
     o.common.completeReports = true;  // the players' defaults, as kxburn's command line has them
     o.common.readableLabels = true;
-    std::vector<double> fps;
-    for (int run = 0; run < kRuns; ++run) {
-        const BurnResult r = burnClip(o, stage, false);
-        fps.push_back(static_cast<double>(r.frames) / r.seconds);
-    }
-    std::sort(fps.begin(), fps.end());
-    return fps[fps.size() / 2];
+    return o;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Frames per second of each stage, the median of kRuns rounds that run the three in turn, so that
+// a change in the machine's load falls on all of them alike.
+struct StageRates {
+    double transcode, floor, burn;
+};
+
+StageRates measure(const std::string& video, const std::string& output) {
+    const BurnOptions o = optionsFor(video, output);
+    std::vector<double> rates[3];
+    const BurnStage stages[3] = {BurnStage::Transcode, BurnStage::Canvas, BurnStage::Overlay};
+    for (int run = 0; run < kRuns; ++run)
+        for (int s = 0; s < 3; ++s) {
+            const BurnResult r = burnClip(o, stages[s], false);
+            rates[s].push_back(static_cast<double>(r.frames) / r.seconds);
+        }
+    return {median(rates[0]), median(rates[1]), median(rates[2])};
 }
 
 }  // namespace
@@ -88,16 +104,15 @@ int main() {
             return 1;
         }
         const std::string out = dir + "/out.mp4";
-        const double transcode = framesPerSecond(clip, out, BurnStage::Transcode);
-        const double floor = framesPerSecond(clip, out, BurnStage::Canvas);
-        const double burn = framesPerSecond(clip, out, BurnStage::Overlay);
+        const StageRates rates = measure(clip, out);
+        const double transcode = rates.transcode, floor = rates.floor, burn = rates.burn;
         const double ratio = transcode / burn;
         std::printf("| 1 Transcode %s | %d frames decoded and encoded (%s), no overlay | %.1f fps "
                     "| | |\n",
                     size.name, kFrames, encoder.c_str(), transcode);
-        std::printf("| 1 Canvas floor %s | the same through the canvas and back: RGBA in, "
-                    "upload, read-back, RGBA out, nothing drawn | %.1f fps | floor/transcode "
-                    "%.2f | |\n",
+        std::printf("| 1 Canvas floor %s | the same through the canvas and back, nothing drawn: "
+                    "YUV to RGBA, upload, llvmpipe's read-back, the strips compared (none "
+                    "converted back) | %.1f fps | floor/transcode %.2f | |\n",
                     size.name, floor, transcode / floor);
         std::printf("| 1 Burn %s | kxburn: the street scene's overlay burned in | %.1f fps | "
                     "burn/transcode %.2f; burn/floor %.2f | burn/transcode ≤ %.1f: %s |\n",

@@ -103,7 +103,8 @@ using Picture = std::unique_ptr<std::vector<uint8_t>>;
 struct Piece {
     enum class Kind { Picture, Decoded, Packet } kind = Kind::Packet;
     Picture picture;   // the frame in RGBA, bottom row first
-    FramePtr decoded;  // a frame passed on as decoded (the transcode stage)
+    FramePtr decoded;  // the frame as decoded: the picture's source, or passed on as it is
+    std::vector<bool> drawn;  // the picture's strips the overlay drew into
     PacketPtr packet;  // another stream's packet
     double packetSeconds = 0;
     int64_t number = 0;
@@ -195,7 +196,8 @@ private:
                 pictures_.fromFrame(frame.get(), piece.picture->data());
                 piece.pts = frame->pts;
                 piece.number = decoded_;
-                av_frame_unref(frame.get());
+                piece.decoded = allocFrame();
+                av_frame_move_ref(piece.decoded.get(), frame.get());
             }
             ++decoded_;
             if (!toCanvas_.push(std::move(piece))) return;
@@ -217,6 +219,7 @@ private:
 
     void paint() {
         const int width = input_.decoder()->width, height = input_.decoder()->height;
+        std::vector<uint8_t> drawn(pictures_.bytes());
         for (Piece piece; toCanvas_.pop(piece);) {
             if (piece.kind == Piece::Kind::Picture) {
                 uint8_t* rgba = piece.picture->data();
@@ -225,7 +228,8 @@ private:
                     if (overlay_ != nullptr)
                         overlay_->analysis->draw(piece.number, input_.seconds(piece.pts),
                                                  overlay_->stats.get());
-                    canvas_->readBack(rgba);
+                    canvas_->readBack(drawn.data());
+                    pictures_.takeDrawn(drawn.data(), rgba, piece.drawn);
                 }
                 saved_.frame(piece.number, rgba, width, height);
             }
@@ -242,7 +246,8 @@ private:
                 case Piece::Kind::Packet: writer_.copyPacket(piece.packet.get()); continue;
                 case Piece::Kind::Decoded: writer_.writeVideo(piece.decoded.get()); break;
                 case Piece::Kind::Picture:
-                    pictures_.toFrame(piece.picture->data(), burned.get());
+                    pictures_.toFrame(piece.picture->data(), canvas_ ? &piece.drawn : nullptr,
+                                      piece.decoded.get(), burned.get());
                     burned->pts = piece.pts;
                     writer_.writeVideo(burned.get());
                     if (!free_.push(std::move(piece.picture))) return;

@@ -1,18 +1,21 @@
 #include "canvas_pictures.h"
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
 
 // The picture is not scaled (but for a frame of another size): the flag picks the chroma filter.
 constexpr int kScaleFlags = SWS_BILINEAR;
-// Band edges on whole rows of every plane's subsampling.
+// Band and strip edges on whole rows of every plane's subsampling.
 constexpr int kBandAlign = 16;
+constexpr int kStripRows = 16;
 
 // Whether a format's planes are rows of the picture that a band can start inside.
 bool splitsIntoBands(AVPixelFormat format) {
@@ -82,11 +85,12 @@ CanvasPictures::CanvasPictures(int width, int height, AVPixelFormat encoderForma
       inWorkers_(bandCount(height, bands)),
       outWorkers_(bandCount(height, bands)) {
     const int rows = bandRows(height, bands);
-    for (int top = 0; top < height; top += rows) {
-        Band band{top, std::min(rows, height - top), nullptr,
-                  converter(width, std::min(rows, height - top), AV_PIX_FMT_RGBA, encoderFormat,
-                            colorspace)};
-        bands_.push_back(std::move(band));
+    for (int top = 0; top < height; top += rows)
+        bands_.push_back({top, std::min(rows, height - top), nullptr});
+    for (int top = 0; top < height; top += kStripRows) {
+        const int strip = std::min(kStripRows, height - top);
+        strips_.push_back(
+            {top, strip, converter(width, strip, AV_PIX_FMT_RGBA, encoderFormat, colorspace)});
     }
 }
 
@@ -125,18 +129,54 @@ void CanvasPictures::fromFrame(const AVFrame* frame, uint8_t* rgba) {
     });
 }
 
-void CanvasPictures::toFrame(const uint8_t* rgba, AVFrame* frame) {
+void CanvasPictures::takeDrawn(const uint8_t* drawn, uint8_t* picture,
+                               std::vector<bool>& changed) const {
+    changed.assign(strips_.size(), false);
+    const size_t row = static_cast<size_t>(width_) * 4;
+    for (size_t i = 0; i < strips_.size(); ++i) {
+        const Strip& s = strips_[i];
+        // Bottom row first: the strip's lowest row starts its bytes.
+        const size_t at = static_cast<size_t>(height_ - s.top - s.rows) * row;
+        const size_t bytes = static_cast<size_t>(s.rows) * row;
+        if (std::memcmp(drawn + at, picture + at, bytes) == 0) continue;
+        std::memcpy(picture + at, drawn + at, bytes);
+        changed[i] = true;
+    }
+}
+
+void CanvasPictures::toFrame(const uint8_t* rgba, const std::vector<bool>* changed,
+                             const AVFrame* source, AVFrame* frame) {
     av_frame_unref(frame);
     frame->format = encoderFormat_;
     frame->width = width_;
     frame->height = height_;
     if (av_frame_get_buffer(frame, 0) < 0) throw std::bad_alloc();
-    outWorkers_.run([&](int i) {
-        const Band& b = bands_[static_cast<size_t>(i)];
-        const uint8_t* const from[4] = {canvasRow(rgba, b.top)};
-        const int strides[4] = {-width_ * 4};
-        uint8_t* to[4];
-        planesAt(encoderFormat_, frame->data, frame->linesize, b.top, to);
-        sws_scale(b.out.get(), from, strides, 0, b.rows, to, frame->linesize);
+    const bool copies = changed != nullptr && source != nullptr &&
+                        source->format == encoderFormat_ && source->width == width_ &&
+                        source->height == height_;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(encoderFormat_);
+    const int workers = outWorkers_.bands();
+    outWorkers_.run([&](int worker) {
+        for (size_t i = static_cast<size_t>(worker); i < strips_.size(); i += workers) {
+            const Strip& s = strips_[i];
+            uint8_t* to[4];
+            planesAt(encoderFormat_, frame->data, frame->linesize, s.top, to);
+            if (copies && !(*changed)[i]) {
+                uint8_t* from[4];
+                planesAt(encoderFormat_, source->data, source->linesize, s.top, from);
+                for (int p = 0; p < 4 && to[p] != nullptr; ++p) {
+                    const int shift = p == 1 || p == 2 ? d->log2_chroma_h : 0;
+                    const int first = s.top >> shift;
+                    const int end = (s.top + s.rows + (1 << shift) - 1) >> shift;
+                    av_image_copy_plane(to[p], frame->linesize[p], from[p], source->linesize[p],
+                                        av_image_get_linesize(encoderFormat_, width_, p),
+                                        end - first);
+                }
+                continue;
+            }
+            const uint8_t* const picture[4] = {canvasRow(rgba, s.top)};
+            const int strides[4] = {-width_ * 4};
+            sws_scale(s.out.get(), picture, strides, 0, s.rows, to, frame->linesize);
+        }
     });
 }

@@ -3,13 +3,15 @@
 // The decoded frames into the canvas's RGBA, rows from the bottom up, and the canvas's picture
 // back into the encoder's format, both through libswscale at the video's size. A conversion
 // takes longer than the encoder's share of a frame, so each works on bands of the picture on a
-// few threads at once.
+// few threads at once. Back, only the strips of rows the overlay drew into are converted: the
+// others are the decoded frame's own pixels, copied as they were.
 
 #include "av_handles.h"
 #include "band_workers.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include <vector>
 
 // The two ways are apart: each may run on a thread of its own.
@@ -23,13 +25,25 @@ public:
     // The decoded frame into `rgba` (bytes() of them), upside down as GL holds pictures; a frame
     // of another size is scaled to the canvas's.
     void fromFrame(const AVFrame* frame, uint8_t* rgba);
-    // RGBA rows from the bottom up into a frame of the encoder's format, its buffers its own.
-    void toFrame(const uint8_t* rgba, AVFrame* frame);
+    // The strips of 16 rows the picture is told apart in.
+    size_t strips() const { return strips_.size(); }
+    // Where `drawn` differs from `picture` (both RGBA, bottom row first), `picture` takes its rows,
+    // strip by strip, and `changed` says which strips did.
+    void takeDrawn(const uint8_t* drawn, uint8_t* picture, std::vector<bool>& changed) const;
+    // RGBA rows from the bottom up into a frame of the encoder's format, its buffers its own; the
+    // strips `changed` leaves out copied from `source`, the frame the picture was made from, when
+    // it has the encoder's format and size (null: every strip converted).
+    void toFrame(const uint8_t* rgba, const std::vector<bool>* changed, const AVFrame* source,
+                 AVFrame* frame);
 
 private:
     struct Band {
         int top, rows;
-        ScalePtr in, out;
+        ScalePtr in;
+    };
+    struct Strip {
+        int top, rows;
+        ScalePtr out;
     };
     void makeBandsFrom(AVPixelFormat format);
     uint8_t* canvasRow(const uint8_t* rgba, int top) const;
@@ -39,6 +53,7 @@ private:
     AVPixelFormat encoderFormat_;
     AVColorSpace colorspace_;
     std::vector<Band> bands_;
+    std::vector<Strip> strips_;
     AVPixelFormat bandsFrom_ = AV_PIX_FMT_NONE;  // the decoded format the bands' `in` take
     ScalePtr whole_;  // frames of another size, or of a format whose planes bands cannot split
     BandWorkers inWorkers_;
