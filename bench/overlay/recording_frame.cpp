@@ -55,8 +55,8 @@ double fileBytesPerFrame(const OverlayPort& port, const HeavyScene& scene, GlWin
     return static_cast<double>(status.bytes - before) / kFramesMeasured;
 }
 
-// One recording runs for the whole row; each iteration draws the frame twice, the first with
-// the recording's switch off, the second with it on, and is timed by the second. Drawn in turn,
+// One recording runs for the whole row; each iteration draws the frame twice, once with the
+// recording's switch off and once with it on, and is timed by the one with it on. Drawn in turn,
 // the two share whatever else the machine is doing.
 void FrameRecording(benchmark::State& state) {
     BenchWorld& world = benchWorld();
@@ -73,20 +73,25 @@ void FrameRecording(benchmark::State& state) {
     port.draw(world.window());
     glFinish();
     using Clock = std::chrono::steady_clock;
-    double off = 0;
-    for (auto _ : state) {
-        recording::gRecordingOn.store(false, std::memory_order_relaxed);
+    const auto timedDraw = [&](bool on) {
+        recording::gRecordingOn.store(on, std::memory_order_relaxed);
         const auto start = Clock::now();
         port.draw(world.window());
         glFinish();
-        const auto between = Clock::now();
-        recording::gRecordingOn.store(true, std::memory_order_relaxed);
-        port.draw(world.window());
-        glFinish();
-        const auto end = Clock::now();
-        off += std::chrono::duration<double>(between - start).count();
-        state.SetIterationTime(std::chrono::duration<double>(end - between).count());
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double off = 0;
+    bool onFirst = false;
+    for (auto _ : state) {
+        // Which of the two comes first changes every iteration, so that neither gains from it.
+        double onTime = 0;
+        if (onFirst) onTime = timedDraw(true);
+        off += timedDraw(false);
+        if (!onFirst) onTime = timedDraw(true);
+        onFirst = !onFirst;
+        state.SetIterationTime(onTime);
     }
+    recording::gRecordingOn.store(true, std::memory_order_relaxed);
     const KX_RECORDING_STATUS status = stopRecording(port.port());
     std::remove(path.c_str());
     if (status.state == KX_RECORDING_FAILED) state.SkipWithError("the recording failed");
