@@ -104,6 +104,14 @@ TEST_F(ReplayTool, KxdemoRecordedAndReplayedGivesTheSameFrames) {
     EXPECT_EQ(fileOf(framePng(dir + "/cut", 20, 1)), fileOf(framePng(dir + "/replay", 20, 1)));
     EXPECT_TRUE(fileOf(framePng(dir + "/cut", 21, 1)).empty());
 
+    // Stopped at frame 20: its picture is the window's last, and no later frame is drawn.
+    const ToolRun stopped = runTool(kReplay + " '" + file + "' --fast --stop-at 20 --png '" + dir +
+                                    "/stopped'");
+    EXPECT_EQ(stopped.status, 0) << stopped.output;
+    EXPECT_EQ(fileOf(framePng(dir + "/stopped", 20, 1)), fileOf(framePng(dir + "/replay", 20, 1)));
+    EXPECT_NE(stopped.output.find("port 1 frame 20 pts"), std::string::npos);
+    EXPECT_EQ(stopped.output.find("port 1 frame 21 pts"), std::string::npos);
+
     const ToolRun info = runTool(kReplay + " '" + file + "' --info");
     EXPECT_EQ(info.status, 0) << info.output;
     EXPECT_NE(info.output.find("port 1: 32 draws, frames 0 .. 31, area 640x360, compatibility"),
