@@ -217,25 +217,45 @@ private:
         toCanvas_.close();
     }
 
+    // A frame is read back once the next one is drawn, so that llvmpipe rasterises the one while
+    // the library records the other; the pieces after it wait with it, in order.
     void paint() {
         const int width = input_.decoder()->width, height = input_.decoder()->height;
         std::vector<uint8_t> drawn(pictures_.bytes());
-        for (Piece piece; toCanvas_.pop(piece);) {
-            if (piece.kind == Piece::Kind::Picture) {
-                uint8_t* rgba = piece.picture->data();
-                if (canvas_ != nullptr) {
-                    canvas_->upload(rgba);
-                    if (overlay_ != nullptr)
-                        overlay_->analysis->draw(piece.number, input_.seconds(piece.pts),
-                                                 overlay_->stats.get());
-                    canvas_->readBack(drawn.data());
-                    pictures_.takeDrawn(drawn.data(), rgba, piece.drawn);
-                }
-                saved_.frame(piece.number, rgba, width, height);
+        std::deque<Piece> behind;  // from the picture not yet read back on
+        int behindIn = -1;         // its framebuffer; -1: none waits
+        const auto readBehind = [&] {
+            if (behindIn >= 0) {
+                Piece& picture = behind.front();
+                canvas_->readBack(behindIn, drawn.data());
+                pictures_.takeDrawn(drawn.data(), picture.picture->data(), picture.drawn);
+                saved_.frame(picture.number, picture.picture->data(), width, height);
+                behindIn = -1;
             }
-            if (!toWriter_.push(std::move(piece))) return;
+            for (; !behind.empty(); behind.pop_front())
+                if (!toWriter_.push(std::move(behind.front()))) return false;
+            return true;
+        };
+        for (Piece piece; toCanvas_.pop(piece);) {
+            if (piece.kind != Piece::Kind::Picture || canvas_ == nullptr) {
+                if (piece.kind == Piece::Kind::Picture)
+                    saved_.frame(piece.number, piece.picture->data(), width, height);
+                if (behindIn >= 0)
+                    behind.push_back(std::move(piece));
+                else if (!toWriter_.push(std::move(piece)))
+                    return;
+                continue;
+            }
+            const int framebuffer = canvas_->upload(piece.picture->data());
+            if (overlay_ != nullptr)
+                overlay_->analysis->draw(piece.number, input_.seconds(piece.pts),
+                                         overlay_->stats.get());
+            canvas_->submit();
+            if (!readBehind()) return;
+            behind.push_back(std::move(piece));
+            behindIn = framebuffer;
         }
-        toWriter_.close();
+        if (readBehind()) toWriter_.close();
     }
 
     void encode() {

@@ -44,16 +44,20 @@ OffscreenCanvas::OffscreenCanvas(int width, int height) : width_(width), height_
         throw std::runtime_error("OpenGL draws at most " + std::to_string(largest) +
                                  " pixels a side; the video is " + std::to_string(width) + "x" +
                                  std::to_string(height));
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        throw std::runtime_error("OpenGL cannot draw into a framebuffer of the video's size");
+    glGenTextures(2, textures_);
+    glGenFramebuffers(2, framebuffers_);
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, textures_[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_[i],
+                               0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("OpenGL cannot draw into a framebuffer of the video's size");
+    }
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -66,8 +70,8 @@ OffscreenCanvas::OffscreenCanvas(int width, int height) : width_(width), height_
 
 OffscreenCanvas::~OffscreenCanvas() {
     if (context_ != nullptr) {
-        glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteTextures(1, &texture_);
+        glDeleteFramebuffers(2, framebuffers_);
+        glDeleteTextures(2, textures_);
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display_, context_);
     }
@@ -79,13 +83,20 @@ OffscreenCanvas::~OffscreenCanvas() {
 #endif
 }
 
-void OffscreenCanvas::upload(const uint8_t* rgba) {
-    // The library puts its own texture binding back, so the video's may be taken as bound.
-    glBindTexture(GL_TEXTURE_2D, texture_);
+int OffscreenCanvas::upload(const uint8_t* rgba) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[turn_]);
+    glBindTexture(GL_TEXTURE_2D, textures_[turn_]);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return turn_;
 }
 
-void OffscreenCanvas::readBack(uint8_t* rgba) {
+void OffscreenCanvas::submit() {
+    glFlush();
+    turn_ ^= 1;
+}
+
+void OffscreenCanvas::readBack(int framebuffer, uint8_t* rgba) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers_[framebuffer]);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // An OpenGL context with no display: EGL on Mesa's surfaceless platform, desktop OpenGL in its
-// compatibility profile (the fixed-function backend, as kxplay's GLX context gets), and a
-// framebuffer object of the video's size that each frame is uploaded into, drawn over and read
-// back from. Pictures go in and out as RGBA rows from the bottom up, GL's own order.
+// compatibility profile (the fixed-function backend, as kxplay's GLX context gets), and two
+// framebuffer objects of the video's size that frames are uploaded into, drawn over and read
+// back from in turn: while llvmpipe's threads rasterise one frame, the next is drawn into the
+// other. Pictures go in and out as RGBA rows from the bottom up, GL's own order.
 
 #include <cstdint>
 #include <string>
@@ -20,10 +21,14 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    // The picture into the framebuffer: width x height x 4 bytes.
-    void upload(const uint8_t* rgba);
+    // The picture into the framebuffer whose turn it is, bound for drawing: width x height x 4
+    // bytes. Returns the framebuffer's number, for readBack.
+    int upload(const uint8_t* rgba);
+    // What was drawn into the framebuffer goes to the rasteriser; the next upload goes into the
+    // other.
+    void submit();
     // The framebuffer's picture, once the drawing into it has ended.
-    void readBack(uint8_t* rgba);
+    void readBack(int framebuffer, uint8_t* rgba);
     // OpenGL's own words for the context, for a message.
     std::string renderer() const;
 
@@ -32,6 +37,7 @@ private:
     int height_;
     void* display_ = nullptr;
     void* context_ = nullptr;
-    unsigned texture_ = 0;
-    unsigned framebuffer_ = 0;
+    unsigned textures_[2] = {0, 0};
+    unsigned framebuffers_[2] = {0, 0};
+    int turn_ = 0;
 };
