@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -138,6 +141,52 @@ TEST(KxplayShapes, ABrokenFileEndsThePlayerBeforeAWindowOpens) {
     r = runKxplay({"--shapes", dir + "/none.json"}, dir);
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("cannot read the shapes file"), std::string::npos) << r.output;
+}
+
+// The file's zone over the played picture: an opaque square where its points put it, and the
+// picture as without --shapes elsewhere.
+TEST(KxplayShapes, TheFilesZoneIsDrawnOverThePicture) {
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+    const std::string dir = freshOutputDir();
+    const std::string zone = writeFile(
+        dir, "square.json",
+        "{\"shapes\": [{\"id\": 1, \"kind\": \"zone\", \"points\": [[0.25, 0.25], [0.5, 0.25], "
+        "[0.5, 0.5], [0.25, 0.5]], \"color\": \"#2a7f1e\", \"fill\": \"#2a7f1e\", "
+        "\"fill_alpha\": 255}]}\n");
+    const std::vector<std::string> quiet = {"--width", "640", "--height", "360", "--frames", "4",
+                                            "--fast", "--no-faces", "--no-vehicles",
+                                            "--no-bodies", "--no-goods", "--no-motion"};
+    auto played = [&](const std::string& name, bool withShapes) {
+        std::vector<std::string> args = quiet;
+        args.insert(args.end(), {"--png", dir + "/" + name});
+        if (withShapes) args.insert(args.end(), {"--shapes", zone});
+        const PlayResult r = runKxplay(args, dir);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return loadPng(dir + "/" + name);
+    };
+    const kxpng::Image plain = played("plain.png", false);
+    const kxpng::Image shaped = played("shaped.png", true);
+    ASSERT_EQ(shaped.width, 640);
+    auto rgbAt = [](const kxpng::Image& image, int x, int y) {
+        const uint8_t* p = &image.rgb[(size_t(y) * image.width + x) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    // A colour no test clip has; the library's colours are bytes over 256, so within a step.
+    auto fill = [](uint32_t rgb) {
+        const int want[] = {0x2A, 0x7F, 0x1E};
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(int((rgb >> (16 - 8 * i)) & 0xFF) - want[i]) > 2) return false;
+        }
+        return true;
+    };
+    for (const auto& [x, y] : {std::pair{200, 110}, std::pair{240, 135}, std::pair{300, 170}}) {
+        EXPECT_TRUE(fill(rgbAt(shaped, x, y)))
+            << x << "," << y << " inside the zone: " << std::hex << rgbAt(shaped, x, y);
+        EXPECT_FALSE(fill(rgbAt(plain, x, y))) << x << "," << y;
+    }
+    for (const auto& [x, y] : {std::pair{100, 60}, std::pair{400, 250}, std::pair{600, 30}}) {
+        EXPECT_EQ(rgbAt(shaped, x, y), rgbAt(plain, x, y)) << x << "," << y << " outside it";
+    }
 }
 
 }  // namespace
