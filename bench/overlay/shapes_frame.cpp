@@ -63,12 +63,13 @@ struct BenchShapes {
                 add(uint32_t(n + 1), KX_SHAPE_ZONE, KX_SHAPE_COUNT | KX_SHAPE_FILL,
                     {{x + 40, y + 40}, {x + cell * 0.6f, y + 40}, {x + cell * 0.6f, y + cell * 0.6f},
                      {x + 40, y + cell * 0.6f}},
-                    "Zone " + std::to_string(n + 1));
+                    "");
                 add(uint32_t(n + 101), KX_SHAPE_LINE, KX_SHAPE_COUNT | KX_SHAPE_DIRECTION,
                     {{x + cell * 0.8f, y + 60}, {x + cell * 0.8f, y + cell - 60}},
-                    "Wire " + std::to_string(n + 1));
+                    "");
             }
-        for (size_t i = 0; i < shapes.size(); ++i) shapes[i].label = labels[i].c_str();
+        for (size_t i = 0; i < shapes.size(); ++i)
+            shapes[i].label = labels[i].empty() ? nullptr : labels[i].c_str();
 
     }
     void add(uint32_t id, uint16_t kind, uint16_t flags, std::vector<KX_POINT_F> at,

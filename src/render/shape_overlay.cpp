@@ -39,11 +39,14 @@ int circleSides(float rx, float ry) {
 void ShapeOverlay::draw(IBaseDrawer& drawer, const ShapeFrame& frame, ShapeLayer layer) {
     const bool over = layer == ShapeLayer::OverObjects;
     bool drawn = false;
-    for (size_t i = 0; i < frame.set.shapes().size(); ++i) {
-        if (frame.set.shapes()[i].has(KX_SHAPE_OVER_OBJECTS) != over) continue;
-        drawShape(drawer, frame, i);
-        drawn = true;
-    }
+    // Pass by pass rather than shape by shape: each pass's lines, fills and glyphs then make one
+    // run of the draw list, not one a shape. A fill never covers another shape's outline.
+    for (Pass pass : {Pass::Fills, Pass::Strokes, Pass::Marks, Pass::Labels})
+        for (size_t i = 0; i < frame.set.shapes().size(); ++i) {
+            if (frame.set.shapes()[i].has(KX_SHAPE_OVER_OBJECTS) != over) continue;
+            drawPass(drawer, frame, i, pass);
+            drawn = true;
+        }
     // Objects' labels expect the drawer's own text style.
     if (drawn) drawer.SetTextStyle(TextStyle{});
 }
@@ -69,31 +72,56 @@ void ShapeOverlay::drawPolyLine(IBaseDrawer& drawer, bool closed, const LineInk&
     if (closed && points_.size() > 3) points_.pop_back();
 }
 
-void ShapeOverlay::drawShape(IBaseDrawer& drawer, const ShapeFrame& frame, size_t index) {
+bool ShapeOverlay::penNeeded(const Shape& shape, Pass pass) {
+    if (pass == Pass::Marks)
+        return shape.kind == KX_SHAPE_ARROW ||
+               (shape.kind == KX_SHAPE_LINE && shape.has(KX_SHAPE_DIRECTION));
+    return pass == Pass::Strokes && shape.lineWidth == kPenLineWidth && shape.kind != KX_SHAPE_DOTS &&
+           shape.kind != KX_SHAPE_TEXT;
+}
+
+void ShapeOverlay::drawPass(IBaseDrawer& drawer, const ShapeFrame& frame, size_t index, Pass pass) {
     const Shape& shape = frame.set.shapes()[index];
+    if (pass == Pass::Fills && !shape.has(KX_SHAPE_FILL)) return;
+    if (pass == Pass::Marks && !penNeeded(shape, pass)) return;
+    if (pass == Pass::Strokes && shape.kind == KX_SHAPE_TEXT) return;
+    if (pass == Pass::Labels && shape.label.empty() && !shape.countsObjects()) return;
     const __KX_COLOR color =
         colorOf(drawer, frame.counts.flashing(index) ? shape.flashColor : shape.color);
     mapPoints(frame, shape);
-    if (shape.kind == KX_SHAPE_ZONE && shape.has(KX_SHAPE_FILL)) fillZone(drawer, frame, shape);
-    __KX_PEN* pen = drawer.CreateDrawPen(kPenStyleSolid, shape.lineWidth, color);
-    if (pen == nullptr) return;
-    drawer.SetDrawPen(pen);
+    if (pass == Pass::Labels) return drawLabel(drawer, frame, index, color);
+    if (pass == Pass::Fills) {
+        if (shape.kind == KX_SHAPE_ZONE) fillZone(drawer, frame, shape);
+        if (shape.kind == KX_SHAPE_CIRCLE) fillCircle(drawer, frame, shape);
+        return;
+    }
+    __KX_PEN* pen = nullptr;
+    if (penNeeded(shape, pass)) {
+        pen = drawer.CreateDrawPen(kPenStyleSolid, shape.lineWidth, color);
+        if (pen == nullptr) return;
+        drawer.SetDrawPen(pen);
+    }
+    if (pass == Pass::Marks)
+        drawMarks(drawer, shape);
+    else
+        drawStrokes(drawer, frame, shape, color);
+    if (pen != nullptr) drawer.DestroyDrawPen(pen);
+}
+
+void ShapeOverlay::drawStrokes(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape,
+                               __KX_COLOR color) {
     const LineInk ink{color, static_cast<float>(shape.lineWidth), 1.0f, 1.0f};
     switch (shape.kind) {
         case KX_SHAPE_ZONE: drawPolyLine(drawer, true, ink); break;
-        case KX_SHAPE_LINE:
-            drawPolyLine(drawer, false, ink);
-            if (shape.has(KX_SHAPE_DIRECTION))
-                for (size_t i = 0; i + 1 < points_.size(); ++i)
-                    drawer.DrawDirection(points_[i], points_[i + 1], kArrowToTheLeft,
-                                         kDirectionHalfLength);
-            break;
+        case KX_SHAPE_LINE: drawPolyLine(drawer, false, ink); break;
         case KX_SHAPE_ARROW:
             points_.resize(2);
             drawPolyLine(drawer, false, ink);
-            drawer.DrawArrow(points_[0], points_[1], std::max(10, 4 * int32_t{shape.lineWidth}));
             break;
-        case KX_SHAPE_CIRCLE: drawCircle(drawer, frame, shape, ink); break;
+        case KX_SHAPE_CIRCLE:
+            circlePoints(frame, shape);
+            drawPolyLine(drawer, true, ink);
+            break;
         case KX_SHAPE_DOTS: {
             // A line as long as it is wide: a square dot of twice the width.
             const float half = static_cast<float>(shape.lineWidth);
@@ -104,8 +132,16 @@ void ShapeOverlay::drawShape(IBaseDrawer& drawer, const ShapeFrame& frame, size_
         }
         default: break;
     }
-    drawer.DestroyDrawPen(pen);
-    drawLabel(drawer, frame, index, color);
+}
+
+// Direction marks across a line's segments, an arrow's head: in the pen's 3 pixels.
+void ShapeOverlay::drawMarks(IBaseDrawer& drawer, const Shape& shape) {
+    if (shape.kind == KX_SHAPE_ARROW) {
+        drawer.DrawArrow(points_[0], points_[1], std::max(10, 4 * int32_t{shape.lineWidth}));
+        return;
+    }
+    for (size_t i = 0; i + 1 < points_.size(); ++i)
+        drawer.DrawDirection(points_[i], points_[i + 1], kArrowToTheLeft, kDirectionHalfLength);
 }
 
 void ShapeOverlay::fillZone(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape) {
@@ -118,9 +154,9 @@ void ShapeOverlay::fillZone(IBaseDrawer& drawer, const ShapeFrame& frame, const 
                          colorOf(drawer, shape.fillColor), shape.fillAlpha / 255.0f);
 }
 
-// An ellipse where the window's scales differ, as a box of the space stretches.
-void ShapeOverlay::drawCircle(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape,
-                              const LineInk& ink) {
+// An ellipse where the window's scales differ, as a box of the space stretches: its rim into
+// points_, in place of the centre.
+void ShapeOverlay::circlePoints(const ShapeFrame& frame, const Shape& shape) {
     const __KXPOINT centre = points_[0];
     const float rx = windowPixels(shape.radius, frame.sx), ry = windowPixels(shape.radius, frame.sy);
     const int sides = circleSides(rx, ry);
@@ -130,17 +166,17 @@ void ShapeOverlay::drawCircle(IBaseDrawer& drawer, const ShapeFrame& frame, cons
         points_.push_back({centre.x + static_cast<float>(rx * std::cos(angle)),
                            centre.y + static_cast<float>(ry * std::sin(angle))});
     }
-    if (shape.has(KX_SHAPE_FILL)) {
-        triangles_.clear();
-        for (int i = 0; i < sides; ++i)
-            triangles_.insert(triangles_.end(),
-                              {centre, points_[static_cast<size_t>(i)],
-                               points_[static_cast<size_t>((i + 1) % sides)]});
-        drawer.FillTriangles(triangles_.data(), static_cast<int32_t>(triangles_.size()),
-                             colorOf(drawer, shape.fillColor), shape.fillAlpha / 255.0f);
-    }
-    drawPolyLine(drawer, true, ink);
-    points_.assign(1, centre);
+}
+
+void ShapeOverlay::fillCircle(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape) {
+    const __KXPOINT centre = points_[0];
+    circlePoints(frame, shape);
+    triangles_.clear();
+    const size_t sides = points_.size();
+    for (size_t i = 0; i < sides; ++i)
+        triangles_.insert(triangles_.end(), {centre, points_[i], points_[(i + 1) % sides]});
+    drawer.FillTriangles(triangles_.data(), static_cast<int32_t>(triangles_.size()),
+                         colorOf(drawer, shape.fillColor), shape.fillAlpha / 255.0f);
 }
 
 const char* ShapeOverlay::countText(const ShapeFrame& frame, size_t index) {

@@ -28,15 +28,20 @@ public:
     void draw(IBaseDrawer& drawer, const ShapeFrame& frame, ShapeLayer layer);
 
 private:
-    void drawShape(IBaseDrawer& drawer, const ShapeFrame& frame, size_t index);
+    enum class Pass { Fills, Strokes, Marks, Labels };
+
+    static bool penNeeded(const Shape& shape, Pass pass);
+    void drawPass(IBaseDrawer& drawer, const ShapeFrame& frame, size_t index, Pass pass);
     // The shape's points in window pixels, into points_.
     void mapPoints(const ShapeFrame& frame, const Shape& shape);
     void drawPolyLine(IBaseDrawer& drawer, bool closed, const LineInk& ink);
+    void drawStrokes(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape,
+                     __KX_COLOR color);
+    void drawMarks(IBaseDrawer& drawer, const Shape& shape);
     void fillZone(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape);
-    void drawCircle(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape,
-                    const LineInk& ink);
+    void circlePoints(const ShapeFrame& frame, const Shape& shape);
+    void fillCircle(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape);
     void drawLabel(IBaseDrawer& drawer, const ShapeFrame& frame, size_t index, __KX_COLOR color);
-
     // A counting shape's label with its count, made again only when the count changes.
     const char* countText(const ShapeFrame& frame, size_t index);
 

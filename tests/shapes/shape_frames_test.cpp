@@ -92,7 +92,7 @@ TEST(ShapeLabels, AClockOfTheSystemsTimeShowsTheYearNow) {
     EXPECT_GE(std::stoi(drawn[0]), 2024);
 }
 
-// The zone's outline pen: red, or green while it flashes.
+// The zone's outline pen (3 pixels wide): red, or green while it flashes.
 bool flashing(const RecordingDrawer& drawer) {
     for (const DrawCall& call : drawer.of(DrawCall::CreatePen))
         if (call.color.g > 0.5f && call.color.r < 0.5f) return true;
@@ -119,7 +119,9 @@ class ShapeFlashes : public testing::TestWithParam<FlashCase> {};
 TEST_P(ShapeFlashes, LastFromTheEventsPtsFor500TicksOfTheDrawnPts) {
     RecordingPort port;
     ShapeBuilder set;
-    set.add(1, KX_SHAPE_ZONE, {std::begin(kSquare), std::end(kSquare)}, 0x0000FF).flashColor = 0x00FF00;
+    KX_SHAPE& zone = set.add(1, KX_SHAPE_ZONE, {std::begin(kSquare), std::end(kSquare)}, 0x0000FF);
+    zone.flashColor = 0x00FF00;
+    zone.lineWidth = 3;  // drawn with a pen the recording drawer keeps
     ASSERT_EQ(port.send(set), 0);
     KX_SHAPE_EVENT event{sizeof event, 1, GetParam().eventPts, 0};
     ASSERT_EQ(port.ioctl(KX_IOCTL_SHAPE_EVENT, &event, sizeof event), 0);
@@ -135,8 +137,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShapeFlashes, testing::ValuesIn(kFlashes),
 TEST(ShapeFlashes, AChangedCountFlashesFromTheFrameItChangedAt) {
     RecordingPort port;
     ShapeBuilder set;
-    set.add(1, KX_SHAPE_ZONE, {std::begin(kSquare), std::end(kSquare)}, 0x0000FF, KX_SHAPE_COUNT)
-        .flashColor = 0x00FF00;
+    KX_SHAPE& zone =
+        set.add(1, KX_SHAPE_ZONE, {std::begin(kSquare), std::end(kSquare)}, 0x0000FF, KX_SHAPE_COUNT);
+    zone.flashColor = 0x00FF00;
+    zone.lineWidth = 3;
     ASSERT_EQ(port.send(set), 0);
     port.draw(100, 1);
     EXPECT_FALSE(flashing(port.drawer)) << "nothing inside, nothing changed";
