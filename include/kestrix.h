@@ -101,6 +101,9 @@
  *   With tracks (KX_IOCTL_SET_TRACKS) or counting lines on, a draw copies each selected object's
  *   path, at most 20 points of 20 bytes, into storage kept for the next frames: 1.6 MiB for 4096
  *   objects.
+ *   While a session is recorded (KESTRIX_RECORD, KX_IOCTL_START_RECORDING), the calls not yet
+ *   written take at most 64 MiB for the process; a writer that falls further behind ends the
+ *   recording.
  *   The frames reported of faces, vehicles and bodies (KX_TRACK_COMPLETE_REPORTS): at most 256
  *   a class, about 40 KiB.
  *
