@@ -318,7 +318,7 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
     const double shapesFrame = t.median("ShapesFrame");
     const double shapesList = t.median("ShapesListBuild");
     t.row("9 Shapes", "row 1's scene with full histories, 64 filled zones and 64 wires with "
-          "direction marks, all counting and labelled, and a track behind every object",
+          "direction marks, all counting and showing their counts, and a track behind every object",
           "ShapesFrame", 1, ratioText("shapes/frame", shapesFrame, frame),
           "≤ 1.25: " + verdict(shapesFrame > 0 && frame > 0, shapesFrame <= 1.25 * frame));
     t.row("9 Shapes list build", "row 9 into a drawer whose submission does nothing",

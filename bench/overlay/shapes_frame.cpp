@@ -1,5 +1,5 @@
-// Rows 9: the heavy frame with 64 zones and 64 wires that count, their labels and counts, and a
-// track behind every object. Row 1's scene is reported 20 times, each report 24 units further
+// Rows 9: the heavy frame with 64 zones and 64 wires that count, their counts shown, and a track
+// behind every object. Row 1's scene is reported 20 times, each report 24 units further
 // right, so that every history is full and every track 19 segments long; the last report is row
 // 1's frame, which is drawn. The zones stand in an 8 x 8 grid over the space, each filled at a
 // quarter; the wires cross the walkers' way.
@@ -48,7 +48,7 @@ struct Report {
     }
 };
 
-// 64 counting zones, filled, and 64 counting wires with direction marks, each labelled.
+// 64 counting zones, filled, and 64 counting wires with direction marks, each showing its count.
 struct BenchShapes {
     std::vector<KX_SHAPE> shapes;
     std::vector<KX_POINT_F> points;
