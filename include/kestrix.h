@@ -61,8 +61,9 @@
  *   With KX_LABEL_APART, the placed label columns of a frame take about 640 bytes each, kept
  *   for the next frames: at most 2.5 MiB for 4096 objects (up to twice that with spare room).
  *   A frame outlines at most 262144 (512 x 512) moving cells of its grid, the first in row order,
- *   with a log line when more are moving: its recorded lines stay within about 42 MiB, kept for
- *   the port's next frames until one uses less than an eighth of them. The GLSL backends stream
+ *   with a log line when more are moving: its recorded lines stay within about 42 MiB (84 MiB
+ *   with corner marks, line type 1), kept for the port's next frames until one uses less than
+ *   an eighth of them. The GLSL backends stream
  *   a frame through at most 2 MiB of vertices and a 1.5 MiB buffer of the context, in as many
  *   draws as it needs.
  *   For the whole process, text takes at most about 91 MiB with the default font: glyph bitmaps
