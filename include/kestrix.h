@@ -63,9 +63,8 @@
  *   A frame outlines at most 262144 (512 x 512) moving cells of its grid, the first in row order,
  *   with a log line when more are moving: its recorded lines stay within about 42 MiB (84 MiB
  *   with corner marks, line type 1), kept for the port's next frames until one uses less than
- *   an eighth of them. The GLSL backends stream
- *   a frame through at most 2 MiB of vertices and a 1.5 MiB buffer of the context, in as many
- *   draws as it needs.
+ *   an eighth of them. The GLSL backends stream a frame through at most 2 MiB of vertices and
+ *   a 1.5 MiB buffer of the context, in as many draws as it needs.
  *   For the whole process, text takes at most about 91 MiB with the default font: glyph bitmaps
  *   32 MiB, fonts (at most 32, one a pixel size) 4 MiB, their glyph objects and character tables
  *   28 MiB (about 60000 glyphs of CJK text; one text's 500 characters may come on top until the
