@@ -4,7 +4,13 @@
 // the canvas and back with nothing drawn, the cost of llvmpipe's upload and read-back and the
 // two colour conversions. Prints a Markdown table. Arguments: none (others are ignored, as
 // scripts/bench passes its own to every program).
+#include "burn_analysis.h"
 #include "burn_run.h"
+#include "host_session.h"
+#include "offscreen_canvas.h"
+#include "video_input.h"
+
+#include <epoxy/gl.h>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -14,6 +20,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -83,6 +90,33 @@ StageRates measure(const std::string& video, const std::string& output) {
     return {median(rates[0]), median(rates[1]), median(rates[2])};
 }
 
+// Frames per second of the overlay alone on llvmpipe: the street scene's frames reported and
+// drawn over the canvas at the clip's size, each drawn to its end (glFinish), nothing decoded or
+// encoded. What the burn's canvas thread cannot go below.
+double overlayRate(const std::string& video) {
+    const BurnOptions o = optionsFor(video, "");
+    VideoInput input(video);
+    OffscreenCanvas canvas(input.decoder()->width, input.decoder()->height);
+    std::string error;
+    const auto port = openConfiguredPort(1, o.common, error);
+    if (!port) return 0;
+    BurnAnalysis analysis(o, input, 1, "bench_burn");
+    std::vector<uint8_t> picture(static_cast<size_t>(canvas.width()) * canvas.height() * 4, 128);
+    std::vector<double> rates;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto begin = std::chrono::steady_clock::now();
+        for (int f = 0; f < kFrames; ++f) {
+            const int framebuffer = canvas.upload(picture.data());
+            analysis.draw(run * kFrames + f, (run * kFrames + f) / input.fps(), nullptr);
+            canvas.submit();
+            canvas.readBack(framebuffer, picture.data());
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        rates.push_back(kFrames / took.count());
+    }
+    return median(rates);
+}
+
 }  // namespace
 
 int main() {
@@ -114,9 +148,15 @@ int main() {
                     "YUV to RGBA, upload, llvmpipe's read-back, the strips compared (none "
                     "converted back) | %.1f fps | floor/transcode %.2f | |\n",
                     size.name, floor, transcode / floor);
+        const double overlay = overlayRate(clip);
+        std::printf("| 1 Overlay alone %s | the street scene's overlay uploaded over, drawn and "
+                    "read back on llvmpipe, one frame after another, no video | %.1f fps | "
+                    "overlay/transcode %.2f | |\n",
+                    size.name, overlay, transcode / overlay);
         std::printf("| 1 Burn %s | kxburn: the street scene's overlay burned in | %.1f fps | "
-                    "burn/transcode %.2f; burn/floor %.2f | burn/transcode ≤ %.1f: %s |\n",
-                    size.name, burn, ratio, floor / burn, kGoal,
+                    "burn/transcode %.2f; burn/floor %.2f; burn/overlay %.2f | "
+                    "burn/transcode ≤ %.1f: %s |\n",
+                    size.name, burn, ratio, floor / burn, overlay / burn, kGoal,
                     ratio <= kGoal ? "met" : "**missed**");
         std::remove(out.c_str());
     }

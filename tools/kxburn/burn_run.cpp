@@ -92,19 +92,23 @@ private:
 };
 
 // Pictures between the threads at once: enough for each stage to have one at hand and one
-// waiting, without holding much memory at 4K.
-constexpr size_t kPicturesInFlight = 6;
+// waiting, without holding much memory at 4K (two pictures of 33 MB each).
+constexpr size_t kPicturesInFlight = 5;
 // Pieces a queue holds: a frame's audio packets travel with it.
 constexpr size_t kQueuedPieces = 32;
 
-using Picture = std::unique_ptr<std::vector<uint8_t>>;
+// A frame in RGBA, bottom row first: as uploaded, and as read back with the overlay.
+struct CanvasFrame {
+    explicit CanvasFrame(size_t bytes) : video(bytes), drawn(bytes) {}
+    std::vector<uint8_t> video, drawn;
+};
+using Picture = std::unique_ptr<CanvasFrame>;
 
 // What goes from thread to thread, in the order the file was read.
 struct Piece {
     enum class Kind { Picture, Decoded, Packet } kind = Kind::Packet;
-    Picture picture;   // the frame in RGBA, bottom row first
+    Picture picture;   // the frame through the canvas
     FramePtr decoded;  // the frame as decoded: the picture's source, or passed on as it is
-    std::vector<bool> drawn;  // the picture's strips the overlay drew into
     PacketPtr packet;  // another stream's packet
     double packetSeconds = 0;
     int64_t number = 0;
@@ -123,7 +127,7 @@ public:
           canvas_(canvas), overlay_(overlay), saved_(saved), bar_(bar),
           free_(kPicturesInFlight), toCanvas_(kQueuedPieces), toWriter_(kQueuedPieces) {
         for (size_t i = 0; i < kPicturesInFlight; ++i)
-            free_.push(std::make_unique<std::vector<uint8_t>>(pictures.bytes()));
+            free_.push(std::make_unique<CanvasFrame>(pictures.bytes()));
     }
 
     // The frames decoded; `whole` is set when the file ended before --frames did.
@@ -193,7 +197,7 @@ private:
             } else {
                 piece.kind = Piece::Kind::Picture;
                 if (!free_.pop(piece.picture)) return;
-                pictures_.fromFrame(frame.get(), piece.picture->data());
+                pictures_.fromFrame(frame.get(), piece.picture->video.data());
                 piece.pts = frame->pts;
                 piece.number = decoded_;
                 piece.decoded = allocFrame();
@@ -221,15 +225,13 @@ private:
     // the library records the other; the pieces after it wait with it, in order.
     void paint() {
         const int width = input_.decoder()->width, height = input_.decoder()->height;
-        std::vector<uint8_t> drawn(pictures_.bytes());
         std::deque<Piece> behind;  // from the picture not yet read back on
         int behindIn = -1;         // its framebuffer; -1: none waits
         const auto readBehind = [&] {
             if (behindIn >= 0) {
-                Piece& picture = behind.front();
-                canvas_->readBack(behindIn, drawn.data());
-                pictures_.takeDrawn(drawn.data(), picture.picture->data(), picture.drawn);
-                saved_.frame(picture.number, picture.picture->data(), width, height);
+                CanvasFrame& picture = *behind.front().picture;
+                canvas_->readBack(behindIn, picture.drawn.data());
+                saved_.frame(behind.front().number, picture.drawn.data(), width, height);
                 behindIn = -1;
             }
             for (; !behind.empty(); behind.pop_front())
@@ -239,14 +241,14 @@ private:
         for (Piece piece; toCanvas_.pop(piece);) {
             if (piece.kind != Piece::Kind::Picture || canvas_ == nullptr) {
                 if (piece.kind == Piece::Kind::Picture)
-                    saved_.frame(piece.number, piece.picture->data(), width, height);
+                    saved_.frame(piece.number, piece.picture->video.data(), width, height);
                 if (behindIn >= 0)
                     behind.push_back(std::move(piece));
                 else if (!toWriter_.push(std::move(piece)))
                     return;
                 continue;
             }
-            const int framebuffer = canvas_->upload(piece.picture->data());
+            const int framebuffer = canvas_->upload(piece.picture->video.data());
             if (overlay_ != nullptr)
                 overlay_->analysis->draw(piece.number, input_.seconds(piece.pts),
                                          overlay_->stats.get());
@@ -266,7 +268,8 @@ private:
                 case Piece::Kind::Packet: writer_.copyPacket(piece.packet.get()); continue;
                 case Piece::Kind::Decoded: writer_.writeVideo(piece.decoded.get()); break;
                 case Piece::Kind::Picture:
-                    pictures_.toFrame(piece.picture->data(), canvas_ ? &piece.drawn : nullptr,
+                    pictures_.toFrame(piece.picture->video.data(),
+                                      canvas_ ? piece.picture->drawn.data() : nullptr,
                                       piece.decoded.get(), burned.get());
                     burned->pts = piece.pts;
                     writer_.writeVideo(burned.get());

@@ -129,39 +129,27 @@ void CanvasPictures::fromFrame(const AVFrame* frame, uint8_t* rgba) {
     });
 }
 
-void CanvasPictures::takeDrawn(const uint8_t* drawn, uint8_t* picture,
-                               std::vector<bool>& changed) const {
-    changed.assign(strips_.size(), false);
-    const size_t row = static_cast<size_t>(width_) * 4;
-    for (size_t i = 0; i < strips_.size(); ++i) {
-        const Strip& s = strips_[i];
-        // Bottom row first: the strip's lowest row starts its bytes.
-        const size_t at = static_cast<size_t>(height_ - s.top - s.rows) * row;
-        const size_t bytes = static_cast<size_t>(s.rows) * row;
-        if (std::memcmp(drawn + at, picture + at, bytes) == 0) continue;
-        std::memcpy(picture + at, drawn + at, bytes);
-        changed[i] = true;
-    }
-}
-
-void CanvasPictures::toFrame(const uint8_t* rgba, const std::vector<bool>* changed,
-                             const AVFrame* source, AVFrame* frame) {
+void CanvasPictures::toFrame(const uint8_t* video, const uint8_t* drawn, const AVFrame* source,
+                             AVFrame* frame) {
     av_frame_unref(frame);
     frame->format = encoderFormat_;
     frame->width = width_;
     frame->height = height_;
     if (av_frame_get_buffer(frame, 0) < 0) throw std::bad_alloc();
-    const bool copies = changed != nullptr && source != nullptr &&
+    const bool copies = drawn != nullptr && source != nullptr &&
                         source->format == encoderFormat_ && source->width == width_ &&
                         source->height == height_;
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(encoderFormat_);
+    const size_t row = static_cast<size_t>(width_) * 4;
     const int workers = outWorkers_.bands();
     outWorkers_.run([&](int worker) {
         for (size_t i = static_cast<size_t>(worker); i < strips_.size(); i += workers) {
             const Strip& s = strips_[i];
             uint8_t* to[4];
             planesAt(encoderFormat_, frame->data, frame->linesize, s.top, to);
-            if (copies && !(*changed)[i]) {
+            // Bottom row first: the strip's lowest row starts its bytes.
+            const size_t at = static_cast<size_t>(height_ - s.top - s.rows) * row;
+            if (copies && std::memcmp(drawn + at, video + at, s.rows * row) == 0) {
                 uint8_t* from[4];
                 planesAt(encoderFormat_, source->data, source->linesize, s.top, from);
                 for (int p = 0; p < 4 && to[p] != nullptr; ++p) {
@@ -174,7 +162,7 @@ void CanvasPictures::toFrame(const uint8_t* rgba, const std::vector<bool>* chang
                 }
                 continue;
             }
-            const uint8_t* const picture[4] = {canvasRow(rgba, s.top)};
+            const uint8_t* const picture[4] = {canvasRow(drawn != nullptr ? drawn : video, s.top)};
             const int strides[4] = {-width_ * 4};
             sws_scale(s.out.get(), picture, strides, 0, s.rows, to, frame->linesize);
         }

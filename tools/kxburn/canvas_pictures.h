@@ -3,8 +3,8 @@
 // The decoded frames into the canvas's RGBA, rows from the bottom up, and the canvas's picture
 // back into the encoder's format, both through libswscale at the video's size. A conversion
 // takes longer than the encoder's share of a frame, so each works on bands of the picture on a
-// few threads at once. Back, only the strips of rows the overlay drew into are converted: the
-// others are the decoded frame's own pixels, copied as they were.
+// few threads at once. Back, only the strips of 16 rows the overlay drew into are converted:
+// the others are the decoded frame's own pixels, copied as they were.
 
 #include "av_handles.h"
 #include "band_workers.h"
@@ -25,15 +25,12 @@ public:
     // The decoded frame into `rgba` (bytes() of them), upside down as GL holds pictures; a frame
     // of another size is scaled to the canvas's.
     void fromFrame(const AVFrame* frame, uint8_t* rgba);
-    // The strips of 16 rows the picture is told apart in.
-    size_t strips() const { return strips_.size(); }
-    // Where `drawn` differs from `picture` (both RGBA, bottom row first), `picture` takes its rows,
-    // strip by strip, and `changed` says which strips did.
-    void takeDrawn(const uint8_t* drawn, uint8_t* picture, std::vector<bool>& changed) const;
-    // RGBA rows from the bottom up into a frame of the encoder's format, its buffers its own; the
-    // strips `changed` leaves out copied from `source`, the frame the picture was made from, when
-    // it has the encoder's format and size (null: every strip converted).
-    void toFrame(const uint8_t* rgba, const std::vector<bool>* changed, const AVFrame* source,
+    // RGBA rows from the bottom up into a frame of the encoder's format, its buffers its own:
+    // `drawn`, the canvas's picture with the overlay, where it differs from `video`, the picture
+    // uploaded, strip by strip; elsewhere the rows of `source`, the frame `video` was made from,
+    // copied as they are when it has the encoder's format and size. With no `drawn`, `video`
+    // is converted whole.
+    void toFrame(const uint8_t* video, const uint8_t* drawn, const AVFrame* source,
                  AVFrame* frame);
 
 private:
