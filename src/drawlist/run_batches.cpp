@@ -1,6 +1,7 @@
 #include "drawlist/run_batches.h"
 
 #include <algorithm>
+#include <utility>
 #include <limits>
 
 namespace {
@@ -39,34 +40,34 @@ CKXRunBatches::Box CKXRunBatches::primitiveBox(const CKXDrawList& list,
     return {box.left - grow, box.bottom - grow, box.right + grow, box.top + grow};
 }
 
-CKXRunBatches::Box CKXRunBatches::boxOf(const CKXDrawList& list, const CKXDrawList::Run& run) {
+void CKXRunBatches::boxRun(const CKXDrawList& list, uint32_t r) {
+    const CKXDrawList::Run& run = list.runs()[r];
     constexpr float kFar = std::numeric_limits<float>::max();
     Box box{kFar, kFar, -kFar, -kFar};  // of no primitive: meets nothing
     for (uint32_t i = 0; i < primitives(run); ++i) {
         const Box one = primitiveBox(list, run, i);
+        primitiveBoxes_.push_back(one);
         box = {std::min(box.left, one.left), std::min(box.bottom, one.bottom),
                std::max(box.right, one.right), std::max(box.top, one.top)};
     }
-    return box;
+    boxes_[r] = box;
 }
 
-// Only the primitives of `a` within the box of `b` are held against those of `b`.
-bool CKXRunBatches::runsMeet(const CKXDrawList& list, uint32_t a, uint32_t b) const {
+// The primitives of the larger run within the box of the other are held against the other's.
+bool CKXRunBatches::runsMeet(uint32_t a, uint32_t b) const {
     if (!boxes_[a].meets(boxes_[b])) return false;
-    const CKXDrawList::Run& runA = list.runs()[a];
-    const CKXDrawList::Run& runB = list.runs()[b];
-    for (uint32_t i = 0; i < primitives(runA); ++i) {
-        const Box one = primitiveBox(list, runA, i);
-        if (!one.meets(boxes_[b])) continue;
-        for (uint32_t k = 0; k < primitives(runB); ++k)
-            if (one.meets(primitiveBox(list, runB, k))) return true;
+    if (firstBox_[a + 1] - firstBox_[a] < firstBox_[b + 1] - firstBox_[b]) std::swap(a, b);
+    for (uint32_t i = firstBox_[a]; i < firstBox_[a + 1]; ++i) {
+        if (!primitiveBoxes_[i].meets(boxes_[b])) continue;
+        for (uint32_t k = firstBox_[b]; k < firstBox_[b + 1]; ++k)
+            if (primitiveBoxes_[i].meets(primitiveBoxes_[k])) return true;
     }
     return false;
 }
 
-bool CKXRunBatches::meetsBatch(const CKXDrawList& list, const Batch& batch, uint32_t run) const {
+bool CKXRunBatches::meetsBatch(const Batch& batch, uint32_t run) const {
     for (uint32_t r = batch.firstRun; r != kNone; r = next_[r])
-        if (runsMeet(list, r, run)) return true;
+        if (runsMeet(r, run)) return true;
     return false;
 }
 
@@ -74,6 +75,8 @@ void CKXRunBatches::gather(const CKXDrawList& list) {
     const std::vector<CKXDrawList::Run>& runs = list.runs();
     batches_.clear();
     boxes_.resize(runs.size());
+    firstBox_.resize(runs.size() + 1);
+    primitiveBoxes_.clear();
     next_.assign(runs.size(), kNone);
     // Batches from here on may not be passed: a blended shape's or the one before the look-back.
     size_t barrier = 0;
@@ -81,8 +84,10 @@ void CKXRunBatches::gather(const CKXDrawList& list) {
         const CKXDrawList::Run& run = runs[r];
         const uint32_t page = run.kind == CKXDrawList::RunKind::Glyphs ? list.pageOf(run) : 0;
         Batch* joined = nullptr;
+        firstBox_[r] = static_cast<uint32_t>(primitiveBoxes_.size());
+        if (movable(run.kind)) boxRun(list, r);
+        firstBox_[r + 1] = static_cast<uint32_t>(primitiveBoxes_.size());
         if (movable(run.kind)) {
-            boxes_[r] = boxOf(list, run);
             const size_t stop = std::max(barrier, batches_.size() > kLookBack
                                                       ? batches_.size() - kLookBack
                                                       : size_t{0});
@@ -93,7 +98,7 @@ void CKXRunBatches::gather(const CKXDrawList& list) {
                     joined = &batch;
                     break;
                 }
-                if (meetsBatch(list, batch, r)) break;
+                if (meetsBatch(batch, r)) break;
             }
         }
         if (joined == nullptr) {

@@ -41,14 +41,17 @@ private:
                    other.bottom <= top;
         }
     };
-    // The box of a run's `i`th primitive (a line, or a glyph quad), and of the whole run.
+    // The box of a run's `i`th primitive (a line, or a glyph quad).
     static Box primitiveBox(const CKXDrawList& list, const CKXDrawList::Run& run, uint32_t i);
     static uint32_t primitives(const CKXDrawList::Run& run);
-    static Box boxOf(const CKXDrawList& list, const CKXDrawList::Run& run);
-    bool runsMeet(const CKXDrawList& list, uint32_t a, uint32_t b) const;
-    bool meetsBatch(const CKXDrawList& list, const Batch& batch, uint32_t run) const;
+    // Boxes the run's primitives into primitiveBoxes_ and the run into boxes_.
+    void boxRun(const CKXDrawList& list, uint32_t run);
+    bool runsMeet(uint32_t a, uint32_t b) const;
+    bool meetsBatch(const Batch& batch, uint32_t run) const;
 
     std::vector<Batch> batches_;
-    std::vector<Box> boxes_;
+    std::vector<Box> boxes_;           // a run's
+    std::vector<uint32_t> firstBox_;   // a run's first in primitiveBoxes_; one more at the end
+    std::vector<Box> primitiveBoxes_;  // every movable run's primitives, run after run
     std::vector<uint32_t> next_;
 };
