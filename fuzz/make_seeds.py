@@ -51,11 +51,11 @@ def name(text=b"", fill=None, cjk_from=None):
 
 
 def payload(kind, mask=0x02, mask_ex=0, measure="half", label=b"", fill=None, cjk_from=None,
-            null=False, hh=40):
+            null=False, hh=40, at=(117, 117)):
     if null:
         return bytes([0])
     m = bytes([0, MEASURE[measure]])  # a choice byte below 0xF0, then the table's index
-    place = placement(hh=hh)
+    place = placement(cx=at[0], cy=at[1], hh=hh)
     label = name(label, fill, cjk_from)
     if kind == "face":
         return (bytes([1]) + place + u32(17) + bytes([200, 100, mask, mask_ex]) + m * 4
@@ -99,6 +99,54 @@ def draw(window="320x240", frame=None, pts=None):
 
 DRAW = draw()
 
+
+# The decor section that may lead an input of the shared format (fuzz_decor.cpp): tracks, then a
+# shape set of up to eight, a clock's frame time and a flash. Coordinates are bytes of 35 units,
+# as the objects' centres.
+DECOR_TAG = bytes([0xD7]) + b"KXS"
+SHAPE_KIND = {"zone": 1, "line": 2, "arrow": 3, "circle": 4, "dots": 5, "text": 6}
+FEWEST_POINTS = {"zone": 3, "line": 2, "arrow": 2}
+S_NORMALISED, S_OVER, S_FILL, S_DIRECTION, S_COUNT, S_CLOCK, S_UTC = (1 << i for i in range(7))
+COLOUR = {"red": 0, "green": 1, "blue": 2, "white": 3, "black": 4}
+LABEL = {"": 0, "Door": 1, "clock": 2, "date and zone": 3, "conversions": 5, "cjk": 6}
+TRACKS_ON, TRACKS_CENTRE = 1, 2
+
+
+def shape(kind, points, flags=0, colour="green", fill="blue", flash="red", width=0, alpha=128,
+          anchor=0, classes=0, radius=0, text_size=0, label=None):
+    """points: (x, y) bytes; label: a key of LABEL, or None for no label."""
+    extra = len(points) - FEWEST_POINTS.get(kind, 1)
+    return (bytes([SHAPE_KIND[kind] - 1, flags, COLOUR[colour], COLOUR[fill], COLOUR[flash],
+                   width, alpha, anchor, classes, radius, extra])
+            + b"".join(bytes(p) for p in points) + bytes([text_size])
+            + (bytes([0]) if label is None else bytes([1, LABEL[label]])))
+
+
+def decor(tracks=(0, 0, 0), shapes=(), seconds=None, event=None):
+    """tracks: flags, maxPoints and lineWidth bytes (0xF0 and above go beyond the bounds, with one
+    more byte); seconds: the clock's frame time; event: the id of a shape to flash."""
+    time = bytes([0]) + u32(0) if seconds is None else bytes([1]) + u32(seconds)
+    return (DECOR_TAG + bytes(tracks) + bytes([len(shapes)]) + b"".join(shapes) + time
+            + bytes([0 if event is None else 2 * event + 1]))
+
+
+def walk(kind, object_id, path, step=1):
+    """One object's inputs along a path of centres, each drawn."""
+    return b"".join(intl_input([record(kind, object_id, at=at)], step=step) + DRAW
+                    for at in path)
+
+
+EVERY_SHAPE = [
+    shape("zone", [(20, 20), (200, 20), (200, 200), (20, 200)], S_FILL | S_COUNT, label="Door"),
+    shape("line", [(10, 150), (230, 150), (230, 60)], S_DIRECTION | S_COUNT, width=4,
+          label="conversions"),
+    shape("arrow", [(50, 50), (120, 90)], S_OVER, colour="white"),
+    shape("circle", [(140, 140)], S_FILL | S_NORMALISED, alpha=255, radius=30),
+    shape("dots", [(1, 1), (100, 100), (239, 5)], width=8),
+    shape("text", [(0, 0)], S_CLOCK | S_UTC, anchor=2, text_size=40, label="date and zone"),
+    shape("text", [(60, 200)], S_CLOCK, label="cjk"),
+]
+
 INTL = {
     "face-box-and-labels": intl_input([record("face", 1, mask=0xFF, mask_ex=0x03,
                                               label=b"Alice")]) + DRAW,
@@ -131,6 +179,20 @@ INTL = {
     "stamps-beyond-16-bits": intl_input([record("face", 1, pts=0xFFFEFFFF),
                                          record("body", 2, pts=65536)])
                              + draw(pts=0xFFFFFFFF) + draw(pts=0),
+    "tracks-behind-moving-objects": decor((TRACKS_ON, 0, 3))
+                                    + walk("face", 1, [(30 + 20 * i, 40 + 9 * i) for i in range(8)])
+                                    + walk("traffic", 2, [(200 - 15 * i, 100) for i in range(4)]),
+    "centre-tracks-of-few-points": decor((TRACKS_ON | TRACKS_CENTRE, 3, 16))
+                                   + walk("body", 3, [(90, 10 + 30 * i) for i in range(6)]),
+    "tracks-beyond-their-bounds": decor((TRACKS_ON, 0xF0, 0, 0))
+                                  + walk("face", 1, [(100, 100), (110, 120)]),
+    "every-shape-kind-with-a-clock": decor((TRACKS_ON, 0, 0), EVERY_SHAPE, seconds=1767225600,
+                                           event=1)
+                                     + walk("face", 1, [(100, 100), (110, 130), (120, 160)])
+                                     + draw("1920x1080"),
+    "objects-crossing-counted-lines": decor((TRACKS_ON, 5, 2), EVERY_SHAPE[:2], event=3)
+                                      + walk("body", 4, [(60, 120 + 10 * i) for i in range(6)])
+                                      + walk("body", 4, [(60, 170 - 10 * i) for i in range(6)]),
 }
 
 MOTION = {
@@ -147,6 +209,8 @@ MOTION = {
     "ageing": b"".join(motion_input([grid(2, 1)], step=0xF2) + DRAW for _ in range(3)),
     "corner-marks": bytes([OP_SETTING, 2, 1]) + motion_input([grid(4, 4, seed=1)]) + DRAW,
     "full-hd-window": motion_input([grid(100, 64, seed=2)]) + draw("1920x1080"),
+    "shapes-and-tracks-with-cells": decor((TRACKS_ON, 0, 2), EVERY_SHAPE, seconds=86400)
+                                    + motion_input([grid(4, 4, seed=1)]) + DRAW,
 }
 
 # motion_large takes grids up to the analysis space; each of these is costly on purpose.

@@ -91,6 +91,37 @@ void FuzzPort::changeSetting(const FuzzSetting& setting) {
     }
 }
 
+// Every call's status is the documented one: the decor's shape sets are all within bounds.
+void FuzzPort::decorate(FuzzDecor& decor) {
+    fuzzCheck(KX_Ioctl(port_, KX_IOCTL_SET_TRACKS, &decor.tracks, sizeof decor.tracks) ==
+                  decor.tracksStatus,
+              "tracks: not the documented status");
+    KX_TRACKS stored{sizeof stored, 7, 7, 7};
+    fuzzCheck(KX_Ioctl(port_, KX_IOCTL_GET_TRACKS, &stored, sizeof stored) == 0,
+              "tracks not read back on an open port");
+    const uint32_t flags = decor.tracksStatus == 0 ? decor.tracks.flags & 3u : 0u;
+    const uint32_t maxPoints = decor.tracksStatus == 0 ? decor.tracks.maxPoints : 0u;
+    const uint32_t lineWidth = decor.tracksStatus == 0 ? decor.tracks.lineWidth : 0u;
+    fuzzCheck(stored.flags == flags && stored.maxPoints == maxPoints &&
+                  stored.lineWidth == lineWidth,
+              "tracks read back not as set");
+    if (decor.hasFrameTime) {
+        KX_FRAME_TIME time{sizeof time, 0, decor.unixMicroseconds};
+        fuzzCheck(KX_Ioctl(port_, KX_IOCTL_SET_FRAME_TIME, &time, sizeof time) == 0,
+                  "frame time refused on an open port");
+    }
+    KX_SHAPES set = decor.shapeSet();
+    fuzzCheck(KX_Ioctl(port_, KX_IOCTL_SET_SHAPES, &set, sizeof set) == 0,
+              "a shape set within bounds refused");
+    if (decor.hasEvent) {
+        KX_SHAPE_EVENT event{sizeof event, decor.eventId, stamps_.ptsBase(), 0};
+        const bool known = decor.eventId >= 1 && decor.eventId <= decor.shapes.size();
+        fuzzCheck(KX_Ioctl(port_, KX_IOCTL_SHAPE_EVENT, &event, sizeof event) ==
+                      (known ? 0 : KX_ERROR_BOUNDS),
+                  "shape event: not the documented status");
+    }
+}
+
 void FuzzPort::drop(const FuzzDrop& drop) {
     switch (drop.kind) {
         case FuzzDrop::kReset:

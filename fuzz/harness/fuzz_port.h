@@ -23,6 +23,7 @@ private:
     void draw(const FuzzDraw& draw) override;
     void changeSetting(const FuzzSetting& setting) override;
     void drop(const FuzzDrop& drop) override;
+    void decorate(FuzzDecor& decor) override;
     void drawCurrentFrame() override;
     void drawFrame(uint32_t frame, uint32_t pts);
 

@@ -37,6 +37,14 @@ public:
         for (size_t i = 0; i < count; ++i) bytes[i] = byte();
     }
 
+    // Reads past `tag` when the bytes at hand start with it; reads nothing otherwise.
+    template <size_t N>
+    bool skipTag(const uint8_t (&tag)[N]) {
+        if (size_ - at_ < N || std::memcmp(data_ + at_, tag, N) != 0) return false;
+        at_ += N;
+        return true;
+    }
+
     template <typename T, size_t N>
     const T& pick(const T (&table)[N]) {
         return table[byte() % N];

@@ -68,6 +68,10 @@ FuzzDrop readDrop(FuzzReader& in) {
 }  // namespace
 
 void FuzzSession::run(FuzzReader& in) {
+    if (in.skipTag(kDecorTag)) {
+        FuzzDecor decor = readDecor(in);
+        decorate(decor);
+    }
     while (!in.empty()) {
         switch (in.byte() % 6) {
             case 0:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fuzz_decor.h"
 #include "fuzz_reader.h"
 #include "fuzz_stamps.h"
 #include "host_memory.h"
@@ -51,13 +52,14 @@ struct FuzzHandover {
 };
 
 // One fuzz input as a sequence of operations, in the byte format that every input target shares
-// (fuzz/make_seeds.py writes it), so that their corpora seed each other: an operation byte, then
-// the operation's own bytes. A target says what its input, a draw, a setting and a drop do.
+// (fuzz/make_seeds.py writes it), so that their corpora seed each other: an optional decor
+// section (fuzz_decor.h), then operations, each an operation byte and the operation's own bytes. A target says what its input, a draw, a setting and a drop do.
 class FuzzSession {
 public:
     virtual ~FuzzSession() = default;
-    // The target's input half of the time, else a draw, a change of a setting or the dropping of
-    // stored data; then the current frame once more.
+    // The decor when the input starts with its tag; then the target's input half of the time,
+    // else a draw, a change of a setting or the dropping of stored data; then the current frame
+    // once more.
     void run(FuzzReader& in);
 
 protected:
@@ -66,6 +68,8 @@ protected:
     virtual void draw(const FuzzDraw& draw) = 0;
     virtual void changeSetting(const FuzzSetting& setting) = 0;
     virtual void drop(const FuzzDrop& drop) = 0;
+    // What the port draws besides the records; the stores alone have no use for it.
+    virtual void decorate(FuzzDecor&) {}
     // The frame at the bases, in the last window size drawn.
     virtual void drawCurrentFrame() = 0;
 
