@@ -741,13 +741,14 @@ KX_STATIC_ASSERT(offsetof(KX_TRACKING, maxGapPts) == 8, "tracking maxGapPts");
  * crosses a segment of the line (touching it counts as no crossing); it counts once per object,
  * line and direction, however often the object goes to and fro, until the host resets the
  * counts (KX_IOCTL_RESET_COUNTS) or replaces the set with one that lacks the line's id. A set
- * that keeps an id keeps its counts. The port remembers at most 65536 counted crossings; past
- * that it forgets the oldest, whose object may then count again. Objects count only while they
- * are drawn (their class enabled), and only the entries of their history up to the drawn one:
- * a history longer than 20 entries between two draws loses the oldest. A zone's label is
- * followed by its count ("Door 3"), a line's by "in N out M"; a label of its own is drawn at
- * the zone's top left or the shape's first point. KX_IOCTL_GET_SHAPE_COUNTS reads one shape's
- * counts.
+ * that keeps an id keeps its counts. The port remembers at most 65536 counted crossings (about
+ * 4 MiB); past that it forgets the oldest, whose object may then count again. Objects count only
+ * while they are drawn (their class enabled), and only the entries of their history up to the
+ * drawn one: when more than 20 entries of one object arrive between two draws, the moves among
+ * the oldest are not seen. A set takes at most about 320 KiB (two while a draw holds the one a
+ * new set replaced). A zone's label is followed by its count ("Door 3"), a line's by "in N out
+ * M"; a label is drawn at the zone's top left or at the shape's first point.
+ * KX_IOCTL_GET_SHAPE_COUNTS reads one shape's counts.
  *
  * Flashes. A counting shape is drawn in its flashColor for 500 ticks of the drawn PTS (on the
  * 16-bit circle) after the frame at which its count changed, and so is any shape the host names
