@@ -270,7 +270,8 @@ GL_SUBMIT = {
 # the call's own bytes, in the order the harness reads them.
 (A_OPEN, A_CLOSE, A_ENABLE, A_ENABLE_EX, A_LINE_TYPE, A_LINE_WIDTH, A_OBJECTS, A_GOODS, A_GRIDS,
  A_RAW, A_DRAW_PTS, A_DRAW, A_RESET, A_CLEAN, A_IOCTL, A_STARTUP_CLEANUP, A_PORT_CHECKS,
- A_LOG_OPTION, A_ADVANCE) = range(19)
+ A_LOG_OPTION, A_ADVANCE, A_RECORD_FRAME, A_SHAPES) = range(21)
+A_TRACKS = 0x7F  # calls added later take the op value the table's modulo reached twice
 THEN_DRAW = 0x80
 PORT = {3: 0, 512: 1, -1: 2, "min": 0xE8, 513: 0xE9, "max": 0xEA}
 MOTION_TYPE, INTL_TYPE, UNKNOWN_TYPE = 0, 1, 0xD0
@@ -329,6 +330,15 @@ FACE = api_object("face", 1, mask=0xFF, mask_ex=3, label=b"Ann")
 TRAFFIC = api_object("traffic", 2)
 BODY = api_object("body", 3)
 GOODS = api_object("goods", 4, mask=0x07, label=b"tea")
+
+def tracks(flags=1, max_points=0, width=3, size_form=0, length_form=0, null=False):
+    """size_form and length_form 0xE0 and above pick an odd record size or length."""
+    return call(A_TRACKS, 3, bytes([size_form, 0, flags, max_points, width, length_form,
+                                    0 if null else 1]))
+
+
+RECORD_320x240 = call(A_RECORD_FRAME, 3, bytes([NEAR, NEAR, 24, 21, 0]))
+
 
 def every_call(port):
     """Each call that takes a port once, with both data types where it takes one."""
@@ -393,6 +403,12 @@ API = {
     "silent-log-options": b"".join([
         call(A_LOG_OPTION, 3, u32(1)), OPEN_3, objects(3, [FACE, TRAFFIC, BODY, GOODS]),
         call(A_LOG_OPTION, 3, u32(0xF9))]),
+    "tracks-of-every-status": b"".join([
+        OPEN_3, tracks(), tracks(max_points=21), tracks(width=17), tracks(size_form=0xE1),
+        tracks(length_form=0xE7), tracks(null=True), tracks(flags=3, max_points=4, width=16),
+        objects(3, [FACE, TRAFFIC, BODY]), call(A_ADVANCE, 3, bytes([2])),
+        objects(3, [FACE, TRAFFIC, BODY]), RECORD_320x240, call(A_CLOSE, 3), tracks(),
+        OPEN_3, tracks(flags=0, max_points=20, width=0)]),
     "ageing-and-unknown-types": b"".join([
         OPEN_3, objects(3, [TRAFFIC, BODY]), call(A_ADVANCE, 3, bytes([0xF8]), draw=True),
         call(A_RAW, 3, bytes([8]) + bytes(range(8)) + bytes([0, NEAR])), objects(3, [TRAFFIC])]),

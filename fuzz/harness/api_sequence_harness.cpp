@@ -44,6 +44,8 @@ const float kMeasures[] = {0.0f, 0.5f, -1.0f, 36.6f, NAN, INFINITY, -INFINITY, F
 const int32_t kExtremeSizes[] = {-1, INT_MIN, INT_MAX, 8192, 8193, 65536, 46341, 1000, 0};
 const char* const kNamePatterns[] = {"%s%n%d%%", "\xE4\xB8\xAD", "\xFF"};
 const uint32_t kShapeSizes[] = {0, 4, 52, 55, KX_SHAPE_SIZE_V1, 64, 120};
+const uint32_t kTrackSizes[] = {0, 4, 12, 15, KX_TRACKS_SIZE_V1, 20, 64, UINT32_MAX};
+const int kTrackLengths[] = {0, 3, 4, 12, 15, 20, 64, -1, INT_MIN, INT_MAX};
 
 enum Call {
     kOpen,
@@ -67,8 +69,12 @@ enum Call {
     kAdvance,
     kRecordFrame,
     kShapes,
-    kCallCount
+    kCallCount,
+    // Calls added after inputs were gathered take the op value the table's modulo reached
+    // twice, so that those inputs keep their calls.
+    kTracks = kCallCount,
 };
+constexpr uint8_t kLaterCallOp = 0x7F;
 
 [[noreturn]] void mismatch(const char* call, int port, int got, int expected) {
     std::fprintf(stderr, "%s(port %d) returned %d, documented %d\n", call, port, got, expected);
@@ -170,12 +176,14 @@ private:
     void step() {
         const uint8_t op = in_.byte();
         const int target = port();
-        switch ((op & 0x7F) % kCallCount) {
+        const int code = op & 0x7F;
+        switch (code == kLaterCallOp ? int{kTracks} : code % kCallCount) {
             case kOpen: {
                 const int expected = target <= kMaxPort && !isOpen(target) ? 1 : 0;
                 expect("KX_Open", target, KX_Open(target), expected);
                 if (expected == 1) setOpen(target, true);
                 if (expected == 1) shapeIds(target).clear();
+                if (expected == 1) tracksOf(target) = KX_TRACKS{};
                 break;
             }
             case kClose:
@@ -226,6 +234,7 @@ private:
             case kIoctl: ioctl(target); break;
             case kRecordFrame: recordFrame(target); break;
             case kShapes: shapes(target); break;
+            case kTracks: tracks(target); break;
             case kStartupCleanup:
                 // Cleanup releases nothing: the ports stay open, as the following calls check.
                 if (in_.byte() & 1)
@@ -452,6 +461,59 @@ private:
         KX_FRAME_TIME time{sizeof time, 0, static_cast<int64_t>(in_.u32()) * (in_.byte() & 1 ? -1000000 : 1000000)};
         expect("KX_IOCTL_SET_FRAME_TIME", target,
                KX_Ioctl(target, KX_IOCTL_SET_FRAME_TIME, memory.copyOf(time), sizeof time), status(target));
+    }
+
+    // What GET reads back on an openable port: what the last accepted SET stored.
+    KX_TRACKS& tracksOf(int port) {
+        for (size_t i = 0; i < sizeof open_ / sizeof open_[0]; ++i)
+            if (kOpenablePorts[i] == port) return tracks_[i];
+        noTracks_ = KX_TRACKS{};
+        return noTracks_;
+    }
+
+    // One tracks record of any size, length and bounds, its status predicted by the documented
+    // record rules and bounds; then what GET reads back.
+    void tracks(int target) {
+        Blocks memory;
+        KX_TRACKS record{};
+        const uint8_t form = in_.byte();
+        record.size = form < 0xE0 ? sizeof record : entry(kTrackSizes, form);
+        record.flags = in_.byte() < 0xF0 ? in_.byte() % 4 : in_.u32();
+        const uint8_t points = in_.byte();
+        record.maxPoints = points < 0xF0 ? points % 22 : in_.u32();
+        const uint8_t width = in_.byte();
+        record.lineWidth = width < 0xF0 ? width % 18 : in_.u32();
+        const uint8_t lengthChoice = in_.byte();
+        const int length = lengthChoice < 0xE0 ? static_cast<int>(std::min<uint32_t>(record.size, 64))
+                                               : entry(kTrackLengths, lengthChoice);
+        // As long as the length says where it can be, so that a read past it is caught.
+        const size_t bytes = length >= 0 && length <= 64 ? static_cast<size_t>(length) : 64;
+        uint8_t* data = memory.allocate(bytes);
+        std::memcpy(data, &record, std::min(bytes, sizeof record));
+        const bool null = in_.byte() % 16 == 0;
+        int expected = kDone;
+        if (null || length < 4 || int64_t{length} < int64_t{record.size} ||
+            record.size < KX_TRACKS_SIZE_V1)
+            expected = -2;
+        else if (record.maxPoints > 20 || record.lineWidth > 16)
+            expected = KX_ERROR_BOUNDS;
+        expect("KX_IOCTL_SET_TRACKS", target,
+               KX_Ioctl(target, KX_IOCTL_SET_TRACKS, null ? nullptr : data, length),
+               status(target, expected));
+        if (expected == kDone && isOpen(target))
+            tracksOf(target) = {KX_TRACKS_SIZE_V1, record.flags & (KX_TRACKS_ON | KX_TRACKS_CENTRE),
+                                record.maxPoints, record.lineWidth};
+
+        KX_TRACKS stored{sizeof stored, 7, 7, 7};
+        void* storedCopy = memory.copyOf(stored);
+        expect("KX_IOCTL_GET_TRACKS", target,
+               KX_Ioctl(target, KX_IOCTL_GET_TRACKS, storedCopy, sizeof stored), status(target));
+        std::memcpy(&stored, storedCopy, sizeof stored);
+        const KX_TRACKS& known = tracksOf(target);
+        if (isOpen(target) && (stored.flags != known.flags || stored.maxPoints != known.maxPoints ||
+                               stored.lineWidth != known.lineWidth))
+            mismatch("KX_IOCTL_GET_TRACKS", target, static_cast<int>(stored.maxPoints),
+                     static_cast<int>(known.maxPoints));
     }
 
     void portChecks(int target) {
@@ -684,6 +746,8 @@ private:
     bool open_[sizeof kOpenablePorts / sizeof kOpenablePorts[0]] = {};
     std::vector<uint32_t> shapeIds_[sizeof kOpenablePorts / sizeof kOpenablePorts[0]];
     std::vector<uint32_t> noIds_;
+    KX_TRACKS tracks_[sizeof kOpenablePorts / sizeof kOpenablePorts[0]] = {};
+    KX_TRACKS noTracks_{};
     uint32_t frameBase_ = 1000;
     uint32_t ptsBase_ = 65500;  // close to the 16-bit wrap
 };
