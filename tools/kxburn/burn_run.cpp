@@ -115,9 +115,9 @@ struct Piece {
     int64_t pts = 0;
 };
 
-// The burn's three threads: the file read and decoded, each picture through the canvas on the
-// thread whose context is current, the clip encoded and written. The first failure of any of
-// them stops the others and is thrown by run().
+// The burn's four threads: the file read and decoded, each picture through the canvas on the
+// thread whose context is current, the pictures converted back, the clip encoded and written.
+// The first failure of any of them stops the others and is thrown by run().
 class BurnPipeline {
 public:
     BurnPipeline(const BurnOptions& o, BurnStage stage, VideoInput& input, ClipWriter& writer,
@@ -125,7 +125,8 @@ public:
                  SavedPictures& saved, ProgressBar* bar)
         : o_(o), stage_(stage), input_(input), writer_(writer), pictures_(pictures),
           canvas_(canvas), overlay_(overlay), saved_(saved), bar_(bar),
-          free_(kPicturesInFlight), toCanvas_(kQueuedPieces), toWriter_(kQueuedPieces) {
+          free_(kPicturesInFlight), toCanvas_(kQueuedPieces), toConvert_(kQueuedPieces),
+          toWriter_(kQueuedPieces) {
         for (size_t i = 0; i < kPicturesInFlight; ++i)
             free_.push(std::make_unique<CanvasFrame>(pictures.bytes()));
     }
@@ -133,9 +134,11 @@ public:
     // The frames decoded; `whole` is set when the file ended before --frames did.
     int64_t run(bool& whole) {
         std::thread reader([this] { guarded([this] { read(); }); });
+        std::thread converter([this] { guarded([this] { convert(); }); });
         std::thread encoder([this] { guarded([this] { encode(); }); });
         guarded([this] { paint(); });
         reader.join();
+        converter.join();
         encoder.join();
         if (failure_) std::rethrow_exception(failure_);
         whole = whole_;
@@ -154,6 +157,7 @@ private:
             }
             free_.close();
             toCanvas_.close();
+            toConvert_.close();
             toWriter_.close();
         }
     }
@@ -235,7 +239,7 @@ private:
                 behindIn = -1;
             }
             for (; !behind.empty(); behind.pop_front())
-                if (!toWriter_.push(std::move(behind.front()))) return false;
+                if (!toConvert_.push(std::move(behind.front()))) return false;
             return true;
         };
         for (Piece piece; toCanvas_.pop(piece);) {
@@ -244,7 +248,7 @@ private:
                     saved_.frame(piece.number, piece.picture->video.data(), width, height);
                 if (behindIn >= 0)
                     behind.push_back(std::move(piece));
-                else if (!toWriter_.push(std::move(piece)))
+                else if (!toConvert_.push(std::move(piece)))
                     return;
                 continue;
             }
@@ -257,25 +261,35 @@ private:
             behind.push_back(std::move(piece));
             behindIn = framebuffer;
         }
-        if (readBehind()) toWriter_.close();
+        if (readBehind()) toConvert_.close();
+    }
+
+    // Each picture back into the encoder's format, a frame to be encoded as it is.
+    void convert() {
+        for (Piece piece; toConvert_.pop(piece);) {
+            if (piece.kind == Piece::Kind::Picture) {
+                FramePtr burned = allocFrame();
+                pictures_.toFrame(piece.picture->video.data(),
+                                  canvas_ ? piece.picture->drawn.data() : nullptr,
+                                  piece.decoded.get(), burned.get());
+                burned->pts = piece.pts;
+                if (!free_.push(std::move(piece.picture))) return;
+                piece.kind = Piece::Kind::Decoded;
+                piece.decoded = std::move(burned);
+            }
+            if (!toWriter_.push(std::move(piece))) return;
+        }
+        toWriter_.close();
     }
 
     void encode() {
-        FramePtr burned = allocFrame();
         int64_t written = 0;
         for (Piece piece; toWriter_.pop(piece);) {
-            switch (piece.kind) {
-                case Piece::Kind::Packet: writer_.copyPacket(piece.packet.get()); continue;
-                case Piece::Kind::Decoded: writer_.writeVideo(piece.decoded.get()); break;
-                case Piece::Kind::Picture:
-                    pictures_.toFrame(piece.picture->video.data(),
-                                      canvas_ ? piece.picture->drawn.data() : nullptr,
-                                      piece.decoded.get(), burned.get());
-                    burned->pts = piece.pts;
-                    writer_.writeVideo(burned.get());
-                    if (!free_.push(std::move(piece.picture))) return;
-                    break;
+            if (piece.kind == Piece::Kind::Packet) {
+                writer_.copyPacket(piece.packet.get());
+                continue;
             }
+            writer_.writeVideo(piece.decoded.get());
             if (bar_ != nullptr) bar_->update(++written);
         }
     }
@@ -291,6 +305,7 @@ private:
     ProgressBar* const bar_;
     BoundedQueue<Picture> free_;
     BoundedQueue<Piece> toCanvas_;
+    BoundedQueue<Piece> toConvert_;
     BoundedQueue<Piece> toWriter_;
     std::mutex failureMutex_;
     std::exception_ptr failure_;
