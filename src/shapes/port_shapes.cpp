@@ -2,15 +2,40 @@
 
 #include <algorithm>
 
+namespace {
+
+std::vector<uint32_t> sortedIds(const ShapeSet* set) {
+    std::vector<uint32_t> ids;
+    if (set != nullptr)
+        for (const Shape& shape : set->shapes()) ids.push_back(shape.id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+}  // namespace
+
 int PortShapes::replace(const KX_SHAPES& record) {
     ShapeSetRef made;
     const int status = ShapeSet::make(record, &made);
     if (status != 0) return status;
+    const std::vector<uint32_t> ids = sortedIds(made.get());
+    // A draw that takes the new set waits for what it kept: the flag is up before the set is
+    // in, and the requests are written before their lock goes.
+    const std::lock_guard<std::mutex> requests(requestLock_);
+    requested_.store(true, std::memory_order_release);
     {
         const std::lock_guard<std::mutex> lock(setLock_);
         set_.swap(made);
     }
-    return status;  // the old set goes here, outside the lock, unless a draw still holds it
+    if (!requests_.replaced) {
+        requests_.replaced = true;
+        requests_.keptIds = sortedIds(made.get());
+    }
+    auto& kept = requests_.keptIds;
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&](uint32_t id) { return !std::binary_search(ids.begin(), ids.end(), id); }),
+               kept.end());
+    return status;  // the old set goes here, outside the locks, unless a draw still holds it
 }
 
 ShapeSetRef PortShapes::current() const {

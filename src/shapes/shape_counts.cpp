@@ -16,22 +16,27 @@ ShapeBounds segmentBounds(KX_POINT_F a, KX_POINT_F b) {
 
 void ShapeCounter::beginFrame(const ShapeSetRef& set, CountRequests& requests, uint32_t pts) {
     pts_ = pts & kPtsMask;
-    if (set != set_) adoptSet(set);
+    if (set != set_) adoptSet(set, requests);
     if (!requests.empty()) apply(requests);
     for (ShapeState& state : states_) state.insideNow = 0;
     examinedNow_.clear();
 }
 
-// Counts, memories and flashes stay with the ids the new set keeps.
-void ShapeCounter::adoptSet(const ShapeSetRef& set) {
+// Counts, memories and flashes stay with the ids the new set keeps, and every set given between.
+void ShapeCounter::adoptSet(const ShapeSetRef& set, const CountRequests& requests) {
+    const auto carried = [&](uint32_t id) {
+        if (!set_ || set_->find(id) < 0) return false;
+        return !requests.replaced ||
+               std::binary_search(requests.keptIds.begin(), requests.keptIds.end(), id);
+    };
     std::vector<ShapeState> states(set ? set->shapes().size() : 0);
-    for (size_t i = 0; i < states.size(); ++i) {
-        const int before = set_ ? set_->find(set->shapes()[i].id) : -1;
-        if (before >= 0) states[i] = states_[static_cast<size_t>(before)];
-    }
+    for (size_t i = 0; i < states.size(); ++i)
+        if (carried(set->shapes()[i].id))
+            states[i] = states_[static_cast<size_t>(set_->find(set->shapes()[i].id))];
     if (set_)
         for (const Shape& old : set_->shapes())
-            if (old.kind == KX_SHAPE_LINE && (!set || set->find(old.id) < 0)) forgetLine(old.id);
+            if (old.kind == KX_SHAPE_LINE && (!set || set->find(old.id) < 0 || !carried(old.id)))
+                forgetLine(old.id);
     states_ = std::move(states);
     set_ = set;
     if (!set_ || set_->wireSegments().empty()) return;

@@ -31,11 +31,17 @@ struct CountRequests {
     bool resetAll = false;
     std::vector<uint32_t> resetIds;
     std::vector<std::pair<uint32_t, uint32_t>> events;  // (id, 16-bit PTS)
-    bool empty() const { return !resetAll && resetIds.empty() && events.empty(); }
+    // Sets given since: the ids every one of them kept from the set before them, sorted. A set
+    // given and replaced again between two draws drops the ids it lacked.
+    bool replaced = false;
+    std::vector<uint32_t> keptIds;
+    bool empty() const { return !resetAll && resetIds.empty() && events.empty() && !replaced; }
     void clear() {
         resetAll = false;
         resetIds.clear();
         events.clear();
+        replaced = false;
+        keptIds.clear();
     }
 };
 
@@ -99,7 +105,7 @@ private:
         bool operator<(const Examined& other) const { return key < other.key; }
     };
 
-    void adoptSet(const ShapeSetRef& set);
+    void adoptSet(const ShapeSetRef& set, const CountRequests& requests);
     void apply(CountRequests& requests);
     void forgetLine(uint32_t id);
     void startFlash(ShapeState& state, uint32_t pts);

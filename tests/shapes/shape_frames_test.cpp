@@ -186,6 +186,41 @@ TEST(ShapeLayers, ShapesAreDrawnWithObjectsDisabledAndCountNothing) {
     EXPECT_TRUE(port.drawer.of(DrawCall::RectangleEx).empty());
 }
 
+// A wire's count survives a new set that keeps its id, but not a set between that lacked it,
+// even when no frame was drawn with that one.
+TEST(ShapeCountsAcrossSets, StayWithAnIdEverySetSinceKept) {
+    struct Step {
+        const char* name;
+        const char* sets;  // given before the next draw: W with the wire, N without, 0 none
+        uint32_t crossedIn;
+    };
+    const Step steps[] = {
+        {"KeptByTheNextSet", "W", 1},
+        {"DroppedByASetNeverDrawn", "NW", 0},
+        {"DroppedByARemoval", "0W", 0},
+    };
+    for (const Step& step : steps) {
+        RecordingPort port;
+        const auto send = [&](char kind) {
+            ShapeBuilder set;
+            if (kind != '0') set.add(1, KX_SHAPE_ZONE, {std::begin(kSquare), std::end(kSquare)});
+            if (kind == 'W') set.add(5, KX_SHAPE_LINE, {{5000, 0}, {5000, 8000}}, 0xFF, KX_SHAPE_COUNT);
+            return port.send(set);
+        };
+        ASSERT_EQ(send('W'), 0);
+        // The wire runs down the screen: its right-hand side is to the left. A body walking
+        // right over it goes in.
+        ASSERT_EQ(port.inputBody(7, 4800, 4000, 1, 100), 0);
+        port.draw(100, 1);
+        ASSERT_EQ(port.inputBody(7, 5200, 4000, 2, 140), 0);
+        port.draw(140, 2);
+        ASSERT_EQ(port.counts(5).crossedIn, 1u) << step.name;
+        for (const char* kind = step.sets; *kind != '\0'; ++kind) ASSERT_EQ(send(*kind), 0);
+        port.draw(140, 2);
+        EXPECT_EQ(port.counts(5).crossedIn, step.crossedIn) << step.name;
+    }
+}
+
 // A draw thread sees each set whole: set k has k + 1 zones, all of colour k, and no frame mixes
 // two sets or draws part of one.
 TEST(ShapeSetThreads, ASetReplacedWhileAnotherThreadDrawsIsSeenWholeOrNotAtAll) {
