@@ -70,8 +70,8 @@ enum Call {
     kRecordFrame,
     kShapes,
     kCallCount,
-    // Calls added after inputs were gathered take the op value the table's modulo reached
-    // twice, so that those inputs keep their calls.
+    // Tracks have an op value of their own, one that gave kClose a seventh share of the modulo:
+    // the corpus's inputs keep their calls.
     kTracks = kCallCount,
 };
 constexpr uint8_t kLaterCallOp = 0x7F;
@@ -484,8 +484,9 @@ private:
         const uint8_t width = in_.byte();
         record.lineWidth = width < 0xF0 ? width % 18 : in_.u32();
         const uint8_t lengthChoice = in_.byte();
-        const int length = lengthChoice < 0xE0 ? static_cast<int>(std::min<uint32_t>(record.size, 64))
-                                               : entry(kTrackLengths, lengthChoice);
+        const int length = lengthChoice < 0xE0
+                               ? static_cast<int>(std::min<uint32_t>(record.size, 64))
+                               : entry(kTrackLengths, lengthChoice);
         // As long as the length says where it can be, so that a read past it is caught.
         const size_t bytes = length >= 0 && length <= 64 ? static_cast<size_t>(length) : 64;
         uint8_t* data = memory.allocate(bytes);
@@ -501,7 +502,8 @@ private:
                KX_Ioctl(target, KX_IOCTL_SET_TRACKS, null ? nullptr : data, length),
                status(target, expected));
         if (expected == kDone && isOpen(target))
-            tracksOf(target) = {KX_TRACKS_SIZE_V1, record.flags & (KX_TRACKS_ON | KX_TRACKS_CENTRE),
+            tracksOf(target) = {KX_TRACKS_SIZE_V1,
+                                record.flags & (KX_TRACKS_ON | KX_TRACKS_CENTRE),
                                 record.maxPoints, record.lineWidth};
 
         KX_TRACKS stored{sizeof stored, 7, 7, 7};

@@ -7,7 +7,8 @@
 
 // A port's drawer for fuzzing without OpenGL: sized as a window would be, it records the frame's
 // lines, glyphs and blended shapes as the port's own drawer does, and at the frame's end checks
-// the recorded list instead of submitting it. One frame each: the port is given a new one for every draw.
+// the recorded list instead of submitting it. One frame each: the port is given a new one for
+// every draw.
 class FrameCheckDrawer : public CLinuxDrawer {
 public:
     FrameCheckDrawer(int32_t width, int32_t height);

@@ -49,7 +49,7 @@ void readTracks(FuzzReader& in, FuzzDecor& decor) {
     const uint8_t flags = in.byte();
     // An unknown bit now and then, which the library ignores.
     decor.tracks.size = sizeof decor.tracks;
-    decor.tracks.flags = (flags & 3u) | (flags & 4u ? 0x100u : 0u);
+    decor.tracks.flags = (flags & (KX_TRACKS_ON | KX_TRACKS_CENTRE)) | (flags & 4 ? 0x100u : 0);
     const uint8_t points = in.byte();
     decor.tracks.maxPoints = points < 0xF0 ? points % 21u : in.pick(kMaxPointsBeyond);
     const uint8_t width = in.byte();

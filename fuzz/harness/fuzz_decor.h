@@ -9,7 +9,8 @@
 
 // What a port draws besides the records, as an input's leading section gives it: tracks and a
 // small set of shapes of every kind, with a clock's frame time and a flash. The section starts
-// with kDecorTag, which no input gathered before it starts with, so those keep their meaning.
+// with kDecorTag; an input without it sets neither, so the corpus's other inputs keep their
+// meaning.
 struct FuzzDecor {
     KX_TRACKS tracks{};
     // 0, or KX_ERROR_BOUNDS for a maxPoints or lineWidth beyond the header's bounds.
@@ -21,7 +22,7 @@ struct FuzzDecor {
     bool hasFrameTime = false;
     int64_t unixMicroseconds = 0;
     bool hasEvent = false;
-    uint32_t eventId = 0;  // an id of the set, or one past it (-4)
+    uint32_t eventId = 0;  // an id of the set, or 0 or one past its last (-4)
 
     // The set as the header's record takes it, pointing into this decor.
     KX_SHAPES shapeSet();

@@ -99,7 +99,8 @@ void FuzzPort::decorate(FuzzDecor& decor) {
     KX_TRACKS stored{sizeof stored, 7, 7, 7};
     fuzzCheck(KX_Ioctl(port_, KX_IOCTL_GET_TRACKS, &stored, sizeof stored) == 0,
               "tracks not read back on an open port");
-    const uint32_t flags = decor.tracksStatus == 0 ? decor.tracks.flags & 3u : 0u;
+    const uint32_t knownFlags = KX_TRACKS_ON | KX_TRACKS_CENTRE;
+    const uint32_t flags = decor.tracksStatus == 0 ? decor.tracks.flags & knownFlags : 0u;
     const uint32_t maxPoints = decor.tracksStatus == 0 ? decor.tracks.maxPoints : 0u;
     const uint32_t lineWidth = decor.tracksStatus == 0 ? decor.tracks.lineWidth : 0u;
     fuzzCheck(stored.flags == flags && stored.maxPoints == maxPoints &&
