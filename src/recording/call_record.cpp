@@ -86,8 +86,7 @@ bool libraryCommand(int command) {
 }  // namespace
 
 CallRecord::CallRecord(Function function, const CallStart& start) : bytes_(tScratch) {
-    bytes_.clear();
-    bytes_.resize(kRecordHeaderBytes, 0);
+    bytes_.assign(kRecordHeaderBytes, 0);
     std::memcpy(bytes_.data() + 8, &start.timeNs, 8);
     const auto code = static_cast<uint16_t>(function);
     std::memcpy(bytes_.data() + 16, &code, 2);
