@@ -1,9 +1,10 @@
 // kxburn's frames per second against FFmpeg decoding and encoding the same clip with no overlay,
 // at 768 x 576 (opencv-doc's street footage) and 1920 x 1080 (the same footage scaled up once
-// with ffmpeg), the street scene's overlay burned in. Beside them the floor: each frame through
-// the canvas and back with nothing drawn, the cost of llvmpipe's upload and read-back and the
-// two colour conversions. Prints a Markdown table. Arguments: none (others are ignored, as
-// scripts/bench passes its own to every program).
+// with ffmpeg): the street scene's heavy overlay burned in, and a light analyser's six boxes.
+// Beside them the floors: each frame through the canvas and back with nothing drawn (the
+// conversion in, llvmpipe's upload and read-back, the strips compared), and the heavy overlay
+// alone drawn and read back with no video. Prints a Markdown table. Arguments: none (others are
+// ignored, as scripts/bench passes its own to every program).
 #include "burn_analysis.h"
 #include "burn_run.h"
 #include "host_session.h"
@@ -72,22 +73,49 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Frames per second of each stage, the median of kRuns rounds that run the three in turn, so that
-// a change in the machine's load falls on all of them alike.
+// A light analyser's sidecar: six bodies walking across, their boxes and numbers, every frame.
+std::string writeSixBodies(const std::string& dir) {
+    const std::string path = dir + "/six-bodies.jsonl";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) return {};
+    for (int frame = 0; frame < kFrames; ++frame) {
+        std::fprintf(f, "{\"frame\": %d, \"time\": %.3f, \"objects\": [", frame, frame / 10.0);
+        for (int b = 0; b < 6; ++b)
+            std::fprintf(f,
+                         "%s{\"class\": \"body\", \"id\": %d, \"box\": [%.4f, %.4f, 0.06, "
+                         "0.25]}",
+                         b == 0 ? "" : ", ", b + 1, 0.05 + 0.15 * b + 0.0005 * frame,
+                         0.2 + 0.08 * (b % 3));
+        std::fprintf(f, "]}\n");
+    }
+    std::fclose(f);
+    return path;
+}
+
+// Frames per second of each stage, the median of kRuns rounds that run them in turn, so that a
+// change in the machine's load falls on all of them alike.
 struct StageRates {
-    double transcode, floor, burn;
+    double transcode, floor, burn, light;
 };
 
-StageRates measure(const std::string& video, const std::string& output) {
+StageRates measure(const std::string& video, const std::string& output, const std::string& light) {
     const BurnOptions o = optionsFor(video, output);
-    std::vector<double> rates[3];
-    const BurnStage stages[3] = {BurnStage::Transcode, BurnStage::Canvas, BurnStage::Overlay};
+    BurnOptions lightOptions = o;
+    lightOptions.metadata = light;
+    std::vector<double> rates[4];
+    const struct {
+        const BurnOptions& options;
+        BurnStage stage;
+    } stages[4] = {{o, BurnStage::Transcode},
+                   {o, BurnStage::Canvas},
+                   {o, BurnStage::Overlay},
+                   {lightOptions, BurnStage::Overlay}};
     for (int run = 0; run < kRuns; ++run)
-        for (int s = 0; s < 3; ++s) {
-            const BurnResult r = burnClip(o, stages[s], false);
+        for (int s = 0; s < 4; ++s) {
+            const BurnResult r = burnClip(stages[s].options, stages[s].stage, false);
             rates[s].push_back(static_cast<double>(r.frames) / r.seconds);
         }
-    return {median(rates[0]), median(rates[1]), median(rates[2])};
+    return {median(rates[0]), median(rates[1]), median(rates[2]), median(rates[3])};
 }
 
 // Frames per second of the overlay alone on llvmpipe: the street scene's frames reported and
@@ -129,6 +157,8 @@ int main() {
     if (mkdtemp(folder) == nullptr) return 1;
     const std::string dir = folder;
     const std::string encoder = chosenEncoder("")->says;
+    const std::string light = writeSixBodies(dir);
+    if (light.empty()) return 1;
     std::printf("| Row | What is measured | Value | Ratio | Goal |\n|---|---|---:|---|---|\n");
     for (const Size& size : kSizes) {
         const std::string clip = clipAt(size, dir);
@@ -138,7 +168,7 @@ int main() {
             return 1;
         }
         const std::string out = dir + "/out.mp4";
-        const StageRates rates = measure(clip, out);
+        const StageRates rates = measure(clip, out, light);
         const double transcode = rates.transcode, floor = rates.floor, burn = rates.burn;
         const double ratio = transcode / burn;
         std::printf("| 1 Transcode %s | %d frames decoded and encoded (%s), no overlay | %.1f fps "
@@ -158,10 +188,17 @@ int main() {
                     "burn/transcode ≤ %.1f: %s |\n",
                     size.name, burn, ratio, floor / burn, overlay / burn, kGoal,
                     ratio <= kGoal ? "met" : "**missed**");
+        const double lightRatio = transcode / rates.light;
+        std::printf("| 1 Burn, six boxes %s | kxburn with a light analyser's sidecar: six bodies, "
+                    "their boxes and numbers | %.1f fps | burn/transcode %.2f; burn/floor %.2f | "
+                    "burn/transcode ≤ %.1f: %s |\n",
+                    size.name, rates.light, lightRatio, floor / rates.light, kGoal,
+                    lightRatio <= kGoal ? "met" : "**missed**");
         std::remove(out.c_str());
     }
     for (const Size& size : kSizes)
         if (size.width != 768) std::remove(clipAt(size, dir).c_str());
+    std::remove(light.c_str());
     rmdir(folder);
     return 0;
 }
