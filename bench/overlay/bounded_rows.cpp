@@ -198,18 +198,12 @@ std::string boundedRowsTable(const RunSamples& samples) {
         {"Draw among finest grids",
          "`KX_Draw_PTS` of a port holding ten 8192 x 8192 grids, one moving cell",
          "DrawAmongFinestGrids", 5e-3, "≤ 5 ms"},
-        {"Place a crowd apart",
-         "`KX_LABEL_APART` placement alone of 4096 crowded label columns", "PlaceCrowdApart/0",
-         5e-3, "≤ 5 ms"},
-        {"Place a crowd apart, inside",
-         "the same with `KX_LABEL_KEEP_INSIDE`", "", 5e-3, "≤ 5 ms"},
     };
-    const std::string insideName = "PlaceCrowdApart/" + std::to_string(KX_LABEL_KEEP_INSIDE);
     std::ostringstream out;
     out << "| Bounded row | What is timed | Median | Spread (± half IQR) | Goal |\n"
         << "|---|---|---:|---:|---|\n";
     for (const BoundRow& row : rows) {
-        const Summary s = summarize(samples, *row.name ? row.name : insideName);
+        const Summary s = summarize(samples, row.name);
         out << "| " << row.row << " | " << row.what << " | ";
         if (!s.present) {
             out << "not run | | " << row.goal << " |\n";

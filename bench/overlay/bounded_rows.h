@@ -5,6 +5,6 @@
 #include <string>
 
 // Rows whose goal is a bound whatever the host does: a close that no other port waits for, a
-// draw among ten grids as fine as the analysis space, and the apart placement of a crowd. A
+// draw among ten grids as fine as the analysis space. A
 // table of their own under the main one.
 std::string boundedRowsTable(const RunSamples& samples);

@@ -303,13 +303,12 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
           "on/off ≤ 1.05: " +
               verdict(recordingOn > 0 && recordingOff > 0, recordingOn <= 1.05 * recordingOff));
 
-    // The placement rows of the bounded table, named here for the scripts that read this column.
+    // The placement of label columns kept apart, its goal an absolute time.
     for (const bool inside : {false, true}) {
         const double placement = t.median(inside ? "PlaceCrowdApart/4" : "PlaceCrowdApart/0");
         t.row(inside ? "Place a crowd apart, inside" : "Place a crowd apart",
-              inside ? "row Place a crowd apart with `KX_LABEL_KEEP_INSIDE` (bounded rows below)"
-                     : "`KX_LABEL_APART` placement alone of 4096 crowded label columns (bounded "
-                       "rows below)",
+              inside ? "row Place a crowd apart with `KX_LABEL_KEEP_INSIDE`"
+                     : "`KX_LABEL_APART` placement alone of 4096 crowded label columns",
               inside ? "PlaceCrowdApart/4" : "PlaceCrowdApart/0", 1,
               format(inside ? "apart inside %.2f ms" : "apart placement %.2f ms", placement * 1e3),
               "≤ 5 ms: " + verdict(placement > 0, placement <= 5e-3));
