@@ -100,8 +100,8 @@ def draw(window="320x240", frame=None, pts=None):
 DRAW = draw()
 
 
-# The decor section that may lead an input of the shared format (fuzz_decor.cpp): tracks, then a
-# shape set of up to eight, a clock's frame time and a flash. Coordinates are bytes of 35 units,
+# The decor section that may come before any operation of the shared format (fuzz_decor.cpp):
+# tracks, then a shape set of up to eight, a clock's frame time and a flash. Coordinates are bytes of 35 units,
 # as the objects' centres.
 DECOR_TAG = bytes([0xD7]) + b"KXS"
 SHAPE_KIND = {"zone": 1, "line": 2, "arrow": 3, "circle": 4, "dots": 5, "text": 6}
@@ -193,6 +193,12 @@ INTL = {
     "objects-crossing-counted-lines": decor((TRACKS_ON, 5, 2), EVERY_SHAPE[:2], event=3)
                                       + walk("body", 4, [(60, 120 + 10 * i) for i in range(6)])
                                       + walk("body", 4, [(60, 170 - 10 * i) for i in range(6)]),
+    "shapes-and-tracks-changed-between-draws": decor((TRACKS_ON, 0, 6), EVERY_SHAPE)
+                                               + walk("face", 1, [(40, 150 + 5 * i) for i in range(3)])
+                                               + decor((0, 0, 0), EVERY_SHAPE[1:3], event=2)
+                                               + walk("face", 1, [(40, 165), (40, 170)])
+                                               + decor((TRACKS_ON, 0xF1, 2, 0), EVERY_SHAPE[:1])
+                                               + walk("face", 1, [(40, 140)]) + decor(),
 }
 
 MOTION = {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-// What a port draws besides the records, as an input's leading section gives it: tracks and a
-// small set of shapes of every kind, with a clock's frame time and a flash. The section starts
-// with kDecorTag; an input without it sets neither, so the corpus's other inputs keep their
-// meaning.
+// What a port draws besides the records, as a section of an input gives it (before any
+// operation, once or more): tracks and a small set of shapes of every kind, with a clock's frame
+// time and a flash. The section starts with kDecorTag, which no input without a section holds
+// anywhere: those keep their meaning.
 struct FuzzDecor {
     KX_TRACKS tracks{};
     // 0, or KX_ERROR_BOUNDS for a maxPoints or lineWidth beyond the header's bounds.

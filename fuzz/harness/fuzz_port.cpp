@@ -96,15 +96,15 @@ void FuzzPort::decorate(FuzzDecor& decor) {
     fuzzCheck(KX_Ioctl(port_, KX_IOCTL_SET_TRACKS, &decor.tracks, sizeof decor.tracks) ==
                   decor.tracksStatus,
               "tracks: not the documented status");
+    if (decor.tracksStatus == 0) {
+        tracks_ = decor.tracks;
+        tracks_.flags &= KX_TRACKS_ON | KX_TRACKS_CENTRE;
+    }
     KX_TRACKS stored{sizeof stored, 7, 7, 7};
     fuzzCheck(KX_Ioctl(port_, KX_IOCTL_GET_TRACKS, &stored, sizeof stored) == 0,
               "tracks not read back on an open port");
-    const uint32_t knownFlags = KX_TRACKS_ON | KX_TRACKS_CENTRE;
-    const uint32_t flags = decor.tracksStatus == 0 ? decor.tracks.flags & knownFlags : 0u;
-    const uint32_t maxPoints = decor.tracksStatus == 0 ? decor.tracks.maxPoints : 0u;
-    const uint32_t lineWidth = decor.tracksStatus == 0 ? decor.tracks.lineWidth : 0u;
-    fuzzCheck(stored.flags == flags && stored.maxPoints == maxPoints &&
-                  stored.lineWidth == lineWidth,
+    fuzzCheck(stored.flags == tracks_.flags && stored.maxPoints == tracks_.maxPoints &&
+                  stored.lineWidth == tracks_.lineWidth,
               "tracks read back not as set");
     if (decor.hasFrameTime) {
         KX_FRAME_TIME time{sizeof time, 0, decor.unixMicroseconds};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fuzz_session.h"
+#include "kestrix.h"
 
 #include <cstddef>
 
@@ -29,4 +30,5 @@ private:
 
     int dataType_;
     int port_;
+    KX_TRACKS tracks_{};  // the last accepted, as GET reads it back
 };

@@ -68,11 +68,12 @@ FuzzDrop readDrop(FuzzReader& in) {
 }  // namespace
 
 void FuzzSession::run(FuzzReader& in) {
-    if (in.skipTag(kDecorTag)) {
-        FuzzDecor decor = readDecor(in);
-        decorate(decor);
-    }
     while (!in.empty()) {
+        if (in.skipTag(kDecorTag)) {
+            FuzzDecor decor = readDecor(in);
+            decorate(decor);
+            continue;
+        }
         switch (in.byte() % 6) {
             case 0:
             case 1:

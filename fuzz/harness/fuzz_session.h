@@ -52,14 +52,14 @@ struct FuzzHandover {
 };
 
 // One fuzz input as a sequence of operations, in the byte format that every input target shares
-// (fuzz/make_seeds.py writes it), so that their corpora seed each other: an optional decor
-// section (fuzz_decor.h), then operations, each an operation byte and the operation's own bytes. A target says what its input, a draw, a setting and a drop do.
+// (fuzz/make_seeds.py writes it), so that their corpora seed each other: operations, each an
+// operation byte and the operation's own bytes, or a decor section (fuzz_decor.h) with its tag. A target says what its input, a draw, a setting and a drop do.
 class FuzzSession {
 public:
     virtual ~FuzzSession() = default;
-    // The decor when the input starts with its tag; then the target's input half of the time,
-    // else a draw, a change of a setting or the dropping of stored data; then the current frame
-    // once more.
+    // Operation by operation: a decor where the bytes start with its tag, else the target's input
+    // half of the time, a draw, a change of a setting or the dropping of stored data; then the
+    // current frame once more.
     void run(FuzzReader& in);
 
 protected:
