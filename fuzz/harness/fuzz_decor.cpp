@@ -47,8 +47,8 @@ float coordinate(FuzzReader& in, bool normalised) {
 
 void readTracks(FuzzReader& in, FuzzDecor& decor) {
     const uint8_t flags = in.byte();
-    // An unknown bit now and then, which the library ignores.
     decor.tracks.size = sizeof decor.tracks;
+    // An unknown bit now and then, which the library ignores.
     decor.tracks.flags = (flags & (KX_TRACKS_ON | KX_TRACKS_CENTRE)) | (flags & 4 ? 0x100u : 0);
     const uint8_t points = in.byte();
     decor.tracks.maxPoints = points < 0xF0 ? points % 21u : in.pick(kMaxPointsBeyond);
@@ -61,8 +61,12 @@ void readTracks(FuzzReader& in, FuzzDecor& decor) {
 std::string label(FuzzReader& in) {
     const uint8_t choice = in.byte();
     if (choice < 0xF0) return in.pick(kLabels);
-    // As long as a label may be, or longer: cut at a character.
-    return std::string(choice & 1 ? 255 : 300, choice & 2 ? 'W' : '\xE4');
+    // As long as a label may be, or longer, which is cut at a character: of one-byte characters
+    // or of three-byte ones (85 fill the 255 bytes).
+    const size_t characters = choice & 1 ? 85 : 100;
+    std::string text;
+    for (size_t i = 0; i < characters; ++i) text += choice & 2 ? "WWW" : "\xE4\xB8\xAD";
+    return text;
 }
 
 void readShape(FuzzReader& in, uint32_t index, FuzzDecor& decor) {
