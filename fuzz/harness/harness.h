@@ -5,7 +5,8 @@
 
 // One fuzz input each. The input targets share one byte format (fuzz_session.h): a sequence of
 // inputs of well-formed host buffers built from the bytes (payload and cell pointers aimed at
-// memory of exactly the right size), draws, changes of settings and drops of stored data.
+// memory of exactly the right size), draws, changes of settings, drops of stored data, and the
+// tracks and shape sets the port draws besides them.
 
 // Through a port and the exported calls: each frame is recorded by the port's selection,
 // renderers and text into a draw list without OpenGL, and the list is checked. Motion grids stay
