@@ -101,8 +101,8 @@ DRAW = draw()
 
 
 # The decor section that may come before any operation of the shared format (fuzz_decor.cpp):
-# tracks, then a shape set of up to eight, a clock's frame time and a flash. Coordinates are bytes of 35 units,
-# as the objects' centres.
+# tracks, then a shape set of up to eight, a clock's frame time and a flash. Coordinates are bytes
+# of 35 units, as the objects' centres.
 DECOR_TAG = bytes([0xD7]) + b"KXS"
 SHAPE_KIND = {"zone": 1, "line": 2, "arrow": 3, "circle": 4, "dots": 5, "text": 6}
 FEWEST_POINTS = {"zone": 3, "line": 2, "arrow": 2}
@@ -193,12 +193,10 @@ INTL = {
     "objects-crossing-counted-lines": decor((TRACKS_ON, 5, 2), EVERY_SHAPE[:2], event=3)
                                       + walk("body", 4, [(60, 120 + 10 * i) for i in range(6)])
                                       + walk("body", 4, [(60, 170 - 10 * i) for i in range(6)]),
-    "shapes-and-tracks-changed-between-draws": decor((TRACKS_ON, 0, 6), EVERY_SHAPE)
-                                               + walk("face", 1, [(40, 150 + 5 * i) for i in range(3)])
-                                               + decor((0, 0, 0), EVERY_SHAPE[1:3], event=2)
-                                               + walk("face", 1, [(40, 165), (40, 170)])
-                                               + decor((TRACKS_ON, 0xF1, 2, 0), EVERY_SHAPE[:1])
-                                               + walk("face", 1, [(40, 140)]) + decor(),
+    "shapes-and-tracks-changed-between-draws": b"".join([
+        decor((TRACKS_ON, 0, 6), EVERY_SHAPE), walk("face", 1, [(40, 150), (40, 155), (40, 160)]),
+        decor((0, 0, 0), EVERY_SHAPE[1:3], event=2), walk("face", 1, [(40, 165), (40, 170)]),
+        decor((TRACKS_ON, 0xF1, 2, 0), EVERY_SHAPE[:1]), walk("face", 1, [(40, 140)]), decor()]),
 }
 
 MOTION = {
@@ -277,7 +275,7 @@ GL_SUBMIT = {
 (A_OPEN, A_CLOSE, A_ENABLE, A_ENABLE_EX, A_LINE_TYPE, A_LINE_WIDTH, A_OBJECTS, A_GOODS, A_GRIDS,
  A_RAW, A_DRAW_PTS, A_DRAW, A_RESET, A_CLEAN, A_IOCTL, A_STARTUP_CLEANUP, A_PORT_CHECKS,
  A_LOG_OPTION, A_ADVANCE, A_RECORD_FRAME, A_SHAPES) = range(21)
-A_TRACKS = 0x7F  # calls added later take the op value the table's modulo reached twice
+A_TRACKS = 0x7F  # an op value of its own, outside the table's modulo
 THEN_DRAW = 0x80
 PORT = {3: 0, 512: 1, -1: 2, "min": 0xE8, 513: 0xE9, "max": 0xEA}
 MOTION_TYPE, INTL_TYPE, UNKNOWN_TYPE = 0, 1, 0xD0
