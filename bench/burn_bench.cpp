@@ -2,8 +2,9 @@
 // at 768 x 576 (opencv-doc's street footage) and 1920 x 1080 (the same footage scaled up once
 // with ffmpeg): the street scene's heavy overlay burned in, and a light analyser's six boxes.
 // Beside them the floors: each frame through the canvas and back with nothing drawn (the
-// conversion in, llvmpipe's upload and read-back, the strips compared), and the heavy overlay
-// alone drawn and read back with no video. Prints a Markdown table. Arguments: none (others are
+// conversion in, llvmpipe's upload and read-back, the strips compared), the canvas thread's work
+// alone (the heavy overlay drawn over an uploaded picture and read back, no video), and the
+// burn's floor, the slower of the two. Prints a Markdown table. Arguments: none (others are
 // ignored, as scripts/bench passes its own to every program).
 #include "burn_analysis.h"
 #include "burn_run.h"
@@ -118,9 +119,10 @@ StageRates measure(const std::string& video, const std::string& output, const st
     return {median(rates[0]), median(rates[1]), median(rates[2]), median(rates[3])};
 }
 
-// Frames per second of the overlay alone on llvmpipe: the street scene's frames reported and
-// drawn over the canvas at the clip's size, each drawn to its end (glFinish), nothing decoded or
-// encoded. What the burn's canvas thread cannot go below.
+// Frames per second of the canvas thread's own work with no video: the street scene's frames
+// reported and drawn by the library over a picture uploaded at the clip's size and read back,
+// each read back once the next is drawn, in the order kxburn's canvas thread takes; nothing
+// decoded, converted or encoded. What that thread cannot go below.
 double overlayRate(const std::string& video) {
     const BurnOptions o = optionsFor(video, "");
     VideoInput input(video);
@@ -130,15 +132,19 @@ double overlayRate(const std::string& video) {
     if (!port) return 0;
     BurnAnalysis analysis(o, input, 1, "bench_burn");
     std::vector<uint8_t> picture(static_cast<size_t>(canvas.width()) * canvas.height() * 4, 128);
+    std::vector<uint8_t> drawn(picture.size());
     std::vector<double> rates;
     for (int run = 0; run < kRuns; ++run) {
         const auto begin = std::chrono::steady_clock::now();
+        int behind = -1;
         for (int f = 0; f < kFrames; ++f) {
             const int framebuffer = canvas.upload(picture.data());
             analysis.draw(run * kFrames + f, (run * kFrames + f) / input.fps(), nullptr);
             canvas.submit();
-            canvas.readBack(framebuffer, picture.data());
+            if (behind >= 0) canvas.readBack(behind, drawn.data());
+            behind = framebuffer;
         }
+        canvas.readBack(behind, drawn.data());
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
         rates.push_back(kFrames / took.count());
     }
@@ -179,18 +185,26 @@ int main() {
                     "converted back) | %.1f fps | floor/transcode %.2f | |\n",
                     size.name, floor, transcode / floor);
         const double overlay = overlayRate(clip);
-        std::printf("| 1 Overlay alone %s | the street scene's overlay uploaded over, drawn and "
-                    "read back on llvmpipe, one frame after another, no video | %.1f fps | "
-                    "overlay/transcode %.2f | |\n",
+        std::printf("| 1 Overlay alone %s | the street scene's overlay drawn by the library over "
+                    "an uploaded picture and read back on llvmpipe, in the canvas thread's order, "
+                    "no video | %.1f fps | overlay/transcode %.2f | |\n",
                     size.name, overlay, transcode / overlay);
+        // The burn overlaps the canvas thread with the others, so it cannot beat the slower.
+        const double burnFloor = std::min(floor, overlay);
+        std::printf("| 1 Burn floor %s | the slower of the two floors above: the pipeline with "
+                    "nothing drawn, and the canvas thread's work alone | %.1f fps | "
+                    "floor/transcode %.2f | |\n",
+                    size.name, burnFloor, transcode / burnFloor);
         std::printf("| 1 Burn %s | kxburn: the street scene's overlay burned in | %.1f fps | "
-                    "burn/transcode %.2f; burn/floor %.2f; burn/overlay %.2f | "
-                    "burn/transcode ≤ %.1f: %s |\n",
-                    size.name, burn, ratio, floor / burn, overlay / burn, kGoal,
-                    ratio <= kGoal ? "met" : "**missed**");
+                    "burn/transcode %.2f; burn over floor %.2f | burn/transcode ≤ %.1f: %s; "
+                    "over its floor: %s |\n",
+                    size.name, burn, ratio, burnFloor / burn, kGoal,
+                    ratio <= kGoal ? "met" : "**missed**",
+                    burnFloor / burn <= kGoal ? "met" : "**missed**");
         const double lightRatio = transcode / rates.light;
         std::printf("| 1 Burn, six boxes %s | kxburn with a light analyser's sidecar: six bodies, "
-                    "their boxes and numbers | %.1f fps | burn/transcode %.2f; burn/floor %.2f | "
+                    "their boxes and numbers | %.1f fps | burn/transcode %.2f; burn over floor %.2f "
+                    "(the canvas floor) | "
                     "burn/transcode ≤ %.1f: %s |\n",
                     size.name, rates.light, lightRatio, floor / rates.light, kGoal,
                     lightRatio <= kGoal ? "met" : "**missed**");
