@@ -1,65 +1,39 @@
 // Blended lines and filled triangles on every backend, read back: a fill at half opacity lies
 // half over the picture below it, a line's opacity goes from one end's to the other's, and the
 // host's blending is as it was after the frame.
-#include "host_contexts.h"
+#include "backend_host.h"
 
 #include "drawer/linux_drawer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <ostream>
+#include <string>
 
 namespace {
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 
-enum class Kind { FixedFunction, Glsl150, GlslEs300 };
-
-void PrintTo(Kind kind, std::ostream* out) {
-    *out << (kind == Kind::FixedFunction ? "FixedFunction"
-             : kind == Kind::Glsl150     ? "Glsl150"
-                                         : "GlslEs300");
-}
-
 // A current host of the kind, cleared to blue, with a drawer set up on it.
 class BlendedShapesOn : public ::testing::TestWithParam<Kind> {
 protected:
     void SetUp() override {
-        if (GetParam() == Kind::GlslEs300) {
-            egl_ = std::make_unique<EglEsHost>();
-            if (!egl_->ok()) GTEST_SKIP() << egl_->error();
-            framebuffer_ = std::make_unique<HostFramebuffer>(kWidth, kHeight);
-            ASSERT_TRUE(framebuffer_->complete());
-            glViewport(0, 0, kWidth, kHeight);
-        } else {
-            if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
-            glx_ = std::make_unique<GlxHost>(kWidth, kHeight,
-                                             GetParam() == Kind::FixedFunction
-                                                 ? HostProfile::Compatibility
-                                                 : HostProfile::Core33);
-            ASSERT_TRUE(glx_->ok()) << glx_->error();
-            if (GetParam() == Kind::FixedFunction) glx_->setFixedFunctionProjection();
-        }
+        host_ = std::make_unique<BackendHost>(GetParam(), kWidth, kHeight);
+        if (!host_->skipReason().empty()) GTEST_SKIP() << host_->skipReason();
+        ASSERT_TRUE(host_->ok()) << host_->error();
         glClearColor(0, 0, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         drawer_.reset(static_cast<CLinuxDrawer*>(CreateDrawer(0)));
         ASSERT_NE(drawer_, nullptr);
-        if (glx_)
-            drawer_->SetupDrawer(glx_->display(), reinterpret_cast<void*>(glx_->window()));
-        else
-            drawer_->SetupDrawer(nullptr, nullptr);
+        drawer_->SetupDrawer(host_->display(), reinterpret_cast<void*>(host_->window()));
         ASSERT_TRUE(drawer_->bSetUp);
     }
     void TearDown() override {
         drawer_.reset();
-        framebuffer_.reset();
-        if (egl_) egl_->release();
-        if (glx_) glx_->release();
+        host_.reset();
     }
-    Picture read() const { return readPicture(kWidth, kHeight, !framebuffer_); }
+    Picture read() const { return host_->read(); }
 
     struct DrawerGone {
         void operator()(CLinuxDrawer* drawer) const { DestroyDrawer(drawer); }
@@ -67,9 +41,7 @@ protected:
     std::unique_ptr<CLinuxDrawer, DrawerGone> drawer_;
 
 private:
-    std::unique_ptr<GlxHost> glx_;
-    std::unique_ptr<EglEsHost> egl_;
-    std::unique_ptr<HostFramebuffer> framebuffer_;
+    std::unique_ptr<BackendHost> host_;
 };
 
 struct Rgb {
@@ -120,10 +92,6 @@ TEST_P(BlendedShapesOn, FillsAndLinesBlendOverThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(EveryBackend, BlendedShapesOn,
                          ::testing::Values(Kind::FixedFunction, Kind::Glsl150, Kind::GlslEs300),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                             return info.param == Kind::FixedFunction ? "FixedFunction"
-                                    : info.param == Kind::Glsl150     ? "Glsl150"
-                                                                      : "GlslEs300";
-                         });
+                         [](const auto& info) { return std::string(kindName(info.param)); });
 
 }  // namespace

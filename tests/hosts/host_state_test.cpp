@@ -3,6 +3,7 @@
 // mode, unpack settings and framebuffer bound or set gets the picture of a host in a clean state,
 // and finds every one of those items as it was after the draw. Then the hosts that once broke
 // it: a program deleted while in use, a full attribute stack, an opaque framebuffer's alpha.
+#include "backend_host.h"
 #include "host_scene.h"
 
 #include "kestrix.h"
@@ -20,51 +21,6 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
-enum class Kind { FixedFunction, Glsl150, GlslEs300 };
-
-// One host of a kind, current, in a clean state, with a black picture to draw on.
-class Host {
-public:
-    explicit Host(Kind kind) : kind_(kind) {
-        if (kind == Kind::GlslEs300) {
-            egl_ = std::make_unique<EglEsHost>();
-            if (!egl_->ok()) return;
-            base_ = std::make_unique<HostFramebuffer>(kWidth, kHeight);
-        } else {
-            glx_ = std::make_unique<GlxHost>(kWidth, kHeight,
-                                             kind == Kind::FixedFunction
-                                                 ? HostProfile::Compatibility
-                                                 : HostProfile::Core33);
-            if (!glx_->ok()) return;
-        }
-        ok_ = true;
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    ~Host() {
-        base_.reset();
-        if (egl_) egl_->release();
-        if (glx_) glx_->release();
-    }
-    bool ok() const { return ok_; }
-    bool es() const { return kind_ == Kind::GlslEs300; }
-    bool compatibility() const { return kind_ == Kind::FixedFunction; }
-    int draw(const HostScene& scene) const {
-        return glx_ ? scene.draw(glx_->display(), glx_->window()) : scene.draw(nullptr, 0);
-    }
-    Picture read(bool framebufferBound) const {
-        return readPicture(kWidth, kHeight, !framebufferBound && !base_);
-    }
-    Kind kind() const { return kind_; }
-
-private:
-    Kind kind_;
-    bool ok_ = false;
-    std::unique_ptr<GlxHost> glx_;
-    std::unique_ptr<EglEsHost> egl_;
-    std::unique_ptr<HostFramebuffer> base_;
-};
-
 GLuint compile(GLenum stage, const char* source) {
     const GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 1, &source, nullptr);
@@ -73,15 +29,16 @@ GLuint compile(GLenum stage, const char* source) {
 }
 
 // A program that paints everything magenta: bound, it would recolour the overlay.
-GLuint hostProgram(const Host& host) {
-    const char* vertex = host.es() ? "#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n"
-                         : host.compatibility()
+GLuint hostProgram(Kind kind) {
+    const char* vertex = kind == Kind::GlslEs300
+                             ? "#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n"
+                         : kind == Kind::FixedFunction
                              ? "#version 110\nvoid main() { gl_Position = ftransform(); }\n"
                              : "#version 150\nin vec4 p;\nvoid main() { gl_Position = p; }\n";
     const char* fragment =
-        host.es() ? "#version 300 es\nprecision mediump float;\nout vec4 c;\n"
-                    "void main() { c = vec4(1.0, 0.0, 1.0, 1.0); }\n"
-        : host.compatibility()
+        kind == Kind::GlslEs300 ? "#version 300 es\nprecision mediump float;\nout vec4 c;\n"
+                                  "void main() { c = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+        : kind == Kind::FixedFunction
             ? "#version 110\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n"
             : "#version 150\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.0, 1.0, 1.0); }\n";
     const GLuint program = glCreateProgram();
@@ -231,17 +188,17 @@ struct HostObjects {
 struct StateItem {
     const char* name;
     bool desktopOnly;
-    std::function<void(const Host&, HostObjects&)> setBusy;
+    std::function<void(Kind, HostObjects&)> setBusy;
     std::function<std::vector<GLint>()> read;
 };
 
 const std::vector<StateItem>& stateItems() {
     static const std::vector<StateItem> items = {
         {"program", false,
-         [](const Host&, HostObjects& o) { glUseProgram(o.program); },
+         [](Kind, HostObjects& o) { glUseProgram(o.program); },
          [] { return integers(GL_CURRENT_PROGRAM); }},
         {"vertex array and its element buffer", false,
-         [](const Host&, HostObjects& o) {
+         [](Kind, HostObjects& o) {
              glBindVertexArray(o.vertexArray);
              glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.elementBuffer);
          },
@@ -253,7 +210,7 @@ const std::vector<StateItem>& stateItems() {
         // generic array 0 replaces glVertexPointer (all zeros here: every vertex at the origin).
         // Core profiles have no vertex array 0: there they are the host's vertex array's.
         {"generic arrays enabled on vertex array 0", false,
-         [](const Host&, HostObjects& o) {
+         [](Kind, HostObjects& o) {
              onHostsVertexArrayZero([&] {
                  const GLint bound = integers(GL_ARRAY_BUFFER_BINDING)[0];
                  glBindBuffer(GL_ARRAY_BUFFER, o.attributeBuffer);
@@ -266,11 +223,11 @@ const std::vector<StateItem>& stateItems() {
          },
          [] { return genericArraysOfVertexArrayZero(); }},
         {"array buffer", false,
-         [](const Host&, HostObjects& o) { glBindBuffer(GL_ARRAY_BUFFER, o.arrayBuffer); },
+         [](Kind, HostObjects& o) { glBindBuffer(GL_ARRAY_BUFFER, o.arrayBuffer); },
          [] { return integers(GL_ARRAY_BUFFER_BINDING); }},
         // Textures of the host's on units 0 and 3, unit 3 left active.
         {"active texture unit and 2D bindings", false,
-         [](const Host&, HostObjects& o) {
+         [](Kind, HostObjects& o) {
              glActiveTexture(GL_TEXTURE0);
              glBindTexture(GL_TEXTURE_2D, o.unit0Texture);
              glActiveTexture(GL_TEXTURE3);
@@ -282,7 +239,7 @@ const std::vector<StateItem>& stateItems() {
                           bindingOfUnit(GL_TEXTURE3, GL_TEXTURE_BINDING_2D)});
          }},
         {"rectangle binding", true,
-         [](const Host&, HostObjects& o) {
+         [](Kind, HostObjects& o) {
              const GLint active = integers(GL_ACTIVE_TEXTURE)[0];
              glActiveTexture(GL_TEXTURE0);
              glBindTexture(GL_TEXTURE_RECTANGLE, o.rectangleTexture);
@@ -291,10 +248,10 @@ const std::vector<StateItem>& stateItems() {
          [] { return bindingOfUnit(GL_TEXTURE0, GL_TEXTURE_BINDING_RECTANGLE); }},
         // Nearest filtering would sharpen the glyphs.
         {"sampler of unit 0", false,
-         [](const Host&, HostObjects& o) { glBindSampler(0, o.sampler); },
+         [](Kind, HostObjects& o) { glBindSampler(0, o.sampler); },
          [] { return bindingOfUnit(GL_TEXTURE0, GL_SAMPLER_BINDING); }},
         {"blending", false,
-         [](const Host&, HostObjects&) {
+         [](Kind, HostObjects&) {
              glEnable(GL_BLEND);
              glBlendFuncSeparate(GL_ZERO, GL_ONE, GL_ONE, GL_ZERO);
              glBlendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, GL_MAX);
@@ -306,25 +263,25 @@ const std::vector<StateItem>& stateItems() {
                           integers(GL_BLEND_EQUATION_ALPHA)});
          }},
         {"scissor", false,
-         [](const Host&, HostObjects&) {
+         [](Kind, HostObjects&) {
              glEnable(GL_SCISSOR_TEST);
              glScissor(1, 2, 30, 40);
          },
          [] { return join({enabled(GL_SCISSOR_TEST), integers(GL_SCISSOR_BOX, 4)}); }},
         {"depth test", false,
-         [](const Host&, HostObjects&) {
+         [](Kind, HostObjects&) {
              glEnable(GL_DEPTH_TEST);
              glDepthFunc(GL_NEVER);
          },
          [] { return join({enabled(GL_DEPTH_TEST), integers(GL_DEPTH_FUNC)}); }},
         {"stencil test", false,
-         [](const Host&, HostObjects&) {
+         [](Kind, HostObjects&) {
              glEnable(GL_STENCIL_TEST);
              glStencilFunc(GL_NEVER, 1, 0xFF);
          },
          [] { return join({enabled(GL_STENCIL_TEST), integers(GL_STENCIL_FUNC)}); }},
         {"face culling", false,
-         [](const Host&, HostObjects&) {
+         [](Kind, HostObjects&) {
              glEnable(GL_CULL_FACE);
              glCullFace(GL_FRONT_AND_BACK);
          },
@@ -332,8 +289,8 @@ const std::vector<StateItem>& stateItems() {
         // A clip plane that removes everything; core profiles clip by distances the overlay's
         // shader does not write.
         {"clip plane 0", true,
-         [](const Host& host, HostObjects&) {
-             if (host.compatibility()) {
+         [](Kind kind, HostObjects&) {
+             if (kind == Kind::FixedFunction) {
                  const GLdouble everything[4] = {0, 0, 0, -1};
                  glClipPlane(GL_CLIP_PLANE0, everything);
              }
@@ -341,7 +298,7 @@ const std::vector<StateItem>& stateItems() {
          },
          [] { return enabled(GL_CLIP_DISTANCE0); }},
         {"colour mask", false,
-         [](const Host&, HostObjects&) { glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE); },
+         [](Kind, HostObjects&) { glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE); },
          [] {
              GLboolean mask[4] = {};
              glGetBooleanv(GL_COLOR_WRITEMASK, mask);
@@ -351,16 +308,16 @@ const std::vector<StateItem>& stateItems() {
         // fixed-function host's projection: only a core-profile host drawing into its window may
         // leave another.
         {"viewport", false,
-         [](const Host& host, HostObjects& o) {
-             if (host.kind() == Kind::Glsl150 && !o.drawFramebuffer) glViewport(7, 9, 100, 80);
+         [](Kind kind, HostObjects& o) {
+             if (kind == Kind::Glsl150 && !o.drawFramebuffer) glViewport(7, 9, 100, 80);
          },
          [] { return integers(GL_VIEWPORT, 4); }},
         {"polygon mode", true,
-         [](const Host&, HostObjects&) { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
+         [](Kind, HostObjects&) { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
          [] { return integers(GL_POLYGON_MODE, 2); }},
         // The glyph pages are first uploaded under these: the test's context is fresh.
         {"pixel unpack settings and buffer", false,
-         [](const Host&, HostObjects& o) {
+         [](Kind, HostObjects& o) {
              glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
              glPixelStorei(GL_UNPACK_ROW_LENGTH, 13);
              glPixelStorei(GL_UNPACK_SKIP_ROWS, 2);
@@ -375,7 +332,7 @@ const std::vector<StateItem>& stateItems() {
         // One of the drawing area's size: the picture lands in it. Or bound for reading only,
         // with the window drawn into.
         {"framebuffer", false,
-         [](const Host&, HostObjects& o) {
+         [](Kind, HostObjects& o) {
              const std::vector<GLint> viewport = integers(GL_VIEWPORT, 4);
              o.framebuffer = std::make_unique<HostFramebuffer>(kWidth, kHeight);
              if (!o.drawFramebuffer) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -387,8 +344,8 @@ const std::vector<StateItem>& stateItems() {
          }},
         // Fixed function only: the host's texturing left on for unit 0.
         {"2D texturing enabled", true,
-         [](const Host& host, HostObjects&) {
-             if (!host.compatibility()) return;
+         [](Kind kind, HostObjects&) {
+             if (kind != Kind::FixedFunction) return;
              const GLint active = integers(GL_ACTIVE_TEXTURE)[0];
              glActiveTexture(GL_TEXTURE0);
              glEnable(GL_TEXTURE_2D);
@@ -396,12 +353,12 @@ const std::vector<StateItem>& stateItems() {
          },
          [] { return std::vector<GLint>{}; }},
         {"sRGB conversion", true,
-         [](const Host&, HostObjects&) { glEnable(GL_FRAMEBUFFER_SRGB); },
+         [](Kind, HostObjects&) { glEnable(GL_FRAMEBUFFER_SRGB); },
          [] { return enabled(GL_FRAMEBUFFER_SRGB); }},
         // Fixed function only, as the rows below: GL_REPLACE would paint the glyph pages' red.
         {"texture environment of unit 0", true,
-         [](const Host& host, HostObjects&) {
-             if (!host.compatibility()) return;
+         [](Kind kind, HostObjects&) {
+             if (kind != Kind::FixedFunction) return;
              onUnit0([] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE); });
          },
          [] {
@@ -415,8 +372,8 @@ const std::vector<StateItem>& stateItems() {
          }},
         // Pointers into the host's buffer, the texture coordinates' left disabled.
         {"client arrays of vertex array 0 and the client texture unit", true,
-         [](const Host& host, HostObjects& o) {
-             if (!host.compatibility()) return;
+         [](Kind kind, HostObjects& o) {
+             if (kind != Kind::FixedFunction) return;
              onHostsVertexArrayZero([&] {
                  const GLint bound = integers(GL_ARRAY_BUFFER_BINDING)[0];
                  glBindBuffer(GL_ARRAY_BUFFER, o.attributeBuffer);
@@ -435,10 +392,10 @@ const std::vector<StateItem>& stateItems() {
     return items;
 }
 
-HostObjects makeHostObjects(const Host& host, bool drawFramebuffer) {
+HostObjects makeHostObjects(Kind kind, bool drawFramebuffer) {
     HostObjects o;
     o.drawFramebuffer = drawFramebuffer;
-    o.program = hostProgram(host);
+    o.program = hostProgram(kind);
     glGenVertexArrays(1, &o.vertexArray);
     o.arrayBuffer = hostBuffer(GL_ARRAY_BUFFER, 64);
     o.attributeBuffer = hostBuffer(GL_ARRAY_BUFFER, 1 << 20);
@@ -447,7 +404,7 @@ HostObjects makeHostObjects(const Host& host, bool drawFramebuffer) {
     o.unit0Texture = hostTexture(GL_TEXTURE_2D);
     o.unit3Texture = hostTexture(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
-    if (!host.es()) {
+    if (kind != Kind::GlslEs300) {
         o.rectangleTexture = hostTexture(GL_TEXTURE_RECTANGLE);
         glBindTexture(GL_TEXTURE_RECTANGLE, 0);
     }
@@ -471,35 +428,37 @@ class BusyHostState : public ::testing::TestWithParam<BackendCase> {};
 TEST_P(BusyHostState, ChangesNothingDrawnAndComesBackAsItWas) {
     Picture clean;
     {
-        Host host(GetParam().kind);
+        BackendHost host(GetParam().kind, kWidth, kHeight);
         ASSERT_TRUE(host.ok());
         HostScene scene(GetParam().port);
-        ASSERT_EQ(host.draw(scene), 0);
-        clean = host.read(false);
+        ASSERT_EQ(scene.draw(host.display(), host.window()), 0);
+        clean = host.read();
     }
     ASSERT_GT(litCount(clean), 1000);
 
-    Host host(GetParam().kind);
+    BackendHost host(GetParam().kind, kWidth, kHeight);
     ASSERT_TRUE(host.ok());
-    HostObjects objects = makeHostObjects(host, GetParam().drawFramebuffer);
+    HostObjects objects = makeHostObjects(host.kind(), GetParam().drawFramebuffer);
     ASSERT_NE(objects.program, 0u);
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     std::vector<const StateItem*> items;
     for (const StateItem& item : stateItems())
-        if (!item.desktopOnly || !host.es()) items.push_back(&item);
-    for (const StateItem* item : items) item->setBusy(host, objects);
+        if (!item.desktopOnly || host.kind() != Kind::GlslEs300) items.push_back(&item);
+    for (const StateItem* item : items) item->setBusy(host.kind(), objects);
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     std::vector<std::vector<GLint>> before;
     for (const StateItem* item : items) before.push_back(item->read());
 
     HostScene scene(GetParam().port + 1);
-    EXPECT_EQ(host.draw(scene), 0);
+    EXPECT_EQ(scene.draw(host.display(), host.window()), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     for (size_t i = 0; i < items.size(); ++i)
         EXPECT_EQ(items[i]->read(), before[i]) << items[i]->name << " changed";
 
     if (!objects.drawFramebuffer) glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    const Picture busy = host.read(objects.drawFramebuffer);
+    // Drawn into the test's own framebuffer, or into the host's picture.
+    const Picture busy =
+        objects.drawFramebuffer ? readPicture(kWidth, kHeight, false) : host.read();
     savePicture(busy, std::string("busy_") + GetParam().name);
     // The same backend in a clean and in a busy context: only the framebuffer differs.
     const PictureDifference d = compare(busy, clean, 1);
@@ -523,9 +482,9 @@ class HostOfBackend : public ::testing::TestWithParam<BackendCase> {};
 // Pending deletion, the program goes when the frame unbinds it: binding it again would raise
 // GL_INVALID_VALUE.
 TEST_P(HostOfBackend, ProgramDeletedWhileInUseIsNotBoundAgain) {
-    Host host(GetParam().kind);
+    BackendHost host(GetParam().kind, kWidth, kHeight);
     ASSERT_TRUE(host.ok());
-    const GLuint program = hostProgram(host);
+    const GLuint program = hostProgram(host.kind());
     ASSERT_NE(program, 0u);
     glUseProgram(program);
     glDeleteProgram(program);
@@ -533,23 +492,24 @@ TEST_P(HostOfBackend, ProgramDeletedWhileInUseIsNotBoundAgain) {
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     HostScene scene(GetParam().port);
-    EXPECT_EQ(host.draw(scene), 0);
+    EXPECT_EQ(scene.draw(host.display(), host.window()), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_FALSE(glIsProgram(program));
     EXPECT_EQ(integers(GL_CURRENT_PROGRAM)[0], 0);
-    EXPECT_GT(litCount(host.read(false)), 1000);
+    EXPECT_GT(litCount(host.read()), 1000);
 }
 
 // Toolkits composite the window with its alpha: glyph edges and plates must not lower it.
 TEST_P(HostOfBackend, OpaqueFramebufferStaysOpaque) {
-    Host host(GetParam().kind);
+    BackendHost host(GetParam().kind, kWidth, kHeight);
     ASSERT_TRUE(host.ok());
     std::unique_ptr<HostFramebuffer> withAlpha;
-    if (!host.es()) withAlpha = std::make_unique<HostFramebuffer>(kWidth, kHeight);
+    if (host.kind() != Kind::GlslEs300)
+        withAlpha = std::make_unique<HostFramebuffer>(kWidth, kHeight);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     HostScene scene(GetParam().port + 1, KX_LABEL_PLATE);
-    EXPECT_EQ(host.draw(scene), 0);
+    EXPECT_EQ(scene.draw(host.display(), host.window()), 0);
 
     std::vector<unsigned char> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -574,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(, HostOfBackend,
 // A push onto a full attribute stack fails, and the pop after it would take the host's own
 // level: here, one where the depth test and the normal array were still off.
 TEST(FixedFunctionHost, FullAttributeStacksAreLeftAsTheyWere) {
-    Host host(Kind::FixedFunction);
+    BackendHost host(Kind::FixedFunction, kWidth, kHeight);
     ASSERT_TRUE(host.ok());
     const GLint depth = integers(GL_MAX_ATTRIB_STACK_DEPTH)[0];
     const GLint clientDepth = integers(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH)[0];
@@ -587,14 +547,14 @@ TEST(FixedFunctionHost, FullAttributeStacksAreLeftAsTheyWere) {
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     HostScene scene(76);
-    EXPECT_EQ(host.draw(scene), 0);
+    EXPECT_EQ(scene.draw(host.display(), host.window()), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(integers(GL_ATTRIB_STACK_DEPTH)[0], depth);
     EXPECT_EQ(integers(GL_CLIENT_ATTRIB_STACK_DEPTH)[0], clientDepth);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_NORMAL_ARRAY));
     glDisableClientState(GL_NORMAL_ARRAY);
-    EXPECT_GT(litCount(host.read(false)), 1000);
+    EXPECT_GT(litCount(host.read()), 1000);
     for (GLint i = integers(GL_ATTRIB_STACK_DEPTH)[0]; i > 0; --i) glPopAttrib();
     for (GLint i = integers(GL_CLIENT_ATTRIB_STACK_DEPTH)[0]; i > 0; --i) glPopClientAttrib();
 }
@@ -605,13 +565,13 @@ TEST(FixedFunctionHost, FullAttributeStacksAreLeftAsTheyWere) {
 TEST(FixedFunctionHost, CombinerComesBackAfterOutlines) {
     Picture clean;
     {
-        Host host(Kind::FixedFunction);
+        BackendHost host(Kind::FixedFunction, kWidth, kHeight);
         ASSERT_TRUE(host.ok());
         HostScene scene(78, KX_LABEL_OUTLINE);
-        ASSERT_EQ(host.draw(scene), 0);
-        clean = host.read(false);
+        ASSERT_EQ(scene.draw(host.display(), host.window()), 0);
+        clean = host.read();
     }
-    Host host(Kind::FixedFunction);
+    BackendHost host(Kind::FixedFunction, kWidth, kHeight);
     ASSERT_TRUE(host.ok());
     const GLfloat colour[4] = {0.1f, 0.2f, 0.3f, 0.4f};
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD);
@@ -635,10 +595,10 @@ TEST(FixedFunctionHost, CombinerComesBackAfterOutlines) {
     };
     const std::vector<GLint> before = combiner();
     HostScene scene(80, KX_LABEL_OUTLINE);
-    EXPECT_EQ(host.draw(scene), 0);
+    EXPECT_EQ(scene.draw(host.display(), host.window()), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(combiner(), before);
-    const PictureDifference d = compare(host.read(false), clean, 1);
+    const PictureDifference d = compare(host.read(), clean, 1);
     EXPECT_GT(d.lit, 1000);
     EXPECT_LE(d.differing, d.lit / 1000)
         << d.differing << " of " << d.lit << " lit pixels differ, by up to " << d.largest;

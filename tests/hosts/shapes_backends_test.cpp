@@ -1,7 +1,7 @@
 // A port's shapes on every backend, read back through the exported calls: each kind where the
 // analysis space puts it for the whole window, a video rectangle and a clipped one; a zone's
 // fill blended over the picture; nothing beyond a clipping rectangle.
-#include "host_contexts.h"
+#include "backend_host.h"
 #include "kestrix.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +18,6 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 300;
 constexpr int kPort = 73;
-
-enum class Kind { FixedFunction, Glsl150, GlslEs300 };
-
-void PrintTo(Kind kind, std::ostream* out) {
-    *out << (kind == Kind::FixedFunction ? "FixedFunction" : kind == Kind::Glsl150 ? "Glsl150" : "GlslEs300");
-}
 
 struct Placement {
     const char* name;
@@ -116,41 +110,26 @@ void sendShapes() {
 class ShapesOnBackends : public testing::TestWithParam<std::tuple<Kind, Placement>> {
 protected:
     void SetUp() override {
-        const Kind kind = std::get<0>(GetParam());
-        if (kind == Kind::GlslEs300) {
-            egl_ = std::make_unique<EglEsHost>();
-            if (!egl_->ok()) GTEST_SKIP() << egl_->error();
-            framebuffer_ = std::make_unique<HostFramebuffer>(kWidth, kHeight);
-            ASSERT_TRUE(framebuffer_->complete());
-            glViewport(0, 0, kWidth, kHeight);
-        } else {
-            if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
-            glx_ = std::make_unique<GlxHost>(
-                kWidth, kHeight, kind == Kind::FixedFunction ? HostProfile::Compatibility : HostProfile::Core33);
-            ASSERT_TRUE(glx_->ok()) << glx_->error();
-            if (kind == Kind::FixedFunction) glx_->setFixedFunctionProjection();
-        }
+        host_ = std::make_unique<BackendHost>(std::get<0>(GetParam()), kWidth, kHeight);
+        if (!host_->skipReason().empty()) GTEST_SKIP() << host_->skipReason();
+        ASSERT_TRUE(host_->ok()) << host_->error();
         ASSERT_EQ(KX_Open(kPort), 1);
     }
     void TearDown() override {
         KX_Close(kPort);
-        framebuffer_.reset();
-        if (egl_) egl_->release();
-        if (glx_) glx_->release();
+        host_.reset();
     }
     Picture draw() {
         glClearColor(0, 0, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        const int status = glx_ ? KX_Draw_PTS(kPort, glx_->display(), glx_->window(), 100, 1)
-                                : KX_Draw_PTS(kPort, nullptr, 0, 100, 1);
+        const int status = host_->draw(kPort, 100, 1);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        return readPicture(kWidth, kHeight, !framebuffer_);
+        return host_->read();
     }
 
-    std::unique_ptr<GlxHost> glx_;
-    std::unique_ptr<EglEsHost> egl_;
-    std::unique_ptr<HostFramebuffer> framebuffer_;
+private:
+    std::unique_ptr<BackendHost> host_;
 };
 
 TEST_P(ShapesOnBackends, EachKindLiesWhereTheSpaceMapsItAndTheFillBlends) {
@@ -200,11 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(Kind::FixedFunction, Kind::Glsl150, Kind::GlslEs300),
                      testing::ValuesIn(kPlacements)),
     [](const auto& info) {
-        const Kind kind = std::get<0>(info.param);
-        return std::string(kind == Kind::FixedFunction ? "FixedFunction"
-                           : kind == Kind::Glsl150     ? "Glsl150"
-                                                       : "GlslEs300") +
-               "_" + std::get<1>(info.param).name;
+        return std::string(kindName(std::get<0>(info.param))) + "_" +
+               std::get<1>(info.param).name;
     });
 
 }  // namespace

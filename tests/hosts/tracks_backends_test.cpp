@@ -1,15 +1,14 @@
 // Tracks through the exported functions on every backend, read back: a walk from left to right
 // leaves a line along its boxes' bottom centres, fainter towards its oldest end, blended over
 // the picture; with the option off none of it is there.
-#include "host_contexts.h"
+#include "backend_host.h"
 
 #include "kestrix.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <ostream>
+#include <string>
 
 namespace {
 
@@ -17,14 +16,6 @@ constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 constexpr int kPort = 70;
 constexpr uint32_t kFrame = 800;
-
-enum class Kind { FixedFunction, Glsl150, GlslEs300 };
-
-void PrintTo(Kind kind, std::ostream* out) {
-    *out << (kind == Kind::FixedFunction ? "FixedFunction"
-             : kind == Kind::Glsl150     ? "Glsl150"
-                                         : "GlslEs300");
-}
 
 // A white face walking right along one row: its boxes' bottom centres at x 48, 146, 244 and
 // 341, all at y 153 (window pixels of 400 x 300, y down).
@@ -53,21 +44,9 @@ void inputWalk(int port) {
 class TracksOn : public ::testing::TestWithParam<Kind> {
 protected:
     void SetUp() override {
-        if (GetParam() == Kind::GlslEs300) {
-            egl_ = std::make_unique<EglEsHost>();
-            if (!egl_->ok()) GTEST_SKIP() << egl_->error();
-            framebuffer_ = std::make_unique<HostFramebuffer>(kWidth, kHeight);
-            ASSERT_TRUE(framebuffer_->complete());
-            glViewport(0, 0, kWidth, kHeight);
-        } else {
-            if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
-            glx_ = std::make_unique<GlxHost>(kWidth, kHeight,
-                                             GetParam() == Kind::FixedFunction
-                                                 ? HostProfile::Compatibility
-                                                 : HostProfile::Core33);
-            ASSERT_TRUE(glx_->ok()) << glx_->error();
-            if (GetParam() == Kind::FixedFunction) glx_->setFixedFunctionProjection();
-        }
+        host_ = std::make_unique<BackendHost>(GetParam(), kWidth, kHeight);
+        if (!host_->skipReason().empty()) GTEST_SKIP() << host_->skipReason();
+        ASSERT_TRUE(host_->ok()) << host_->error();
         ASSERT_EQ(KX_Open(kPort), 1);
         KX_SetEnable(kPort, KX_DATATYPE_INTL, 1);
         KX_SetShapeLineType(kPort, KX_DATATYPE_INTL, 0);
@@ -75,24 +54,18 @@ protected:
     }
     void TearDown() override {
         KX_Close(kPort);
-        framebuffer_.reset();
-        if (egl_) egl_->release();
-        if (glx_) glx_->release();
+        host_.reset();
     }
     // The newest entry's frame, on black.
     Picture draw() {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        EXPECT_EQ(glx_ ? KX_Draw_PTS(kPort, glx_->display(), glx_->window(), 400, kFrame)
-                       : KX_Draw_PTS(kPort, nullptr, 0, 400, kFrame),
-                  0);
-        return readPicture(kWidth, kHeight, !framebuffer_);
+        EXPECT_EQ(host_->draw(kPort, 400, kFrame), 0);
+        return host_->read();
     }
 
 private:
-    std::unique_ptr<GlxHost> glx_;
-    std::unique_ptr<EglEsHost> egl_;
-    std::unique_ptr<HostFramebuffer> framebuffer_;
+    std::unique_ptr<BackendHost> host_;
 };
 
 int red(const Picture& picture, int x, int y) {
@@ -122,10 +95,6 @@ TEST_P(TracksOn, FadeTowardsTheOldestEndOverThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(EveryBackend, TracksOn,
                          ::testing::Values(Kind::FixedFunction, Kind::Glsl150, Kind::GlslEs300),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                             return info.param == Kind::FixedFunction ? "FixedFunction"
-                                    : info.param == Kind::Glsl150     ? "Glsl150"
-                                                                      : "GlslEs300";
-                         });
+                         [](const auto& info) { return std::string(kindName(info.param)); });
 
 }  // namespace
