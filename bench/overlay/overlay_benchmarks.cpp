@@ -342,9 +342,9 @@ WallTiles& wallTiles(int threads) {
     return *four;
 }
 
-void WallInThreads(benchmark::State& state) {
+void drawWall(benchmark::State& state, int threads, WallTiles::Work work) {
     if (!worldReady(state)) return;
-    WallTiles& wall = wallTiles(static_cast<int>(state.range(0)));
+    WallTiles& wall = wallTiles(threads);
     if (!wall.ok()) {
         state.SkipWithError(wall.error().c_str());
         return;
@@ -352,11 +352,20 @@ void WallInThreads(benchmark::State& state) {
     CpuMeter cpu;
     for (auto _ : state) {
         cpu.start();
-        wall.drawRound();
+        wall.drawRound(work);
         cpu.stop(state);
     }
     cpu.report(state);
 }
+
+void WallInThreads(benchmark::State& state) {
+    drawWall(state, static_cast<int>(state.range(0)), WallTiles::Work::Port);
+}
 BENCHMARK(WallInThreads)->Arg(1)->Arg(4)->Apply(glRow);
+
+// The one-thread wall's windows and contexts, each drawing its tile's own draw list as row 2 New
+// floor draws it: the wall's GL and window-system work without the library.
+void WallFloor(benchmark::State& state) { drawWall(state, 1, WallTiles::Work::Floor); }
+BENCHMARK(WallFloor)->Apply(glRow);
 
 }  // namespace

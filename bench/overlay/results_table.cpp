@@ -268,12 +268,25 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
           "");
 
     const double wallOne = t.median("WallInThreads/1"), wallFour = t.median("WallInThreads/4");
+    const double wallFloor = t.median("WallFloor");
+    // What the library adds to the wall beyond llvmpipe's and the window system's own cost of
+    // sixteen contexts: wall/one of the ports against wall/one of the floors.
+    const double wallOverFloor = wallOne > 0 && one > 0 && wallFloor > 0 && floorOne > 0
+                                     ? (wallOne / one) / (wallFloor / floorOne)
+                                     : 0;
     t.row("6 Wall",
           "the heavy picture as a wall of 16 tiles of 480×270, each its own window, context and "
           "port with the sixteenth of the scene that lies in it, drawn in turn by one thread, "
           "each tile flushed, `glFinish` in every context at the end (per round)",
-          "WallInThreads/1", 1, ratioText("wall/one", wallOne, one),
-          "wall/one ≤ 1.3: " + verdict(wallOne > 0 && one > 0, wallOne <= 1.3 * one));
+          "WallInThreads/1", 1,
+          ratioText("wall/one", wallOne, one) + format("; wall/one over floor %.2f", wallOverFloor),
+          "wall/one ≤ 1.3: " + verdict(wallOne > 0 && one > 0, wallOne <= 1.3 * one) +
+              "; wall/one over floor ≤ 1.3: " + verdict(wallOverFloor > 0, wallOverFloor <= 1.3));
+    t.row("6 Wall floor",
+          "row 6 Wall's windows and contexts, each drawing its tile's own draw list as row 2 New "
+          "floor draws it, in turn, each tile flushed, `glFinish` in every context at the end: the "
+          "wall's GL and window-system work without the library",
+          "WallFloor", 1, ratioText("wall floor/one floor", wallFloor, floorOne), "");
     t.row("6 Wall, four threads", "row 6 Wall drawn by four render threads, four tiles each",
           "WallInThreads/4", 1,
           ratioText("wall/one", wallFour, one) + "; " +

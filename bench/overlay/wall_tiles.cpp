@@ -1,5 +1,7 @@
 #include "wall_tiles.h"
 
+#include "draw_list_floor.h"
+#include "list_only_drawer.h"
 #include "overlay_port.h"
 
 #include "support/gl_window.h"
@@ -80,6 +82,13 @@ std::unique_ptr<HeavyScene> tileOfScene(const HeavyScene& scene, int row, int co
 struct WallTiles::Tile {
     std::unique_ptr<GlWindow> window;
     std::unique_ptr<OverlayPort> port;
+    std::unique_ptr<DrawListFloor> floor;
+
+    // The tile's draw list, recorded once through the port with its context current.
+    std::string recordFloor() {
+        floor = std::make_unique<DrawListFloor>(recordDrawList(*port, *window));
+        return floor->ok() ? std::string() : "a tile's draw-list floor: " + floor->error();
+    }
 };
 
 WallTiles::WallTiles(const HeavyScene& scene, int threads, int firstPort)
@@ -102,9 +111,10 @@ WallTiles::~WallTiles() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-void WallTiles::drawRound() {
+void WallTiles::drawRound(Work work) {
     std::unique_lock<std::mutex> lock(mutex_);
     finished_ = 0;
+    work_ = work;
     ++round_;
     wake_.notify_all();
     done_.wait(lock, [&] { return finished_ == static_cast<int>(threads_.size()); });
@@ -122,6 +132,7 @@ void WallTiles::run(int t) {
             tile.port = std::make_unique<OverlayPort>(firstPort_ + static_cast<int>(i), *scenes_[i]);
             if (!tile.window->ok()) error = tile.window->error();
             else if (!tile.port->ok()) error = "KX_Open refused a tile's port";
+            else if (std::string floor = tile.recordFloor(); !floor.empty()) error = floor;
             tile.window->release();
             mine.push_back(&tile);
         }
@@ -134,11 +145,13 @@ void WallTiles::run(int t) {
     done_.notify_all();
     long drawn = 0;
     for (;;) {
+        Work work = Work::Port;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || round_ != drawn; });
             if (stop_) break;
             drawn = round_;
+            work = work_;
         }
         // As a toolkit hands each tile's frame on (a flush), and the round is over when every
         // context has finished; a glFinish per tile would leave llvmpipe's rasterisers idle
@@ -146,7 +159,10 @@ void WallTiles::run(int t) {
         for (Tile* tile : mine) {
             if (!error.empty()) break;
             tile->window->makeCurrent();
-            tile->port->draw(*tile->window);
+            if (work == Work::Floor)
+                tile->floor->draw();
+            else
+                tile->port->draw(*tile->window);
             glFlush();
         }
         for (Tile* tile : mine) {
@@ -162,6 +178,11 @@ void WallTiles::run(int t) {
     }
     std::lock_guard<std::mutex> tearDown(setUpLock());
     for (Tile* tile : mine) {
+        if (tile->floor) {  // its texture goes in its own context
+            tile->window->makeCurrent();
+            tile->floor.reset();
+            tile->window->release();
+        }
         tile->port.reset();
         tile->window.reset();
     }

@@ -5,7 +5,8 @@
 // centre is in the tile, and the tile's block of the motion grid), mapped onto its own analysis
 // space. Every round draws all sixteen once, split in turn among the render threads (one thread
 // draws all sixteen, four draw four each), each tile flushed, and ends with glFinish in every
-// context.
+// context. A floor round draws each tile's own draw list instead (draw_list_floor.h), in the same
+// windows and contexts: the wall's GL and window-system work without the library.
 
 #include "heavy_scene.h"
 
@@ -24,6 +25,8 @@ std::unique_ptr<HeavyScene> tileOfScene(const HeavyScene& scene, int row, int co
 
 class WallTiles {
 public:
+    enum class Work { Port, Floor };
+
     // Ports firstPort .. firstPort + 15.
     WallTiles(const HeavyScene& scene, int threads, int firstPort);
     ~WallTiles();
@@ -32,7 +35,7 @@ public:
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
-    void drawRound();
+    void drawRound(Work work = Work::Port);
 
 private:
     struct Tile;
@@ -48,6 +51,7 @@ private:
     int ready_ = 0;
     int finished_ = 0;
     long round_ = 0;
+    Work work_ = Work::Port;
     bool stop_ = false;
     std::string error_;
 };
