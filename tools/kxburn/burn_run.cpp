@@ -21,6 +21,7 @@
 #include <limits>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -97,10 +98,21 @@ constexpr size_t kPicturesInFlight = 5;
 // Pieces a queue holds: a frame's audio packets travel with it.
 constexpr size_t kQueuedPieces = 32;
 
+// Bytes left as they come: every picture is written whole before it is read, and filling
+// the pictures in flight first (80 MB at 1080p) would hold up the start.
+class Pixels {
+public:
+    explicit Pixels(size_t bytes) : bytes_(new uint8_t[bytes]) {}
+    uint8_t* data() { return bytes_.get(); }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+};
+
 // A frame in RGBA, bottom row first: as uploaded, and as read back with the overlay.
 struct CanvasFrame {
     explicit CanvasFrame(size_t bytes) : video(bytes), drawn(bytes) {}
-    std::vector<uint8_t> video, drawn;
+    Pixels video, drawn;
 };
 using Picture = std::unique_ptr<CanvasFrame>;
 
@@ -327,14 +339,26 @@ BurnResult burnClip(const BurnOptions& o, BurnStage stage, bool progress) {
     // The files beside the video are read whole before anything is written: one that gives no
     // report leaves no clip behind. The canvas's context is made first and goes last, so that the
     // port is closed and the library cleans up in it.
+    // EGL and llvmpipe take tens of milliseconds to start: the canvas is made on a thread of its
+    // own while the rest opens, then taken over by this one.
     std::unique_ptr<OffscreenCanvas> canvas;
+    std::future<std::unique_ptr<OffscreenCanvas>> starting;
+    if (stage != BurnStage::Transcode)
+        starting = std::async(std::launch::async, [width, height] {
+            auto made = std::make_unique<OffscreenCanvas>(width, height);
+            made->release();
+            return made;
+        });
     std::unique_ptr<OverlayPort> overlay;
-    if (stage != BurnStage::Transcode) canvas = std::make_unique<OffscreenCanvas>(width, height);
     if (stage == BurnStage::Overlay) overlay = std::make_unique<OverlayPort>(o, input);
     SavedPictures saved(o.common);
     ClipWriter writer(o.output, *encoder, input, o.audio);
     CanvasPictures pictures(width, height, writer.pixelFormat(), input.decoder()->colorspace,
                             BandWorkers::forMachine());
+    if (starting.valid()) {
+        canvas = starting.get();
+        canvas->makeCurrent();
+    }
 
     const int64_t estimate = input.frameEstimate();
     std::optional<ProgressBar> bar;

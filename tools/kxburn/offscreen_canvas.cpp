@@ -70,6 +70,9 @@ OffscreenCanvas::OffscreenCanvas(int width, int height) : width_(width), height_
 
 OffscreenCanvas::~OffscreenCanvas() {
     if (context_ != nullptr) {
+        // On whichever thread it goes: its objects are deleted in its own context.
+        eglBindAPI(EGL_OPENGL_API);
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
         glDeleteFramebuffers(2, framebuffers_);
         glDeleteTextures(2, textures_);
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -81,6 +84,17 @@ OffscreenCanvas::~OffscreenCanvas() {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     if (display_ != nullptr) eglTerminate(display_);
 #endif
+}
+
+void OffscreenCanvas::makeCurrent() {
+    // The API is the thread's own: the context is found current for desktop OpenGL.
+    if (!eglBindAPI(EGL_OPENGL_API) ||
+        !eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_))
+        throw std::runtime_error("EGL cannot make its context current on this thread");
+}
+
+void OffscreenCanvas::release() {
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 int OffscreenCanvas::upload(const uint8_t* rgba) {

@@ -19,6 +19,12 @@ public:
     OffscreenCanvas(const OffscreenCanvas&) = delete;
     OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
 
+    // The context current on the calling thread, with the state the constructor left; release()
+    // leaves no context current on it, for another thread to take. The destructor may run on any
+    // thread.
+    void makeCurrent();
+    void release();
+
     int width() const { return width_; }
     int height() const { return height_; }
     // The picture into the framebuffer whose turn it is, bound for drawing: width x height x 4
