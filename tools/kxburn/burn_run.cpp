@@ -337,10 +337,9 @@ BurnResult burnClip(const BurnOptions& o, BurnStage stage, bool progress) {
                                      : "this libavcodec has no " + o.codec + " encoder");
     const int width = input.decoder()->width, height = input.decoder()->height;
     // The files beside the video are read whole before anything is written: one that gives no
-    // report leaves no clip behind. The canvas's context is made first and goes last, so that the
-    // port is closed and the library cleans up in it.
-    // EGL and llvmpipe take tens of milliseconds to start: the canvas is made on a thread of its
-    // own while the rest opens, then taken over by this one.
+    // report leaves no clip behind. EGL and llvmpipe take tens of milliseconds to start: the
+    // canvas is made on a thread of its own while the rest opens, then taken over by this one. Its
+    // context goes last, so that the port is closed and the library cleans up in it.
     std::unique_ptr<OffscreenCanvas> canvas;
     std::future<std::unique_ptr<OffscreenCanvas>> starting;
     if (stage != BurnStage::Transcode)
