@@ -65,6 +65,14 @@ public:
     // of one or two points is not drawn).
     virtual void FillTriangles(const __KXPOINT* /*points*/, int32_t /*count*/,
                                __KX_COLOR /*color*/, float /*alpha*/) {}
+    // The blended lines from each of `count` points to the next, point i at opacity alphas[i],
+    // in one colour and width: what DrawBlendedLine draws segment by segment, in one call.
+    virtual void DrawBlendedPolyLine(const __KXPOINT* points, const float* alphas, int32_t count,
+                                     __KX_COLOR color, float width) {
+        if (points == nullptr || alphas == nullptr) return;
+        for (int32_t i = 0; i + 1 < count; ++i)
+            DrawBlendedLine(points[i], points[i + 1], {color, width, alphas[i], alphas[i + 1]});
+    }
 };
 
 // Every type makes the OpenGL drawer. Null when it cannot be allocated.

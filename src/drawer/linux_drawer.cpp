@@ -351,21 +351,37 @@ void CLinuxDrawer::DrawBlendedLine(__KXPOINT start, __KXPOINT end, const LineInk
     }
 }
 
+// As DrawBlendedLine's, a point at a time: each point is turned once, not once for each of its
+// two segments.
+void CLinuxDrawer::DrawBlendedPolyLine(const __KXPOINT* points, const float* alphas,
+                                       int32_t count, __KX_COLOR color, float width) {
+    if (!bSetUp || points == nullptr || alphas == nullptr || count < 2 || !(width > 0.0f) ||
+        !std::isfinite(width))
+        return;
+    const float height = static_cast<float>(nHeight);
+    try {
+        list_.addBlendedPolyLine(static_cast<size_t>(count), color, width, [&](size_t i) {
+            return CKXDrawList::BlendedPoint{wholePixel(points[i].x),
+                                             wholePixel(height - points[i].y),
+                                             unitAlpha(alphas[i])};
+        });
+    } catch (...) {
+        // Out of memory: the lines are not drawn.
+    }
+}
+
 void CLinuxDrawer::FillTriangles(const __KXPOINT* points, int32_t count, __KX_COLOR color,
                                  float alpha) {
     if (!bSetUp || points == nullptr) return;
     const float height = static_cast<float>(nHeight), opacity = unitAlpha(alpha);
+    const size_t triangles = count > 0 ? static_cast<size_t>(count) / 3 : 0;
     try {
-        for (int32_t i = 0; i + 2 < count; i += 3) {
-            float x[3], y[3];
-            for (int k = 0; k < 3; ++k) {
-                x[k] = wholePixel(points[i + k].x);
-                y[k] = wholePixel(height - points[i + k].y);
-            }
-            list_.addTriangle(x, y, color, opacity);
-        }
+        list_.addTriangles(triangles, color, [&](size_t i) {
+            return CKXDrawList::BlendedPoint{wholePixel(points[i].x),
+                                             wholePixel(height - points[i].y), opacity};
+        });
     } catch (...) {
-        // Out of memory: the rest is not drawn.
+        // Out of memory: none of them is drawn.
     }
 }
 

@@ -61,6 +61,8 @@ public:
     void DrawBlendedLine(__KXPOINT start, __KXPOINT end, const LineInk& ink) override;
     void FillTriangles(const __KXPOINT* points, int32_t count, __KX_COLOR color,
                        float alpha) override;
+    void DrawBlendedPolyLine(const __KXPOINT* points, const float* alphas, int32_t count,
+                             __KX_COLOR color, float width) override;
 
     // Window coordinates (y down) to OpenGL window coordinates (y up).
     void pointConvertor(const __KXPOINT* source, int32_t count, __KXPOINT* destination) const;

@@ -96,6 +96,18 @@ public:
     // A line whose opacity goes from alpha1 at its first end to alpha2 at its second.
     void addBlendedLine(float x1, float y1, float alpha1, float x2, float y2, float alpha2,
                         __KX_COLOR color, float width);
+    // A shape vertex's place and alpha, as a caller hands it over before the frame's origin.
+    struct BlendedPoint {
+        float x, y, alpha;
+    };
+    // The blended lines from each of `count` points to the next (pointAt(i) gives point i), as
+    // many addBlendedLine calls would add them: room made once, one run noted.
+    template <typename PointAt>
+    void addBlendedPolyLine(size_t count, __KX_COLOR color, float width, PointAt pointAt);
+    // `count` filled triangles (cornerAt(i) gives corner i % 3 of triangle i / 3), as many
+    // addTriangle calls would add them: room made once, one run noted.
+    template <typename CornerAt>
+    void addTriangles(size_t count, __KX_COLOR color, CornerAt cornerAt);
     // A filled triangle, its corners in any order, in one colour and alpha.
     void addTriangle(const float (&x)[3], const float (&y)[3], __KX_COLOR color, float alpha);
     // A glyph box as its four corners in FTGL's order; `outlineGrey` for a box of a page place
@@ -185,6 +197,45 @@ void CKXDrawList::addLine(float x1, float y1, float x2, float y2, __KX_COLOR col
         return;
     }
     startLineRun(first, width);
+}
+
+template <typename PointAt>
+void CKXDrawList::addBlendedPolyLine(size_t count, __KX_COLOR color, float width,
+                                     PointAt pointAt) {
+    if (count < 2) return;
+    const size_t vertices = 2 * (count - 1);
+    makeRoomForShape(vertices);
+    const uint32_t first = static_cast<uint32_t>(shapes_.size());
+    const float frameX = originX_, frameY = originY_;
+    const auto vertexOf = [&](const BlendedPoint& p) {
+        return ShapeVertex{p.x + frameX, p.y + frameY, color.r, color.g, color.b, p.alpha};
+    };
+    ShapeVertex from = vertexOf(pointAt(size_t{0}));
+    for (size_t i = 1; i < count; ++i) {
+        const ShapeVertex to = vertexOf(pointAt(i));
+        shapes_.push_back(from);  // within the room made: cannot throw
+        shapes_.push_back(to);
+        from = to;
+    }
+    blendedLineVertices_ += vertices;
+    noteColor(color);
+    noteShape(RunKind::BlendedLines, first, static_cast<uint32_t>(vertices), width);
+}
+
+template <typename CornerAt>
+void CKXDrawList::addTriangles(size_t count, __KX_COLOR color, CornerAt cornerAt) {
+    if (count == 0) return;
+    const size_t vertices = 3 * count;
+    makeRoomForShape(vertices);
+    const uint32_t first = static_cast<uint32_t>(shapes_.size());
+    const float frameX = originX_, frameY = originY_;
+    for (size_t i = 0; i < vertices; ++i) {
+        const BlendedPoint p = cornerAt(i);
+        // Within the room made: cannot throw.
+        shapes_.push_back({p.x + frameX, p.y + frameY, color.r, color.g, color.b, p.alpha});
+    }
+    noteColor(color);
+    noteShape(RunKind::Triangles, first, static_cast<uint32_t>(vertices), 0.0f);
 }
 
 void CKXDrawList::placeCorners(GlyphQuad& quad, float left, float top, float right, float bottom,

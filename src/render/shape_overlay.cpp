@@ -39,6 +39,7 @@ int circleSides(float rx, float ry) {
 void ShapeOverlay::draw(IBaseDrawer& drawer, const ShapeFrame& frame, ShapeLayer layer) {
     const bool over = layer == ShapeLayer::OverObjects;
     bool drawn = false;
+    mapShapes(frame);
     // Pass by pass rather than shape by shape: each pass's lines, fills and glyphs then make one
     // run of the draw list, not one a shape. A fill never covers another shape's outline.
     for (Pass pass : {Pass::Fills, Pass::Strokes, Pass::Marks, Pass::Labels})
@@ -51,25 +52,99 @@ void ShapeOverlay::draw(IBaseDrawer& drawer, const ShapeFrame& frame, ShapeLayer
     if (drawn) drawer.SetTextStyle(TextStyle{});
 }
 
-void ShapeOverlay::mapPoints(const ShapeFrame& frame, const Shape& shape) {
-    points_.clear();
-    const KX_POINT_F* points = frame.set.pointsOf(shape);
-    for (uint32_t i = 0; i < shape.pointCount; ++i) points_.push_back(windowPoint(frame, points[i]));
+void ShapeOverlay::mapShapes(const ShapeFrame& frame) {
+    if (mappedSet_ == frame.set.serial() && mappedSx_ == frame.sx && mappedSy_ == frame.sy) return;
+    mappedSet_ = 0;  // until every shape is mapped: a failed allocation maps again next frame
+    geometry_.clear();
+    mapped_.clear();
+    for (const Shape& shape : frame.set.shapes()) {
+        Mapped mapped;
+        mapped.points = {static_cast<uint32_t>(geometry_.size()), shape.pointCount};
+        const KX_POINT_F* points = frame.set.pointsOf(shape);
+        for (uint32_t i = 0; i < shape.pointCount; ++i)
+            geometry_.push_back(windowPoint(frame, points[i]));
+        mapped.outline = mapOutline(frame, shape, mapped.points);
+        mapped.fill = mapFill(frame, shape, mapped.points);
+        mapped_.push_back(mapped);
+    }
+    mappedSet_ = frame.set.serial();
+    mappedSx_ = frame.sx;
+    mappedSy_ = frame.sy;
+}
+
+// The points a stroke goes through: a zone's closed, an arrow's shaft, a circle's rim closed.
+ShapeOverlay::Span ShapeOverlay::mapOutline(const ShapeFrame& frame, const Shape& shape,
+                                            Span points) {
+    switch (shape.kind) {
+        case KX_SHAPE_ZONE: {
+            if (points.count <= 2) return points;
+            const Span outline{static_cast<uint32_t>(geometry_.size()), points.count + 1};
+            for (uint32_t i = 0; i < points.count; ++i) geometry_.push_back(at(points)[i]);
+            geometry_.push_back(at(points)[0]);
+            return outline;
+        }
+        case KX_SHAPE_ARROW: return {points.first, std::min<uint32_t>(points.count, 2)};
+        case KX_SHAPE_CIRCLE: {
+            const Span rim = circleRim(frame, shape, at(points)[0]);
+            geometry_.push_back(at(rim)[0]);
+            return {rim.first, rim.count + 1};
+        }
+        default: return points;
+    }
+}
+
+ShapeOverlay::Span ShapeOverlay::mapFill(const ShapeFrame& frame, const Shape& shape,
+                                         Span points) {
+    if (!shape.has(KX_SHAPE_FILL)) return {};
+    const Span fill{static_cast<uint32_t>(geometry_.size()), 0};
+    if (shape.kind == KX_SHAPE_ZONE) {
+        const std::vector<uint32_t>& indices = frame.set.triangleIndices();
+        for (uint32_t i = 0; i < shape.indexCount; ++i)
+            geometry_.push_back(
+                windowPoint(frame, frame.set.points()[indices[shape.firstIndex + i]]));
+        return {fill.first, shape.indexCount};
+    }
+    if (shape.kind != KX_SHAPE_CIRCLE) return {};
+    const __KXPOINT centre = at(points)[0];
+    const Span rim = circleRim(frame, shape, centre);
+    const Span triangles{static_cast<uint32_t>(geometry_.size()), 3 * rim.count};
+    for (uint32_t i = 0; i < rim.count; ++i) {
+        // Read before each push: the pushes may move the rim.
+        const __KXPOINT from = at(rim)[i], to = at(rim)[(i + 1) % rim.count];
+        geometry_.insert(geometry_.end(), {centre, from, to});
+    }
+    return triangles;
+}
+
+// An ellipse where the window's scales differ, as a box of the space stretches: its rim, about
+// the centre.
+ShapeOverlay::Span ShapeOverlay::circleRim(const ShapeFrame& frame, const Shape& shape,
+                                           __KXPOINT centre) {
+    const float rx = windowPixels(shape.radius, frame.sx), ry = windowPixels(shape.radius, frame.sy);
+    const int sides = circleSides(rx, ry);
+    const Span rim{static_cast<uint32_t>(geometry_.size()), static_cast<uint32_t>(sides)};
+    for (int i = 0; i < sides; ++i) {
+        const double angle = kTwoPi * i / sides;
+        geometry_.push_back({centre.x + static_cast<float>(rx * std::cos(angle)),
+                             centre.y + static_cast<float>(ry * std::sin(angle))});
+    }
+    return rim;
 }
 
 // The pen's lines are 3 pixels wide; a shape of another width is drawn in opaque blended lines.
-void ShapeOverlay::drawPolyLine(IBaseDrawer& drawer, bool closed, const LineInk& ink) {
-    if (closed && points_.size() > 2) points_.push_back(points_.front());
+void ShapeOverlay::drawPolyLine(IBaseDrawer& drawer, Span outline, const LineInk& ink) {
+    const __KXPOINT* points = at(outline);
     if (ink.width == kPenLineWidth) {
-        for (size_t first = 0; first + 1 < points_.size(); first += kPolyLineChunk - 1) {
-            const size_t count = std::min(kPolyLineChunk, points_.size() - first);
-            drawer.DrawPolyLine(&points_[first], static_cast<int32_t>(count));
+        for (size_t first = 0; first + 1 < outline.count; first += kPolyLineChunk - 1) {
+            const size_t count = std::min<size_t>(kPolyLineChunk, outline.count - first);
+            drawer.DrawPolyLine(&points[first], static_cast<int32_t>(count));
         }
     } else {
-        for (size_t i = 0; i + 1 < points_.size(); ++i)
-            drawer.DrawBlendedLine(points_[i], points_[i + 1], ink);
+        // Opaque at every point: the ink's own opacities are 1.
+        if (opaque_.size() < outline.count) opaque_.resize(outline.count, 1.0f);
+        drawer.DrawBlendedPolyLine(points, opaque_.data(), static_cast<int32_t>(outline.count),
+                                   ink.color, ink.width);
     }
-    if (closed && points_.size() > 3) points_.pop_back();
 }
 
 bool ShapeOverlay::penNeeded(const Shape& shape, Pass pass) {
@@ -88,11 +163,12 @@ void ShapeOverlay::drawPass(IBaseDrawer& drawer, const ShapeFrame& frame, size_t
     if (pass == Pass::Labels && shape.label.empty() && !shape.countsObjects()) return;
     const __KX_COLOR color =
         colorOf(drawer, frame.counts.flashing(index) ? shape.flashColor : shape.color);
-    mapPoints(frame, shape);
     if (pass == Pass::Labels) return drawLabel(drawer, frame, index, color);
+    const Mapped& mapped = mapped_[index];
     if (pass == Pass::Fills) {
-        if (shape.kind == KX_SHAPE_ZONE) fillZone(drawer, frame, shape);
-        if (shape.kind == KX_SHAPE_CIRCLE) fillCircle(drawer, frame, shape);
+        if (mapped.fill.count > 0)
+            drawer.FillTriangles(at(mapped.fill), static_cast<int32_t>(mapped.fill.count),
+                                 colorOf(drawer, shape.fillColor), shape.fillAlpha / 255.0f);
         return;
     }
     __KX_PEN* pen = nullptr;
@@ -102,32 +178,28 @@ void ShapeOverlay::drawPass(IBaseDrawer& drawer, const ShapeFrame& frame, size_t
         drawer.SetDrawPen(pen);
     }
     if (pass == Pass::Marks)
-        drawMarks(drawer, shape);
+        drawMarks(drawer, shape, mapped.points);
     else
-        drawStrokes(drawer, frame, shape, color);
+        drawStrokes(drawer, shape, mapped, color);
     if (pen != nullptr) drawer.DestroyDrawPen(pen);
 }
 
-void ShapeOverlay::drawStrokes(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape,
+void ShapeOverlay::drawStrokes(IBaseDrawer& drawer, const Shape& shape, const Mapped& mapped,
                                __KX_COLOR color) {
     const LineInk ink{color, static_cast<float>(shape.lineWidth), 1.0f, 1.0f};
     switch (shape.kind) {
-        case KX_SHAPE_ZONE: drawPolyLine(drawer, true, ink); break;
-        case KX_SHAPE_LINE: drawPolyLine(drawer, false, ink); break;
+        case KX_SHAPE_ZONE:
+        case KX_SHAPE_LINE:
         case KX_SHAPE_ARROW:
-            points_.resize(2);
-            drawPolyLine(drawer, false, ink);
-            break;
-        case KX_SHAPE_CIRCLE:
-            circlePoints(frame, shape);
-            drawPolyLine(drawer, true, ink);
-            break;
+        case KX_SHAPE_CIRCLE: drawPolyLine(drawer, mapped.outline, ink); break;
         case KX_SHAPE_DOTS: {
             // A line as long as it is wide: a square dot of twice the width.
             const float half = static_cast<float>(shape.lineWidth);
             const LineInk dot{color, 2.0f * half, 1.0f, 1.0f};
-            for (const __KXPOINT& p : points_)
+            for (uint32_t i = 0; i < mapped.points.count; ++i) {
+                const __KXPOINT p = at(mapped.points)[i];
                 drawer.DrawBlendedLine({p.x - half, p.y}, {p.x + half, p.y}, dot);
+            }
             break;
         }
         default: break;
@@ -135,48 +207,14 @@ void ShapeOverlay::drawStrokes(IBaseDrawer& drawer, const ShapeFrame& frame, con
 }
 
 // Direction marks across a line's segments, an arrow's head: in the pen's 3 pixels.
-void ShapeOverlay::drawMarks(IBaseDrawer& drawer, const Shape& shape) {
+void ShapeOverlay::drawMarks(IBaseDrawer& drawer, const Shape& shape, Span points) {
+    const __KXPOINT* p = at(points);
     if (shape.kind == KX_SHAPE_ARROW) {
-        drawer.DrawArrow(points_[0], points_[1], std::max(10, 4 * int32_t{shape.lineWidth}));
+        drawer.DrawArrow(p[0], p[1], std::max(10, 4 * int32_t{shape.lineWidth}));
         return;
     }
-    for (size_t i = 0; i + 1 < points_.size(); ++i)
-        drawer.DrawDirection(points_[i], points_[i + 1], kArrowToTheLeft, kDirectionHalfLength);
-}
-
-void ShapeOverlay::fillZone(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape) {
-    if (shape.indexCount == 0) return;
-    triangles_.clear();
-    const std::vector<uint32_t>& indices = frame.set.triangleIndices();
-    for (uint32_t i = 0; i < shape.indexCount; ++i)
-        triangles_.push_back(windowPoint(frame, frame.set.points()[indices[shape.firstIndex + i]]));
-    drawer.FillTriangles(triangles_.data(), static_cast<int32_t>(triangles_.size()),
-                         colorOf(drawer, shape.fillColor), shape.fillAlpha / 255.0f);
-}
-
-// An ellipse where the window's scales differ, as a box of the space stretches: its rim into
-// points_, in place of the centre.
-void ShapeOverlay::circlePoints(const ShapeFrame& frame, const Shape& shape) {
-    const __KXPOINT centre = points_[0];
-    const float rx = windowPixels(shape.radius, frame.sx), ry = windowPixels(shape.radius, frame.sy);
-    const int sides = circleSides(rx, ry);
-    points_.clear();
-    for (int i = 0; i < sides; ++i) {
-        const double angle = kTwoPi * i / sides;
-        points_.push_back({centre.x + static_cast<float>(rx * std::cos(angle)),
-                           centre.y + static_cast<float>(ry * std::sin(angle))});
-    }
-}
-
-void ShapeOverlay::fillCircle(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape) {
-    const __KXPOINT centre = points_[0];
-    circlePoints(frame, shape);
-    triangles_.clear();
-    const size_t sides = points_.size();
-    for (size_t i = 0; i < sides; ++i)
-        triangles_.insert(triangles_.end(), {centre, points_[i], points_[(i + 1) % sides]});
-    drawer.FillTriangles(triangles_.data(), static_cast<int32_t>(triangles_.size()),
-                         colorOf(drawer, shape.fillColor), shape.fillAlpha / 255.0f);
+    for (uint32_t i = 0; i + 1 < points.count; ++i)
+        drawer.DrawDirection(p[i], p[i + 1], kArrowToTheLeft, kDirectionHalfLength);
 }
 
 const char* ShapeOverlay::countText(const ShapeFrame& frame, size_t index) {
@@ -218,7 +256,7 @@ void ShapeOverlay::drawLabel(IBaseDrawer& drawer, const ShapeFrame& frame, size_
     const int32_t fontSize = static_cast<int32_t>(shape.textSize);
     // Beside the first point, or inside the zone's box from its top left, clear of the line.
     const float clear = static_cast<float>(shape.lineWidth) + 2.0f;
-    __KXPOINT at = points_[0];
+    __KXPOINT at = this->at(mapped_[index].points)[0];
     if (shape.kind == KX_SHAPE_ZONE)
         at = windowPoint(frame, {shape.bounds.left, shape.bounds.top});
     if (shape.kind != KX_SHAPE_TEXT) at = {at.x + clear, at.y + clear};

@@ -21,32 +21,46 @@ struct ShapeFrame {
     int32_t width, height;       // the frame's window (the video rectangle's size when set)
 };
 
-// Draws shapes through the drawer's operations. Holds the points of the shape being drawn, kept
-// from frame to frame so that a drawn scene allocates nothing.
+// Draws shapes through the drawer's operations. Keeps the set's shapes mapped to the window from
+// frame to frame, made again only when the set or the window's scales change, so that a steady
+// scene maps nothing and allocates nothing.
 class ShapeOverlay {
 public:
     void draw(IBaseDrawer& drawer, const ShapeFrame& frame, ShapeLayer layer);
 
 private:
     enum class Pass { Fills, Strokes, Marks, Labels };
+    // A run of geometry_'s points.
+    struct Span {
+        uint32_t first = 0, count = 0;
+    };
+    // A shape in window pixels: its points, the outline its stroke goes through (closed for
+    // zones and circles, a circle's rim), and its fill's triangles.
+    struct Mapped {
+        Span points, outline, fill;
+    };
 
     static bool penNeeded(const Shape& shape, Pass pass);
     void drawPass(IBaseDrawer& drawer, const ShapeFrame& frame, size_t index, Pass pass);
-    // The shape's points in window pixels, into points_.
-    void mapPoints(const ShapeFrame& frame, const Shape& shape);
-    void drawPolyLine(IBaseDrawer& drawer, bool closed, const LineInk& ink);
-    void drawStrokes(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape,
+    // geometry_ and mapped_ for the frame's set and scales.
+    void mapShapes(const ShapeFrame& frame);
+    Span mapOutline(const ShapeFrame& frame, const Shape& shape, Span points);
+    Span mapFill(const ShapeFrame& frame, const Shape& shape, Span points);
+    Span circleRim(const ShapeFrame& frame, const Shape& shape, __KXPOINT centre);
+    const __KXPOINT* at(Span span) const { return geometry_.data() + span.first; }
+    void drawPolyLine(IBaseDrawer& drawer, Span outline, const LineInk& ink);
+    void drawStrokes(IBaseDrawer& drawer, const Shape& shape, const Mapped& mapped,
                      __KX_COLOR color);
-    void drawMarks(IBaseDrawer& drawer, const Shape& shape);
-    void fillZone(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape);
-    void circlePoints(const ShapeFrame& frame, const Shape& shape);
-    void fillCircle(IBaseDrawer& drawer, const ShapeFrame& frame, const Shape& shape);
+    void drawMarks(IBaseDrawer& drawer, const Shape& shape, Span points);
     void drawLabel(IBaseDrawer& drawer, const ShapeFrame& frame, size_t index, __KX_COLOR color);
     // A counting shape's label with its count, made again only when the count changes.
     const char* countText(const ShapeFrame& frame, size_t index);
 
-    std::vector<__KXPOINT> points_;
-    std::vector<__KXPOINT> triangles_;
+    uint64_t mappedSet_ = 0;  // the serial of the set mapped_ holds, 0 for none
+    float mappedSx_ = 0.0f, mappedSy_ = 0.0f;
+    std::vector<__KXPOINT> geometry_;
+    std::vector<Mapped> mapped_;
+    std::vector<float> opaque_;  // 1 a point, as many as the longest outline drawn
     struct CountText {
         ShapeTally tally;
         std::string text;

@@ -73,16 +73,20 @@ void addPath(const IntlHistory& history, const RV_KX_INTL_OBJECT& upTo,
     if (!at.tracking.paths) return;
     at.frame.beginPath();
     const IntlEntries::Stamps stamps = history.stamps();
-    size_t through = 0;
-    for (const Stamp& stamp : stamps) {
-        ++through;
-        if (&history.entryOf(stamp) == &upTo) break;
+    // How many entries lead up to `upTo`, it among them (all of them when it is none): looked
+    // for from the newest, which it mostly is.
+    size_t through = history.size();
+    size_t position = history.size();
+    for (auto it = stamps.end(); it != stamps.begin(); --position) {
+        if (&history.entryOf(*--it) != &upTo) continue;
+        through = position;
+        break;
     }
     const size_t skipped = through > kHistoryLimit ? through - kHistoryLimit : 0;
-    size_t index = 0;
-    for (const Stamp& stamp : stamps) {
-        if (index >= through) break;
-        if (index++ < skipped) continue;
+    auto it = stamps.begin();
+    for (size_t index = 0; index < skipped; ++index) ++it;
+    for (size_t index = skipped; index < through; ++index, ++it) {
+        const Stamp& stamp = *it;
         IntlBox box;
         if (readIntlBox(history.entryOf(stamp), box))
             at.frame.addPathPoint({box, stamp.nFrameNo, stamp.nPTS, false});
