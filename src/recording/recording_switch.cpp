@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <pthread.h>
 #include <string>
 #include <unistd.h>
@@ -30,15 +31,17 @@ std::atomic<int64_t> gStartNs{0};
 thread_local uint64_t tGeneration = 0;
 thread_local uint16_t tThread = 0;
 
-// The running (or last) recording. Never destroyed: a call may still hold it while the library
-// is unloaded.
+// The running (or last) recording. Never destroyed, since a call may still hold it while the
+// library is unloaded; kept in the library's own storage, so that an unloaded library leaves no
+// block of it on the heap.
 struct Session {
     std::mutex mutex;
     std::shared_ptr<SessionRecorder> recorder;
 };
 
 Session& session() {
-    static Session* const s = new Session;
+    alignas(Session) static unsigned char storage[sizeof(Session)];
+    static Session* const s = new (storage) Session;
     return *s;
 }
 
