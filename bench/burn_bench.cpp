@@ -4,7 +4,8 @@
 // Beside them the floors: each frame through the canvas and back with nothing drawn (the
 // conversion in, llvmpipe's upload and read-back, the strips compared), the canvas thread's work
 // alone (the heavy overlay drawn over an uploaded picture and read back, no video), and the
-// burn's floor, the slower of the two. Prints a Markdown table. Arguments: none (others are
+// burn's floor, the slower of the two; and what the burn pays once at its start. Prints a
+// Markdown table. Arguments: none (others are
 // ignored, as scripts/bench passes its own to every program).
 #include "burn_analysis.h"
 #include "burn_run.h"
@@ -119,6 +120,25 @@ StageRates measure(const std::string& video, const std::string& output, const st
     return {median(rates[0]), median(rates[1]), median(rates[2]), median(rates[3])};
 }
 
+// Seconds from opening the clip to its file written, for a clip of one frame: the burn's stage
+// against the transcode's, each the median of kRuns in turn. What the burn pays once however
+// long the clip: EGL and llvmpipe started, the first draw (llvmpipe's shaders compiled, the
+// labels' glyphs rasterised).
+struct StartUp {
+    double transcode, burn;
+};
+
+StartUp startUp(const std::string& video, const std::string& output) {
+    BurnOptions o = optionsFor(video, output);
+    o.common.frames = 1;
+    std::vector<double> transcode, burn;
+    for (int run = 0; run < kRuns; ++run) {
+        transcode.push_back(burnClip(o, BurnStage::Transcode, false).seconds);
+        burn.push_back(burnClip(o, BurnStage::Overlay, false).seconds);
+    }
+    return {median(transcode), median(burn)};
+}
+
 // Frames per second of the canvas thread's own work with no video: the street scene's frames
 // reported and drawn by the library over a picture uploaded at the clip's size and read back,
 // each read back once the next is drawn, in the order kxburn's canvas thread takes; nothing
@@ -201,6 +221,13 @@ int main() {
                     size.name, burn, ratio, burnFloor / burn, kGoal,
                     ratio <= kGoal ? "met" : "**missed**",
                     burnFloor / burn <= kGoal ? "met" : "**missed**");
+        const StartUp start = startUp(clip, out);
+        const double extra = start.burn - start.transcode;
+        std::printf("| 1 Start-up %s | a clip of one frame burned, less the same transcoded: "
+                    "paid once however long the clip | %.0f ms | %.0f%% of the burn's %d frames; "
+                    "burn/transcode without it %.2f | |\n",
+                    size.name, extra * 1000, 100 * extra * burn / kFrames,
+                    kFrames, transcode / (kFrames / (kFrames / burn - extra)));
         const double lightRatio = transcode / rates.light;
         std::printf("| 1 Burn, six boxes %s | kxburn with a light analyser's sidecar: six bodies, "
                     "their boxes and numbers | %.1f fps | burn/transcode %.2f; burn over floor %.2f "
