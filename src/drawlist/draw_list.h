@@ -60,6 +60,11 @@ public:
     // A vertex of the blended shapes, with its own alpha: drawn untextured, blended as plates are
     // (blend_state's "over").
     struct ShapeVertex {
+        // Left as it is: the list writes every field of the vertices it adds, room for a shape's
+        // made without a pass that zeroes it.
+        ShapeVertex() {}
+        ShapeVertex(float x_, float y_, float r_, float g_, float b_, float a_)
+            : x(x_), y(y_), r(r_), g(g_), b(b_), a(a_) {}
         float x, y;
         float r, g, b, a;
     };
@@ -210,13 +215,11 @@ void CKXDrawList::addBlendedPolyLine(size_t count, __KX_COLOR color, float width
     const auto vertexOf = [&](const BlendedPoint& p) {
         return ShapeVertex{p.x + frameX, p.y + frameY, color.r, color.g, color.b, p.alpha};
     };
-    ShapeVertex from = vertexOf(pointAt(size_t{0}));
-    for (size_t i = 1; i < count; ++i) {
-        const ShapeVertex to = vertexOf(pointAt(i));
-        shapes_.push_back(from);  // within the room made: cannot throw
-        shapes_.push_back(to);
-        from = to;
-    }
+    shapes_.resize(first + vertices);  // within the room made: cannot throw
+    ShapeVertex* out = shapes_.data() + first;
+    out[0] = vertexOf(pointAt(size_t{0}));
+    for (size_t i = 1; i + 1 < count; ++i, out += 2) out[1] = out[2] = vertexOf(pointAt(i));
+    out[1] = vertexOf(pointAt(count - 1));
     blendedLineVertices_ += vertices;
     noteColor(color);
     noteShape(RunKind::BlendedLines, first, static_cast<uint32_t>(vertices), width);
@@ -229,10 +232,11 @@ void CKXDrawList::addTriangles(size_t count, __KX_COLOR color, CornerAt cornerAt
     makeRoomForShape(vertices);
     const uint32_t first = static_cast<uint32_t>(shapes_.size());
     const float frameX = originX_, frameY = originY_;
+    shapes_.resize(first + vertices);  // within the room made: cannot throw
+    ShapeVertex* out = shapes_.data() + first;
     for (size_t i = 0; i < vertices; ++i) {
         const BlendedPoint p = cornerAt(i);
-        // Within the room made: cannot throw.
-        shapes_.push_back({p.x + frameX, p.y + frameY, color.r, color.g, color.b, p.alpha});
+        out[i] = {p.x + frameX, p.y + frameY, color.r, color.g, color.b, p.alpha};
     }
     noteColor(color);
     noteShape(RunKind::Triangles, first, static_cast<uint32_t>(vertices), 0.0f);

@@ -14,8 +14,7 @@ constexpr size_t kPiece = 32;
 // As placedBox cuts a box's sides: the track's end meets the box it leads to.
 __KXPOINT placed(const TrackPoint& point, float sx, float sy) {
     const auto cut = [](int32_t analysis, float scale) {
-        return static_cast<float>(
-            truncateToInt32(windowPixels(static_cast<float>(analysis), scale)));
+        return wholePixel(windowPixels(static_cast<float>(analysis), scale));
     };
     return {cut(point.x, sx), cut(point.y, sy)};
 }
