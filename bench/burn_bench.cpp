@@ -2,11 +2,12 @@
 // at 768 x 576 (opencv-doc's street footage) and 1920 x 1080 (the same footage scaled up once
 // with ffmpeg): the street scene's heavy overlay burned in, and a light analyser's six boxes.
 // Beside them the floors: each frame through the canvas and back with nothing drawn (the
-// conversion in, llvmpipe's upload and read-back, the strips compared), the canvas thread's work
-// alone (the heavy overlay drawn over an uploaded picture and read back, no video), and the
-// burn's floor, the slower of the two; and what the burn pays once at its start. Prints a
-// Markdown table. Arguments: none (others are
-// ignored, as scripts/bench passes its own to every program).
+// conversion in, llvmpipe's upload and read-back, the strips compared; then with every strip
+// converted back, as if the overlay drew into all of them), the canvas thread's work alone (the
+// heavy overlay drawn over an uploaded picture and read back, no video), and the burn's floor,
+// the slower of the first and the third; and what the burn pays once at its start. Prints a
+// Markdown table. Arguments: none (others are ignored, as scripts/bench passes its own to every
+// program).
 #include "burn_analysis.h"
 #include "burn_run.h"
 #include "host_session.h"
@@ -97,27 +98,29 @@ std::string writeSixBodies(const std::string& dir) {
 // Frames per second of each stage, the median of kRuns rounds that run them in turn, so that a
 // change in the machine's load falls on all of them alike.
 struct StageRates {
-    double transcode, floor, burn, light;
+    double transcode, floor, floorAll, burn, light;
 };
 
 StageRates measure(const std::string& video, const std::string& output, const std::string& light) {
     const BurnOptions o = optionsFor(video, output);
     BurnOptions lightOptions = o;
     lightOptions.metadata = light;
-    std::vector<double> rates[4];
+    std::vector<double> rates[5];
     const struct {
         const BurnOptions& options;
         BurnStage stage;
-    } stages[4] = {{o, BurnStage::Transcode},
+    } stages[5] = {{o, BurnStage::Transcode},
                    {o, BurnStage::Canvas},
+                   {o, BurnStage::CanvasAll},
                    {o, BurnStage::Overlay},
                    {lightOptions, BurnStage::Overlay}};
     for (int run = 0; run < kRuns; ++run)
-        for (int s = 0; s < 4; ++s) {
+        for (int s = 0; s < 5; ++s) {
             const BurnResult r = burnClip(stages[s].options, stages[s].stage, false);
             rates[s].push_back(static_cast<double>(r.frames) / r.seconds);
         }
-    return {median(rates[0]), median(rates[1]), median(rates[2]), median(rates[3])};
+    return {median(rates[0]), median(rates[1]), median(rates[2]), median(rates[3]),
+            median(rates[4])};
 }
 
 // Seconds from opening the clip to its file written, for a clip of one frame: the burn's stage
@@ -204,6 +207,9 @@ int main() {
                     "YUV to RGBA, upload, llvmpipe's read-back, the strips compared (none "
                     "converted back) | %.1f fps | floor/transcode %.2f | |\n",
                     size.name, floor, transcode / floor);
+        std::printf("| 1 Canvas floor, all back %s | the same with every strip converted back, as "
+                    "if the overlay drew into all of them | %.1f fps | floor/transcode %.2f | |\n",
+                    size.name, rates.floorAll, transcode / rates.floorAll);
         const double overlay = overlayRate(clip);
         std::printf("| 1 Overlay alone %s | the street scene's overlay drawn by the library over "
                     "an uploaded picture and read back on llvmpipe, in the canvas thread's order, "
@@ -211,8 +217,8 @@ int main() {
                     size.name, overlay, transcode / overlay);
         // The burn overlaps the canvas thread with the others, so it cannot beat the slower.
         const double burnFloor = std::min(floor, overlay);
-        std::printf("| 1 Burn floor %s | the slower of the two floors above: the pipeline with "
-                    "nothing drawn, and the canvas thread's work alone | %.1f fps | "
+        std::printf("| 1 Burn floor %s | the slower of the canvas floor (nothing drawn, none "
+                    "converted back) and the canvas thread's work alone | %.1f fps | "
                     "floor/transcode %.2f | |\n",
                     size.name, burnFloor, transcode / burnFloor);
         std::printf("| 1 Burn %s | kxburn: the street scene's overlay burned in | %.1f fps | "

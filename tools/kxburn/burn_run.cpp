@@ -281,9 +281,11 @@ private:
         for (Piece piece; toConvert_.pop(piece);) {
             if (piece.kind == Piece::Kind::Picture) {
                 FramePtr burned = allocFrame();
+                // With no source frame to copy from, every strip is converted back.
                 pictures_.toFrame(piece.picture->video.data(),
                                   canvas_ ? piece.picture->drawn.data() : nullptr,
-                                  piece.decoded.get(), burned.get());
+                                  stage_ == BurnStage::CanvasAll ? nullptr : piece.decoded.get(),
+                                  burned.get());
                 burned->pts = piece.pts;
                 if (!free_.push(std::move(piece.picture))) return;
                 piece.kind = Piece::Kind::Decoded;

@@ -13,6 +13,7 @@
 enum class BurnStage {
     Transcode,  // decoded and encoded, as ffmpeg would with no filter
     Canvas,     // through the canvas and back, nothing drawn
+    CanvasAll,  // the same, every strip converted back as if the overlay drew into all of them
     Overlay,    // the overlay burned in
 };
 
