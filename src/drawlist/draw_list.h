@@ -60,8 +60,8 @@ public:
     // A vertex of the blended shapes, with its own alpha: drawn untextured, blended as plates are
     // (blend_state's "over").
     struct ShapeVertex {
-        // Left as it is: the list writes every field of the vertices it adds, room for a shape's
-        // made without a pass that zeroes it.
+        // Left as it is: the list writes every field of the vertices it adds, so room for a
+        // shape is made without zeroing it first.
         ShapeVertex() {}
         ShapeVertex(float x_, float y_, float r_, float g_, float b_, float a_)
             : x(x_), y(y_), r(r_), g(g_), b(b_), a(a_) {}
