@@ -12,10 +12,8 @@ constexpr GLenum kTextureRectangle = 0x84F5;
 DrawListFloor::DrawListFloor(const CKXDrawList& list)
     : lines_(list.lineVertices()), glyphs_(list.glyphVertices()) {
     bool widthSet = false;
+    gatherShapes(list);
     for (const CKXDrawList::Run& run : list.runs()) {
-        if (run.kind == CKXDrawList::RunKind::BlendedLines ||
-            run.kind == CKXDrawList::RunKind::Triangles)
-            error_ = "blended shapes, which the floor does not draw";
         if (run.kind != CKXDrawList::RunKind::Lines) continue;
         if (widthSet && run.lineWidth != lineWidth_) error_ = "lines of more than one width";
         lineWidth_ = run.lineWidth;
@@ -54,6 +52,21 @@ DrawListFloor::~DrawListFloor() {
     if (texture_ != 0) glDeleteTextures(1, &texture_);
 }
 
+void DrawListFloor::gatherShapes(const CKXDrawList& list) {
+    const std::vector<CKXDrawList::ShapeVertex>& shapes = list.shapeVertices();
+    for (const CKXDrawList::Run& run : list.runs()) {
+        const auto first = shapes.begin() + run.first, last = first + run.count;
+        if (run.kind == CKXDrawList::RunKind::Triangles)
+            triangles_.insert(triangles_.end(), first, last);
+        if (run.kind != CKXDrawList::RunKind::BlendedLines) continue;
+        auto same = std::find_if(blendedLines_.begin(), blendedLines_.end(),
+                                 [&](const BlendedLines& b) { return b.width == run.lineWidth; });
+        if (same == blendedLines_.end())
+            same = blendedLines_.insert(blendedLines_.end(), BlendedLines{run.lineWidth, {}});
+        same->vertices.insert(same->vertices.end(), first, last);
+    }
+}
+
 namespace {
 
 // Unit 0's combiner as the backend sets it for glyphs over their outlines: the colour from the
@@ -79,13 +92,32 @@ void combineGlyphOverOutline(float grey) {
 
 }  // namespace
 
-// Only the state the two draws need, nothing saved or queried: the bench's window keeps
+// Untextured, blended over as plates are.
+void DrawListFloor::drawShapes() const {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (!triangles_.empty()) {
+        glVertexPointer(2, GL_FLOAT, sizeof triangles_[0], &triangles_[0].x);
+        glColorPointer(4, GL_FLOAT, sizeof triangles_[0], &triangles_[0].r);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles_.size()));
+    }
+    for (const BlendedLines& lines : blendedLines_) {
+        glVertexPointer(2, GL_FLOAT, sizeof lines.vertices[0], &lines.vertices[0].x);
+        glColorPointer(4, GL_FLOAT, sizeof lines.vertices[0], &lines.vertices[0].r);
+        glLineWidth(lines.width);
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.vertices.size()));
+    }
+    glDisable(GL_BLEND);
+}
+
+// Only the state the draws need, nothing saved or queried: the bench's window keeps
 // texturing and blending off between draws, as this leaves them, and the texture environment
 // GL_MODULATE.
 void DrawListFloor::draw() const {
     glDisable(kTextureRectangle);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
+    if (!triangles_.empty() || !blendedLines_.empty()) drawShapes();
     if (!lines_.empty()) {
         glVertexPointer(2, GL_FLOAT, sizeof lines_[0], &lines_[0].x);
         glColorPointer(3, GL_FLOAT, sizeof lines_[0], &lines_[0].r);

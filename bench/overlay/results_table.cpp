@@ -2,6 +2,7 @@
 
 #include "bounded_rows.h"
 #include "label_style_rows.h"
+#include "shapes_frame.h"
 
 #include <cstdio>
 #include <ctime>
@@ -329,10 +330,26 @@ std::string resultsTable(const RunSamples& samples, const MachineInfo& machine,
 
     const double shapesFrame = t.median("ShapesFrame");
     const double shapesList = t.median("ShapesListBuild");
+    const double shapesFloor = t.median("ShapesFloor");
+    // What llvmpipe alone allows the shapes: shapes/frame against shapes floor/new floor.
+    const double shapesOverFloor = shapesFrame > 0 && frame > 0 && shapesFloor > 0 && newFloor > 0
+                                       ? (shapesFrame / frame) / (shapesFloor / newFloor)
+                                       : 0;
+    if (shapesFloor > 0) {
+        const std::string check = shapesFloorCheck();
+        if (!check.empty()) checks.push_back(check);
+    }
     t.row("9 Shapes", "row 1's scene with full histories, 64 filled zones and 64 wires with "
           "direction marks, all counting and showing their counts, and a track behind every object",
-          "ShapesFrame", 1, ratioText("shapes/frame", shapesFrame, frame),
-          "≤ 1.25: " + verdict(shapesFrame > 0 && frame > 0, shapesFrame <= 1.25 * frame));
+          "ShapesFrame", 1,
+          ratioText("shapes/frame", shapesFrame, frame) +
+              format("; shapes over floor %.2f", shapesOverFloor),
+          "≤ 1.25: " + verdict(shapesFrame > 0 && frame > 0, shapesFrame <= 1.25 * frame) +
+              "; over floor ≤ 1.25: " + verdict(shapesOverFloor > 0, shapesOverFloor <= 1.25));
+    t.row("9 Shapes floor", "row 9's draw list drawn by row 2 New floor's way: all fills in one "
+          "`glDrawArrays(GL_TRIANGLES)`, the blended lines in one `glDrawArrays(GL_LINES)` a width, "
+          "untextured, blended as plates are",
+          "ShapesFloor", 1, ratioText("shapes floor/new floor", shapesFloor, newFloor), "");
     t.row("9 Shapes list build", "row 9 into a drawer whose submission does nothing",
           "ShapesListBuild", 1, ratioText("shapes list/list", shapesList, list),
           "≤ 1.5: " + verdict(shapesList > 0 && list > 0, shapesList <= 1.5 * list));

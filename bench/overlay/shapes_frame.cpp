@@ -3,8 +3,12 @@
 // right, so that every history is full and every track 19 segments long; the last report is row
 // 1's frame, which is drawn. The zones stand in an 8 x 8 grid over the space, each filled at a
 // quarter; the wires cross the walkers' way.
+#include "shapes_frame.h"
+
 #include "bench_world.h"
+#include "draw_list_floor.h"
 #include "list_only_drawer.h"
+#include "same_primitives.h"
 
 #include <benchmark/benchmark.h>
 
@@ -121,17 +125,34 @@ private:
     bool tracksOn_ = false;
 };
 
+const ShapesPort& theShapesPort() {
+    static std::unique_ptr<ShapesPort> port = std::make_unique<ShapesPort>();
+    return *port;
+}
+
 const ShapesPort* shapesPort(benchmark::State& state) {
     if (!benchWorld().ok()) {
         state.SkipWithError(benchWorld().error().c_str());
         return nullptr;
     }
-    static std::unique_ptr<ShapesPort> port = std::make_unique<ShapesPort>();
+    const ShapesPort* port = &theShapesPort();
     if (!port->ok()) {
         state.SkipWithError("the shapes port could not be set up");
         return nullptr;
     }
-    return port.get();
+    return port;
+}
+
+// Row 9's draw list drawn by row 2 New floor's way: the least llvmpipe takes for its fills,
+// blended lines, lines and glyphs.
+const DrawListFloor& theShapesFloor() {
+    static std::unique_ptr<DrawListFloor> floor;
+    if (!floor) {
+        GlWindow& window = benchWorld().window();
+        window.makeCurrent();
+        floor = std::make_unique<DrawListFloor>(recordDrawList(theShapesPort().port(), window));
+    }
+    return *floor;
 }
 
 void ShapesFrame(benchmark::State& state) {
@@ -150,6 +171,25 @@ void ShapesFrame(benchmark::State& state) {
     state.counters["tracks_on"] = port->tracksOn() ? 1 : 0;
 }
 BENCHMARK(ShapesFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(20)->MinTime(0.2);
+
+void ShapesFloor(benchmark::State& state) {
+    if (shapesPort(state) == nullptr) return;
+    const DrawListFloor& floor = theShapesFloor();
+    if (!floor.ok()) {
+        state.SkipWithError(floor.error().c_str());
+        return;
+    }
+    floor.draw();
+    glFinish();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        floor.draw();
+        glFinish();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(ShapesFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(20)->MinTime(0.2);
 
 // The same frame recorded into a list-only drawer: row 1 List build's measure with the shapes.
 void ShapesListBuild(benchmark::State& state) {
@@ -174,3 +214,19 @@ void ShapesListBuild(benchmark::State& state) {
 BENCHMARK(ShapesListBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(20)->MinTime(0.2);
 
 }  // namespace
+
+std::string shapesFloorCheck() {
+    if (!benchWorld().ok() || !theShapesPort().ok() || !theShapesFloor().ok()) return "";
+    GlWindow& window = benchWorld().window();
+    window.makeCurrent();
+    const PrimitiveComparison same = comparePrimitives(
+        [&] { theShapesPort().port().draw(window); }, [&] { theShapesFloor().draw(); });
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "The shapes floor sends OpenGL %s (%zu line segments, %zu triangles and glyph "
+                  "triangles; feedback mode, any order).",
+                  same.same ? "the same line segments, triangles and glyph quads as the shapes frame"
+                            : ("NOT what the shapes frame sends: " + same.difference).c_str(),
+                  same.lines, same.polygons);
+    return text;
+}
