@@ -2,11 +2,11 @@
 
 #include "stacked_pages.h"
 
+#include "drawlist/line_quads.h"
 #include "gl/blend_state.h"
 
 #include <epoxy/gl.h>
 
-#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -54,19 +54,6 @@ void main() {
     fragColor = vec4(colour, vColor.a * both);
 }
 )";
-
-// A wide line's quad as the backend widens it: along its minor axis only, by half the width each
-// way, its ends cut square to that axis; corners start, end, then back along the other side.
-struct WideLine {
-    float x[4], y[4];
-};
-
-WideLine widen(float x1, float y1, float x2, float y2, float width) {
-    const float half = width / 2.0f;
-    if (std::fabs(x2 - x1) >= std::fabs(y2 - y1))
-        return {{x1, x2, x2, x1}, {y1 - half, y2 - half, y2 + half, y1 + half}};
-    return {{x1 + half, x2 + half, x2 - half, x1 - half}, {y1, y2, y2, y1}};
-}
 
 GLuint compile(GLenum stage, const char* source) {
     const GLuint shader = glCreateShader(stage);
@@ -118,7 +105,7 @@ CoreListFloor::CoreListFloor(const CKXDrawList& list, int width, int height)
         for (uint32_t i = run.first; i + 1 < run.first + run.count; i += 2) {
             const CKXDrawList::LineVertex& a = lines[i];
             const CKXDrawList::LineVertex& b = lines[i + 1];
-            const WideLine q = widen(a.x, a.y, b.x, b.y, run.lineWidth);
+            const LineQuad q = lineQuad(a.x, a.y, b.x, b.y, run.lineWidth);
             const Vertex corner[4] = {{q.x[0], q.y[0], 0, 0, a.r, a.g, a.b, 1, 0},
                                       {q.x[1], q.y[1], 0, 0, b.r, b.g, b.b, 1, 0},
                                       {q.x[2], q.y[2], 0, 0, b.r, b.g, b.b, 1, 0},
